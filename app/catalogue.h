@@ -1,0 +1,35 @@
+// The catalogue VORLANDA.DAT, opened at start-up and read forward from its first line, and
+// the disc layout that a line's number and text map to.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/bounded_text.h"
+
+// DiscCodes: discs 1, 2 and 4; 3 the authors and 30 the groups of disc 3; 0 no entry.
+constexpr uint8_t discCodeNone = 0;
+
+// The five collection folders, built at start-up behind the CD-ROM drive's letter.
+extern Text CollectionFolder[5];
+
+void buildCollectionFolders(char driveLetter);
+
+// Opened once at start-up and kept open; closed when the system quits. An input/output
+// failure in any catalogue operation ends the system.
+void openCatalogue(const Text& path);
+void closeCatalogue();
+
+void rewindCatalogue();
+bool catalogueAtEnd();
+void readCatalogueLine(Text& line);
+
+uint8_t discCodeForLine(int16_t lineNumber);
+const Text& collectionFolderFor(uint8_t discCode);
+char discDigit(uint8_t discCode);
+
+// The text fields of a result entry, split from the whole line as from a DOS path.
+void splitCatalogueLine(const Text& line, BoundedText<23>& author, BoundedText<8>& name, BoundedText<20>& title);
+// Columns 1-38 with every blank removed.
+Text relativeModulePath(const Text& line);
+// The full module path of a result entry (1-based).
+Text modulePathOf(int16_t entry);

@@ -1,0 +1,41 @@
+#include "app/player_launch.h"
+
+#include "app/io_failure.h"
+#include "app/startup.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr uint16_t longestProgramPath = 79;
+constexpr uint16_t longestCommandTail = 126;
+
+// Leaves the drive of the module folder with that folder as its current directory, and the
+// current drive and its directory as they were.
+void presetCdDirectory(const Text& moduleFolder) {
+    char saved[256];
+    platform::currentDirectory(saved, sizeof saved);
+    checkIo(platform::changeDirectory(moduleFolder.cString()));
+    checkIo(platform::changeDirectory(saved));
+}
+
+}  // namespace
+
+void launchPlayer(const Text& moduleFolder, const Text& modulePath) {
+    const bool listPlay = !moduleFolder.empty();
+    if (listPlay) presetCdDirectory(moduleFolder);
+
+    Text tail;
+    tail.append(PlayerSettings.playerOptions);
+    if (!listPlay) tail.append(' ');
+    tail.append(modulePath);
+    tail.cut(longestCommandTail);
+
+    Text program;
+    program.append(ProgramFolder);
+    program.append(PlayerSettings.playerProgram);
+    program.cut(longestProgramPath);
+
+    platform::swapVectors();
+    platform::executeProgram(program.cString(), tail.cString());
+    platform::swapVectors();
+}

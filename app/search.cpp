@@ -1,0 +1,113 @@
+#include "app/search.h"
+
+#include "app/catalogue.h"
+#include "app/result_table.h"
+#include "common/number_text.h"
+#include "common/upper_copy.h"
+#include "display/screen.h"
+#include "platform/platform.h"
+
+ResultTable resultTable;
+int16_t hitCount = 0;
+
+namespace {
+
+constexpr uint8_t keyBackspace = 8;
+constexpr uint8_t keyEnter = 13;
+constexpr uint8_t keyEsc = 27;
+constexpr uint16_t longestText = 8;
+
+Text searchText;
+// The figures of the line read before, drawn or not; they carry over from one search to
+// the next.
+int16_t lastShownPercent = 0;
+int16_t lastShownCount = 0;
+
+void drawSearchScreen() {
+    fillBlocks(7);
+    drawFrame(15, 8, 65, 11);
+    writeAt(18, 9, white, greyGreen, "cha\x8Cne de recherche (2 \x85 8 chars)  \x10        \x11");
+}
+
+// False when the user leaves with Esc.
+bool readSearchText() {
+    searchText.clear();
+    for (;;) {
+        writeAt(54, 9, greyGreen, greyGreen, "        ");
+        searchText.cut(longestText);
+        writeAt(54, 9, yellow, greyGreen, searchText);
+        const uint8_t code = platform::readKey();
+        if (code == keyEsc) return false;
+        if (code == keyBackspace) {
+            if (!searchText.empty()) searchText.cut(static_cast<uint16_t>(searchText.length - 1));
+        } else if (code == keyEnter) {
+            if (searchText.length >= 2) return true;
+        } else if (code == 0) {
+            platform::readKey();  // the scan code of an extended key
+        } else {
+            searchText.append(static_cast<char>(code));
+        }
+    }
+}
+
+void emptyResultTable() {
+    for (int16_t i = 0; i < resultTableSize; ++i) {
+        resultTable.author[i].clear();
+        resultTable.name[i].clear();
+        resultTable.title[i].clear();
+        resultTable.discCode[i] = discCodeNone;
+    }
+}
+
+// The text is upper-cased once per scan; only the line's a-z are folded as they are compared.
+bool lineContains(const Text& line, const Text& upperText) {
+    const int16_t lastStart = static_cast<int16_t>(line.length - upperText.length);
+    const char first = upperText.chars[0];
+    for (int16_t start = 0; start <= lastStart; ++start) {
+        if (upperChar(line.chars[start]) != first) continue;
+        uint16_t matched = 1;
+        while (matched < upperText.length && upperChar(line.chars[start + matched]) == upperText.chars[matched])
+            ++matched;
+        if (matched == upperText.length) return true;
+    }
+    return false;
+}
+
+void showProgress(int16_t lineCounter) {
+    const int16_t percent = static_cast<int16_t>((static_cast<int32_t>(lineCounter) + 61) / 122);
+    if (percent != lastShownPercent) writeAt(39, 10, lightGreen, greyGreen, numberText(percent).cString());
+    if (hitCount != lastShownCount) writeAt(60, 10, lightGreen, greyGreen, numberText(hitCount).cString());
+    lastShownPercent = percent;
+    lastShownCount = hitCount;
+}
+
+void scanCatalogue() {
+    rewindCatalogue();
+    emptyResultTable();
+    writeAt(18, 10, white, greyGreen, "Recherche en cours...   %   Occurence(s):     ");
+    const Text upperText = upperCopy(searchText);
+    int16_t lineCounter = 0;
+    hitCount = 0;
+    Text line;
+    while (!catalogueAtEnd()) {
+        ++lineCounter;
+        readCatalogueLine(line);
+        showProgress(lineCounter);
+        if (lineContains(line, upperText)) {
+            const int16_t index = hitCount;
+            ++hitCount;
+            splitCatalogueLine(line, resultTable.author[index], resultTable.name[index], resultTable.title[index]);
+            resultTable.discCode[index] = discCodeForLine(lineCounter);
+        }
+        if (hitCount >= maximumHits) break;
+    }
+}
+
+}  // namespace
+
+int16_t runSearch() {
+    drawSearchScreen();
+    if (!readSearchText()) return 0;
+    scanCatalogue();
+    return hitCount;
+}

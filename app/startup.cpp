@@ -1,0 +1,80 @@
+#include "app/startup.h"
+
+#include "app/catalogue.h"
+#include "app/io_failure.h"
+#include "app/main_menu.h"
+#include "cdrom/extension.h"
+#include "common/file_exists.h"
+#include "common/text_file.h"
+#include "display/display_setup.h"
+#include "platform/platform.h"
+
+BoundedText<67> ProgramFolder;
+PlayerSettingsRecord PlayerSettings;
+uint8_t cdDrive = 100;
+
+namespace {
+
+TextFile configurationFile;
+
+[[noreturn]] void startUpFailure(const char* message) {
+    platform::writeConsoleLine(message);
+    platform::endProgram(1);
+}
+
+void findProgramFolder() {
+    char path[256];
+    platform::ownPath(path, sizeof path);
+    uint16_t end = 0;
+    for (uint16_t i = 0; path[i] != 0; ++i)
+        if (path[i] == '\\') end = static_cast<uint16_t>(i + 1);
+    ProgramFolder.clear();
+    ProgramFolder.appendBytes(path, end);
+}
+
+Text inProgramFolder(const char* name) {
+    Text path;
+    path.append(ProgramFolder);
+    path.append(name);
+    return path;
+}
+
+void findCdDrive() {
+    cdDrive = 100;
+    for (uint16_t drive = 1; drive <= 26; ++drive)
+        if (isCdRomDrive(drive)) cdDrive = static_cast<uint8_t>(drive);
+}
+
+bool configurationAtEnd() {
+    bool atEnd = false;
+    checkIo(textFileAtEnd(configurationFile, atEnd));
+    return atEnd;
+}
+
+void readPlayerSettings(const Text& path) {
+    checkIo(openTextFile(configurationFile, path.cString()));
+    if (configurationAtEnd()) startUpFailure("Le fichier CFG est vide");
+    checkIo(readTextLine(configurationFile, PlayerSettings.playerProgram));
+    if (configurationAtEnd()) startUpFailure("Le fichier CFG est incomplet");
+    checkIo(readTextLine(configurationFile, PlayerSettings.playerOptions));
+    PlayerSettings.playerOptions.append(' ');
+    checkIo(closeTextFile(configurationFile));
+}
+
+}  // namespace
+
+char cdDriveLetter() { return static_cast<char>(cdDrive + 65); }
+
+void startSystem() {
+    findProgramFolder();
+    const Text cataloguePath = inProgramFolder("VORLANDA.DAT");
+    const Text configurationPath = inProgramFolder("VORLANDA.CFG");
+    if (!fileExists(cataloguePath)) startUpFailure("Base de donn\x82" "es VORLANDA.DAT introuvable");
+    if (!fileExists(configurationPath)) startUpFailure("Fichier config VORLANDA.CFG introuvable");
+    findCdDrive();
+    buildCollectionFolders(cdDriveLetter());
+    readPlayerSettings(configurationPath);
+    openCatalogue(cataloguePath);
+    prepareDisplay();
+    runMainMenu();
+}

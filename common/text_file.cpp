@@ -1,0 +1,74 @@
+#include "common/text_file.h"
+
+namespace {
+
+constexpr uint8_t carriageReturn = 0x0D;
+constexpr uint8_t lineFeed = 0x0A;
+constexpr uint8_t endOfFileMark = 0x1A;
+
+// Makes at least one unread byte available unless the data is exhausted.
+uint16_t refill(TextFile& file) {
+    if (file.position < file.filled || file.dataExhausted) return 0;
+    uint16_t got = 0;
+    uint16_t code = platform::readFile(file.handle, file.buffer, textFileBufferSize, got);
+    if (code != 0) return code;
+    file.position = 0;
+    file.filled = got;
+    if (got == 0) file.dataExhausted = true;
+    return 0;
+}
+
+bool hasByte(const TextFile& file) { return file.position < file.filled; }
+
+}  // namespace
+
+uint16_t openTextFile(TextFile& file, const char* path) {
+    if (file.handle != platform::noFile) {
+        uint16_t code = closeTextFile(file);
+        if (code != 0) return code;
+    }
+    file.position = 0;
+    file.filled = 0;
+    file.dataExhausted = false;
+    return platform::openFile(path, file.handle);
+}
+
+uint16_t closeTextFile(TextFile& file) {
+    if (file.handle == platform::noFile) return 6;
+    uint16_t code = platform::closeFile(file.handle);
+    file.handle = platform::noFile;
+    return code;
+}
+
+uint16_t textFileAtEnd(TextFile& file, bool& atEnd) {
+    uint16_t code = refill(file);
+    if (code != 0) return code;
+    atEnd = !hasByte(file) || file.buffer[file.position] == endOfFileMark;
+    return 0;
+}
+
+uint16_t readTextLine(TextFile& file, Text& line) {
+    line.clear();
+    for (;;) {
+        uint16_t code = refill(file);
+        if (code != 0) return code;
+        if (!hasByte(file)) return 0;
+
+        // Copy the run up to the next CR or Ctrl-Z in one go.
+        uint16_t start = file.position;
+        uint16_t end = start;
+        while (end < file.filled && file.buffer[end] != carriageReturn && file.buffer[end] != endOfFileMark) ++end;
+        line.appendBytes(reinterpret_cast<const char*>(file.buffer + start), static_cast<uint16_t>(end - start));
+        file.position = end;
+        if (end == file.filled) continue;
+
+        // Ctrl-Z stays unread: it ends this line and the file.
+        if (file.buffer[end] == endOfFileMark) return 0;
+
+        ++file.position;  // the CR
+        code = refill(file);
+        if (code != 0) return code;
+        if (hasByte(file) && file.buffer[file.position] == lineFeed) ++file.position;
+        return 0;
+    }
+}

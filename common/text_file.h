@@ -1,0 +1,28 @@
+// Text files read line by line, the same way on every platform: a line ends at CR, and a LF
+// right after the CR belongs to the line end (a LF anywhere else is an ordinary character);
+// Ctrl-Z (1Ah) ends the file; a line longer than 255 characters keeps its first 255 and the
+// rest of it is skipped; a read past the end gives an empty line.
+// Every operation returns the platform's input/output error code, 0 for success.
+#pragma once
+
+#include <stdint.h>
+
+#include "common/bounded_text.h"
+#include "platform/platform.h"
+
+constexpr uint16_t textFileBufferSize = 4096;
+
+struct TextFile {
+    platform::FileHandle handle = platform::noFile;
+    uint16_t position = 0;  // next unread byte of the buffer
+    uint16_t filled = 0;    // bytes in the buffer
+    bool dataExhausted = false;
+    uint8_t buffer[textFileBufferSize] = {};
+};
+
+// Opens the file at its first line; an open file is closed first.
+uint16_t openTextFile(TextFile& file, const char* path);
+uint16_t closeTextFile(TextFile& file);
+// True when no character is left or the next one is Ctrl-Z.
+uint16_t textFileAtEnd(TextFile& file, bool& atEnd);
+uint16_t readTextLine(TextFile& file, Text& line);

@@ -1,0 +1,37 @@
+// The host program's own options: they configure the PC, as a DOS emulator's mount
+// commands do. The system itself reads no arguments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class Ui { terminal, window, headless };
+
+struct DriveOption {
+    char letter;
+    std::vector<std::string> paths;
+};
+
+struct Options {
+    std::string programFolder = ".";
+    std::vector<DriveOption> cdroms;
+    std::vector<DriveOption> drives;
+    std::optional<Ui> ui;
+    std::string keys;
+    std::string dumpPath;
+    std::optional<uint32_t> clockStart;  // hundredths of the day
+    uint16_t cdromVersion = 0x0217;
+    bool help = false;
+    bool version = false;
+};
+
+// False with a one-line reason when the options cannot be taken.
+bool parseCommandLine(int argc, char** argv, Options& options, std::string& error);
+
+extern const char* const usageText;
+
+}  // namespace host

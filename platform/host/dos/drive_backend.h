@@ -1,0 +1,31 @@
+// What stands behind a drive letter: a folder of the host, or a CD-ROM drive whose files
+// can be reached only while a disc is loaded.
+#pragma once
+
+#include <filesystem>
+
+namespace host {
+
+class DriveBackend {
+public:
+    virtual ~DriveBackend() = default;
+    // False while a CD-ROM drive has no disc or its tray is open.
+    virtual bool ready() const = 0;
+    // The host folder of the drive's root; meaningful only while ready.
+    virtual std::filesystem::path root() const = 0;
+    // Changes whenever another disc may be in the drive.
+    virtual unsigned mediaGeneration() const { return 0; }
+    virtual bool isCdrom() const { return false; }
+};
+
+class FolderDrive : public DriveBackend {
+public:
+    explicit FolderDrive(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    bool ready() const override { return true; }
+    std::filesystem::path root() const override { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace host

@@ -1,0 +1,216 @@
+#include "platform/host/dos/drives.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/host/dos/error_codes.h"
+#include "platform/host/text/cp437_text.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string upperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+// A name DOS could hold: no control characters, wildcards or drive marks.
+bool validComponent(const std::string& name) {
+    for (unsigned char c : name) {
+        if (c < 0x20) return false;
+        switch (c) {
+            case ':': case '*': case '?': case '"': case '<': case '>': case '|': return false;
+            default: break;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> splitComponents(const std::string& path, size_t from) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = from; i <= path.size(); ++i) {
+        if (i == path.size() || isSeparator(path[i])) {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += path[i];
+        }
+    }
+    return parts;
+}
+
+// The entry of the folder whose name matches without regard to case; the first by name
+// when several do.
+bool findEntry(const fs::path& folder, const std::string& dosName, fs::path& found) {
+    const std::string wanted = upperAscii(utf8OfCp437(dosName));
+    std::error_code error;
+    std::string best;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (upperAscii(name) == wanted && (best.empty() || name < best)) best = name;
+    }
+    if (best.empty()) return false;
+    found = folder / best;
+    return true;
+}
+
+// True when the existing path, links followed, lies inside the root.
+bool insideRoot(const fs::path& root, const fs::path& path) {
+    std::error_code error;
+    const fs::path realRoot = fs::canonical(root, error);
+    if (error) return false;
+    const fs::path real = fs::canonical(path, error);
+    if (error) return false;
+    auto rootEnd = realRoot.end();
+    return std::mismatch(realRoot.begin(), rootEnd, real.begin(), real.end()).first == rootEnd;
+}
+
+}  // namespace
+
+void Drives::map(unsigned drive, std::shared_ptr<DriveBackend> backend) {
+    drives_[drive].backend = std::move(backend);
+    drives_[drive].current.clear();
+    drives_[drive].mediaGeneration = drives_[drive].backend->mediaGeneration();
+}
+
+bool Drives::mapped(unsigned drive) const { return drive < 26 && drives_[drive].backend != nullptr; }
+
+DriveBackend* Drives::backend(unsigned drive) const { return mapped(drive) ? drives_[drive].backend.get() : nullptr; }
+
+Drives::Drive* Drives::driveOf(const std::string& dosPath, unsigned& drive, size_t& rest) {
+    drive = currentDrive_;
+    rest = 0;
+    if (dosPath.size() >= 2 && dosPath[1] == ':') {
+        const char letter = dosPath[0];
+        if (letter >= 'a' && letter <= 'z')
+            drive = static_cast<unsigned>(letter - 'a');
+        else if (letter >= 'A' && letter <= 'Z')
+            drive = static_cast<unsigned>(letter - 'A');
+        else
+            return nullptr;
+        rest = 2;
+    }
+    return mapped(drive) ? &drives_[drive] : nullptr;
+}
+
+// A CD-ROM drive starts again at its root when another disc comes in.
+void Drives::forgetDirectoryOnMediaChange(Drive& drive) {
+    const unsigned generation = drive.backend->mediaGeneration();
+    if (generation != drive.mediaGeneration) {
+        drive.current.clear();
+        drive.mediaGeneration = generation;
+    }
+}
+
+uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, bool wantDirectory,
+                      bool allowMissing, ResolvedPath& resolved) {
+    if (!drive.backend->ready()) return dosError::driveNotReady;
+    forgetDirectoryOnMediaChange(drive);
+
+    std::vector<std::string> names;
+    if (rest >= path.size() || !isSeparator(path[rest])) names = drive.current;
+    const std::vector<std::string> parts = splitComponents(path, rest);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        const bool last = i + 1 == parts.size();
+        const uint16_t notFound = last && !wantDirectory ? dosError::fileNotFound : dosError::pathNotFound;
+        if (part == ".") continue;
+        if (part == "..") {
+            if (names.empty()) return dosError::pathNotFound;
+            names.pop_back();
+            continue;
+        }
+        if (!validComponent(part)) return notFound;
+        names.push_back(part);
+    }
+
+    const fs::path root = drive.backend->root();
+    fs::path host = root;
+    size_t matched = 0;
+    for (; matched < names.size(); ++matched) {
+        fs::path next;
+        if (!findEntry(host, names[matched], next)) break;
+        host = next;
+    }
+    // A link that leads out of the drive's folder is as good as missing.
+    if (matched > 0 && !insideRoot(root, host)) return dosError::pathNotFound;
+    if (matched < names.size()) {
+        if (!allowMissing) return matched + 1 == names.size() && !wantDirectory ? dosError::fileNotFound
+                                                                               : dosError::pathNotFound;
+        for (size_t i = matched; i < names.size(); ++i) host /= utf8OfCp437(names[i]);
+    }
+    if (!allowMissing) {
+        std::error_code error;
+        const bool isFolder = fs::is_directory(host, error);
+        if (wantDirectory && !isFolder) return dosError::pathNotFound;
+        if (!wantDirectory && isFolder) return dosError::accessDenied;
+    }
+
+    resolved.drive = driveNumber;
+    resolved.hostPath = host;
+    resolved.components.clear();
+    for (const std::string& name : names) resolved.components.push_back(upperAscii(name));
+    return dosError::none;
+}
+
+uint16_t Drives::resolve(const std::string& dosPath, bool wantDirectory, ResolvedPath& resolved) {
+    unsigned drive = 0;
+    size_t rest = 0;
+    Drive* target = driveOf(dosPath, drive, rest);
+    if (target == nullptr) return dosError::invalidDrive;
+    return walk(*target, drive, dosPath, rest, wantDirectory, false, resolved);
+}
+
+bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
+    unsigned drive = 0;
+    size_t rest = 0;
+    Drive* target = driveOf(dosPath, drive, rest);
+    if (target == nullptr || rest == 0) return false;
+    ResolvedPath resolved;
+    if (walk(*target, drive, dosPath, rest, false, true, resolved) != dosError::none) return false;
+    hostPath = resolved.hostPath;
+    return true;
+}
+
+std::string Drives::currentDirectory() {
+    std::string text(1, static_cast<char>('A' + currentDrive_));
+    text += ":\\";
+    if (mapped(currentDrive_)) {
+        Drive& drive = drives_[currentDrive_];
+        if (drive.backend->ready()) forgetDirectoryOnMediaChange(drive);
+        for (size_t i = 0; i < drive.current.size(); ++i) {
+            if (i > 0) text += '\\';
+            text += drive.current[i];
+        }
+    }
+    return text;
+}
+
+uint16_t Drives::changeDirectory(const std::string& dosPath) {
+    unsigned drive = 0;
+    size_t rest = 0;
+    Drive* target = driveOf(dosPath, drive, rest);
+    if (target == nullptr) return dosError::invalidDrive;
+    currentDrive_ = drive;
+    ResolvedPath resolved;
+    const uint16_t code = walk(*target, drive, dosPath, rest, true, false, resolved);
+    if (code != dosError::none) return code;
+    target->current = resolved.components;
+    return dosError::none;
+}
+
+fs::path Drives::currentHostFolder() {
+    ResolvedPath resolved;
+    if (resolve(currentDirectory(), true, resolved) == dosError::none) return resolved.hostPath;
+    if (mapped(currentDrive_) && drives_[currentDrive_].backend->ready()) return drives_[currentDrive_].backend->root();
+    return fs::current_path();
+}
+
+}  // namespace host

@@ -1,0 +1,60 @@
+// Drive letters, the current drive, one current directory per drive, and the resolution of
+// DOS paths to host paths: component by component, without regard to case, and never above
+// the root of the drive's folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/dos/drive_backend.h"
+
+namespace host {
+
+struct ResolvedPath {
+    unsigned drive = 0;                   // 0 = A:
+    std::filesystem::path hostPath;       // the host file or folder
+    std::vector<std::string> components;  // its DOS names below the root, upper case
+};
+
+class Drives {
+public:
+    void map(unsigned drive, std::shared_ptr<DriveBackend> backend);
+    bool mapped(unsigned drive) const;
+    DriveBackend* backend(unsigned drive) const;
+    void setCurrentDrive(unsigned drive) { currentDrive_ = drive; }
+    unsigned currentDrive() const { return currentDrive_; }
+
+    // Resolves a path to an existing file (wantDirectory false) or folder. Returns a DOS
+    // error code: 2 or 3 for a name not found, 15 for a drive that is not mapped, 152 for a
+    // CD-ROM drive that is not ready.
+    uint16_t resolve(const std::string& dosPath, bool wantDirectory, ResolvedPath& resolved);
+    // Like resolve, for a path whose last components may not exist yet (the player's
+    // arguments): what exists is matched without regard to case, the rest is kept as given.
+    bool hostPathOf(const std::string& dosPath, std::filesystem::path& hostPath);
+
+    // "D:\MODULES\X" or "D:\" for the current drive.
+    std::string currentDirectory();
+    uint16_t changeDirectory(const std::string& dosPath);
+    // The host folder of the current drive's current directory (its root when that is gone).
+    std::filesystem::path currentHostFolder();
+
+private:
+    struct Drive {
+        std::shared_ptr<DriveBackend> backend;
+        std::vector<std::string> current;  // DOS names below the root
+        unsigned mediaGeneration = 0;
+    };
+
+    Drive drives_[26];
+    unsigned currentDrive_ = 2;
+
+    Drive* driveOf(const std::string& dosPath, unsigned& drive, size_t& rest);
+    void forgetDirectoryOnMediaChange(Drive& drive);
+    uint16_t walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, bool wantDirectory,
+                  bool allowMissing, ResolvedPath& resolved);
+};
+
+}  // namespace host

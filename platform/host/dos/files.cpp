@@ -1,0 +1,64 @@
+#include "platform/host/dos/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host/dos/error_codes.h"
+
+namespace host {
+
+Files::~Files() {
+    for (OpenFile& file : files_)
+        if (file.descriptor >= 0) ::close(file.descriptor);
+}
+
+Files::OpenFile* Files::fileOf(int16_t handle) {
+    if (handle < firstHandle || handle >= firstHandle + static_cast<int16_t>(slots)) return nullptr;
+    OpenFile* file = &files_[handle - firstHandle];
+    return file->descriptor >= 0 ? file : nullptr;
+}
+
+uint16_t Files::open(const std::string& dosPath, int16_t& handle) {
+    handle = -1;
+    ResolvedPath resolved;
+    uint16_t code = drives_.resolve(dosPath, false, resolved);
+    if (code == dosError::invalidDrive) return dosError::pathNotFound;
+    if (code != dosError::none) return code;
+
+    unsigned slot = 0;
+    while (slot < slots && files_[slot].descriptor >= 0) ++slot;
+    if (slot == slots) return dosError::tooManyOpenFiles;
+
+    const int descriptor = ::open(resolved.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno == EMFILE || errno == ENFILE ? dosError::tooManyOpenFiles : dosError::accessDenied;
+    files_[slot] = {descriptor, resolved.drive, drives_.backend(resolved.drive)->mediaGeneration()};
+    handle = static_cast<int16_t>(firstHandle + slot);
+    return dosError::none;
+}
+
+uint16_t Files::read(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& got) {
+    got = 0;
+    OpenFile* file = fileOf(handle);
+    if (file == nullptr) return dosError::invalidHandle;
+    // A file of a disc that has left the drive can no longer be read.
+    const DriveBackend* backend = drives_.backend(file->drive);
+    if (!backend->ready() || backend->mediaGeneration() != file->mediaGeneration) return dosError::driveNotReady;
+    ssize_t result;
+    do result = ::read(file->descriptor, buffer, count);
+    while (result < 0 && errno == EINTR);
+    if (result < 0) return dosError::readFault;
+    got = static_cast<uint16_t>(result);
+    return dosError::none;
+}
+
+uint16_t Files::close(int16_t handle) {
+    OpenFile* file = fileOf(handle);
+    if (file == nullptr) return dosError::invalidHandle;
+    ::close(file->descriptor);
+    file->descriptor = -1;
+    return dosError::none;
+}
+
+}  // namespace host

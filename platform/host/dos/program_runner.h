@@ -1,0 +1,21 @@
+// Program execution: the player runs as a host program, with the command tail split at
+// blanks into its arguments and never through a shell.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Pc;
+
+// Each blank-separated item of the tail; an item that is a DOS path on a mapped drive
+// becomes the host path it names.
+std::vector<std::string> playerArguments(Pc& machine, const std::string& commandTail);
+
+// Runs the program and waits for it. A program that cannot be found or started is a
+// failed start, reported to nobody.
+void runProgram(Pc& machine, const std::string& programPath, const std::string& commandTail);
+
+}  // namespace host

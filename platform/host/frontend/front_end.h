@@ -1,0 +1,28 @@
+// What a person sees and types: the terminal, a window, or a script for tests.
+#pragma once
+
+#include <string>
+
+#include "platform/host/services/keyboard.h"
+
+namespace host {
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // Moves the keys typed so far into the keyboard; with wait, returns only once there is
+    // at least one or a break was asked for. The screen is shown first.
+    virtual void collectKeys(Keyboard& keyboard, bool wait) = 0;
+    // Called while the program works without asking for keys, to show the screen now and then.
+    virtual void tick() {}
+    // A console line of the program, for the host's standard output.
+    virtual void consoleLine(const std::string& utf8Line);
+    // A player takes the terminal, then gives it back.
+    virtual void stepAside() {}
+    virtual void comeBack() {}
+    // The run ends: show the last screen, give the terminal back.
+    virtual void finish() {}
+};
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#include "platform/host/frontend/headless.h"
+
+#include <cstdio>
+
+namespace host {
+
+std::vector<uint8_t> textScreenDump(const Vga& vga) {
+    std::vector<uint8_t> dump;
+    dump.reserve(4000);
+    for (unsigned cell = 0; cell < 2000; ++cell) {
+        dump.push_back(vga.character(cell));
+        dump.push_back(vga.attribute(cell));
+    }
+    return dump;
+}
+
+void HeadlessFrontEnd::collectKeys(Keyboard& keyboard, bool) {
+    // The whole script is typed ahead at the first keyboard call.
+    if (!typed_) {
+        for (uint8_t code : keys_) keyboard.press(code);
+        typed_ = true;
+    }
+    if (!keyboard.waiting()) keyboard.requestBreak();
+}
+
+void HeadlessFrontEnd::finish() {
+    if (dumpPath_.empty()) return;
+    const std::vector<uint8_t> dump = textScreenDump(vga_);
+    if (std::FILE* file = std::fopen(dumpPath_.c_str(), "wb")) {
+        std::fwrite(dump.data(), 1, dump.size(), file);
+        std::fclose(file);
+    } else {
+        std::fprintf(stderr, "quorvista: cannot write %s\n", dumpPath_.c_str());
+    }
+}
+
+}  // namespace host

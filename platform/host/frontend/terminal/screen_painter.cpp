@@ -1,0 +1,53 @@
+#include "platform/host/frontend/terminal/screen_painter.h"
+
+#include "platform/host/frontend/terminal/glyphs.h"
+
+namespace host {
+
+std::string ScreenPainter::paint(const Vga& vga) {
+    std::string out;
+    const bool everything = sent_.size() != 2000 || sentAppearance_ != vga.appearanceVersion();
+    if (everything) {
+        sent_.assign(2000, 0);
+        foreground_.clear();
+        background_.clear();
+    }
+    for (unsigned row = 0; row < 25; ++row) {
+        bool cursorHere = false;  // the terminal's cursor stands at this cell
+        for (unsigned column = 0; column < 80; ++column) {
+            const unsigned cell = row * 80 + column;
+            const uint8_t character = vga.character(cell);
+            const uint8_t attribute = vga.attribute(cell);
+            const uint16_t look = static_cast<uint16_t>(character << 8 | attribute);
+            if (!everything && sent_[cell] == look) {
+                cursorHere = false;
+                continue;
+            }
+            sent_[cell] = look;
+            if (!cursorHere) out += "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+
+            const Rgb foreground = rgbOfDac(vga.colourOf(attribute & 0x0F));
+            const Rgb background = rgbOfDac(vga.colourOf((attribute >> 4) & 0x07));
+            const bool block = character == fullBlockGlyph;
+            std::string wantedForeground = block ? foreground_ : colourParameters(depth_, foreground, false);
+            std::string wantedBackground = colourParameters(depth_, block ? foreground : background, true);
+            if (wantedForeground != foreground_ || wantedBackground != background_) {
+                out += "\x1B[";
+                if (wantedForeground != foreground_) out += wantedForeground;
+                if (wantedBackground != background_) {
+                    if (wantedForeground != foreground_) out += ';';
+                    out += wantedBackground;
+                }
+                out += 'm';
+                foreground_ = wantedForeground;
+                background_ = wantedBackground;
+            }
+            out += block ? std::string(" ") : terminalGlyph(character);
+            cursorHere = true;
+        }
+    }
+    sentAppearance_ = vga.appearanceVersion();
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+// The terminal front-end: the text screen drawn into the terminal at most about 60 times a
+// second and whenever the program waits for a key, the keys read back as the PC's codes.
+// The terminal is taken (raw mode, alternate screen, hidden cursor) once the program puts
+// up its display, and given back on every way out: the end of the run, a player's run,
+// SIGTERM, SIGHUP, SIGQUIT and a crash.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/host/frontend/front_end.h"
+#include "platform/host/frontend/terminal/input_decoder.h"
+#include "platform/host/frontend/terminal/screen_painter.h"
+#include "platform/host/machine/vga.h"
+
+namespace host {
+
+class TerminalFrontEnd : public FrontEnd {
+public:
+    explicit TerminalFrontEnd(const Vga& vga);
+    ~TerminalFrontEnd() override;
+
+    void collectKeys(Keyboard& keyboard, bool wait) override;
+    void tick() override;
+    void consoleLine(const std::string& utf8Line) override;
+    void stepAside() override;
+    void comeBack() override;
+    void finish() override;
+
+private:
+    const Vga& vga_;
+    ScreenPainter painter_;
+    InputDecoder decoder_;
+    bool taken_ = false;
+    std::vector<std::string> heldLines_;  // console lines while the terminal is ours
+    std::chrono::steady_clock::time_point lastPresent_;
+    int shownColumns_ = 0, shownRows_ = 0;
+
+    void take();
+    void giveBack();
+    void present();
+    void readInput(int timeoutMilliseconds);
+};
+
+}  // namespace host

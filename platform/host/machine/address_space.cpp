@@ -1,0 +1,75 @@
+#include "platform/host/machine/address_space.h"
+
+namespace host {
+
+namespace {
+
+// The program's buffers get segments 2000h, 2100h, ... with their data at offset 0.
+constexpr uint16_t firstBufferSegment = 0x2000;
+constexpr uint16_t bufferSegmentStep = 0x0100;
+constexpr unsigned bufferSlots = 32;
+
+uint32_t linear(uint16_t segment, uint16_t offset) { return (static_cast<uint32_t>(segment) << 4) + offset; }
+
+}  // namespace
+
+AddressSpace::AddressSpace(Vga& vga) : vga_(vga), lowMemory_(lowMemorySize, 0) {}
+
+FarPointer AddressSpace::addressOf(void* buffer, uint16_t size) {
+    uint8_t* start = static_cast<uint8_t*>(buffer);
+    for (Buffer& known : buffers_) {
+        if (known.start == start) {
+            known.size = size;
+            return {0, known.segment};
+        }
+    }
+    if (buffers_.size() < bufferSlots) {
+        const uint16_t segment = static_cast<uint16_t>(firstBufferSegment + buffers_.size() * bufferSegmentStep);
+        buffers_.push_back({start, size, segment});
+        return {0, segment};
+    }
+    // Stack buffers come and go; the oldest slot is taken over.
+    Buffer& reused = buffers_[nextReuse_];
+    nextReuse_ = (nextReuse_ + 1) % bufferSlots;
+    reused.start = start;
+    reused.size = size;
+    return {0, reused.segment};
+}
+
+const AddressSpace::Buffer* AddressSpace::bufferAt(uint16_t segment) const {
+    for (const Buffer& known : buffers_)
+        if (known.segment == segment) return &known;
+    return nullptr;
+}
+
+uint8_t* AddressSpace::resolve(uint16_t segment, uint16_t offset, uint16_t count) {
+    if (const Buffer* buffer = bufferAt(segment)) {
+        if (static_cast<uint32_t>(offset) + count > buffer->size) return nullptr;
+        return buffer->start + offset;
+    }
+    const uint32_t address = linear(segment, offset);
+    if (address + count > lowMemorySize) return nullptr;
+    return lowMemory_.data() + address;
+}
+
+uint8_t AddressSpace::peek(uint16_t segment, uint16_t offset) {
+    if (const Buffer* buffer = bufferAt(segment)) return offset < buffer->size ? buffer->start[offset] : 0xFF;
+    const uint32_t address = linear(segment, offset);
+    if (address < lowMemorySize) return lowMemory_[address];
+    if (address < 0xC0000) return vga_.readWindow(address - 0xA0000);
+    return 0xFF;
+}
+
+void AddressSpace::poke(uint16_t segment, uint16_t offset, uint8_t value) {
+    if (const Buffer* buffer = bufferAt(segment)) {
+        if (offset < buffer->size) buffer->start[offset] = value;
+        return;
+    }
+    const uint32_t address = linear(segment, offset);
+    if (address < lowMemorySize)
+        lowMemory_[address] = value;
+    else if (address < 0xC0000)
+        vga_.writeWindow(address - 0xA0000, value);
+}
+
+}  // namespace host

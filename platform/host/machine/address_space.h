@@ -1,0 +1,46 @@
+// The PC's address space as the program reaches it with segment:offset addresses: low
+// memory (where the CD-ROM drivers' headers live), the VGA windows at A000h-BFFFh, and the
+// program's own buffers, which get a segment each when the program asks for their address.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/host/machine/vga.h"
+
+namespace host {
+
+struct FarPointer {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+class AddressSpace {
+public:
+    explicit AddressSpace(Vga& vga);
+
+    FarPointer addressOf(void* buffer, uint16_t size);
+    // Host memory behind count bytes at segment:offset, or null when they are not all there.
+    uint8_t* resolve(uint16_t segment, uint16_t offset, uint16_t count);
+
+    uint8_t peek(uint16_t segment, uint16_t offset);
+    void poke(uint16_t segment, uint16_t offset, uint8_t value);
+
+    static constexpr uint32_t lowMemorySize = 0xA0000;
+
+private:
+    struct Buffer {
+        uint8_t* start;
+        uint16_t size;
+        uint16_t segment;
+    };
+
+    Vga& vga_;
+    std::vector<uint8_t> lowMemory_;
+    std::vector<Buffer> buffers_;
+    unsigned nextReuse_ = 0;
+
+    const Buffer* bufferAt(uint16_t segment) const;
+};
+
+}  // namespace host

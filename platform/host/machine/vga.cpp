@@ -1,0 +1,141 @@
+#include "platform/host/machine/vga.h"
+
+#include <cstring>
+
+#include "platform/host/machine/standard_font.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t mapMask = 0x02;
+constexpr uint8_t memoryMode = 0x04;
+constexpr uint8_t setReset = 0x00;
+constexpr uint8_t enableSetReset = 0x01;
+constexpr uint8_t colorCompare = 0x02;
+constexpr uint8_t readMapSelect = 0x04;
+constexpr uint8_t graphicsMode = 0x05;
+constexpr uint8_t miscellaneous = 0x06;
+constexpr uint8_t colorDontCare = 0x07;
+constexpr uint8_t bitMask = 0x08;
+
+constexpr uint8_t standardAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                                  0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+}  // namespace
+
+Vga::Vga() {
+    std::memset(planes_, 0, sizeof planes_);
+    setTextMode();
+}
+
+void Vga::setTextMode() {
+    sequencer_[mapMask] = 0x03;
+    sequencer_[memoryMode] = 0x02;
+    std::memset(graphics_, 0, sizeof graphics_);
+    graphics_[graphicsMode] = 0x10;
+    graphics_[miscellaneous] = 0x0E;
+    graphics_[colorDontCare] = 0x00;
+    graphics_[bitMask] = 0xFF;
+
+    for (unsigned offset = 0; offset < 0x8000; offset += 2) {
+        planes_[0][offset] = ' ';
+        planes_[1][offset] = 0x07;
+    }
+    for (unsigned glyph = 0; glyph < 256; ++glyph)
+        std::memcpy(&planes_[2][glyph * 32], &standardFont[glyph * 16], 16);
+
+    // The first 64 DAC entries hold the EGA colours (rgbRGB bits); text mode shows no others.
+    std::memset(dac_, 0, sizeof dac_);
+    for (unsigned i = 0; i < 64; ++i) {
+        dac_[i][0] = static_cast<uint8_t>(((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21);
+        dac_[i][1] = static_cast<uint8_t>(((i >> 1) & 1) * 42 + ((i >> 4) & 1) * 21);
+        dac_[i][2] = static_cast<uint8_t>((i & 1) * 42 + ((i >> 3) & 1) * 21);
+    }
+    std::memcpy(attributePalette_, standardAttributePalette, sizeof attributePalette_);
+    cursorShape_ = 0x0607;
+    videoMode_ = 0x03;
+    dacWriteIndex_ = 0;
+    dacComponent_ = 0;
+    ++appearanceVersion_;
+}
+
+void Vga::writePort(uint16_t port, uint8_t value) {
+    switch (port) {
+        case 0x3C4: sequencerIndex_ = value & 0x07; break;
+        case 0x3C5: sequencer_[sequencerIndex_] = value; break;
+        case 0x3CE: graphicsIndex_ = value & 0x0F; break;
+        case 0x3CF:
+            if (graphicsIndex_ < sizeof graphics_) graphics_[graphicsIndex_] = value;
+            break;
+        case 0x3C8:
+            dacWriteIndex_ = value;
+            dacComponent_ = 0;
+            break;
+        case 0x3C9:
+            dac_[dacWriteIndex_][dacComponent_] = value & 0x3F;
+            if (++dacComponent_ == 3) {
+                dacComponent_ = 0;
+                ++dacWriteIndex_;
+            }
+            ++appearanceVersion_;
+            break;
+        default: break;
+    }
+}
+
+// Which part of A0000h-BFFFFh the graphics controller maps in, and where in it the
+// address falls.
+bool Vga::windowOffset(uint32_t address, uint16_t& offset) const {
+    uint32_t start = 0;
+    uint32_t size = 0;
+    switch ((graphics_[miscellaneous] >> 2) & 0x03) {
+        case 0: start = 0x00000; size = 0x20000; break;  // A0000h-BFFFFh
+        case 1: start = 0x00000; size = 0x10000; break;  // A0000h-AFFFFh
+        case 2: start = 0x10000; size = 0x08000; break;  // B0000h-B7FFFh
+        default: start = 0x18000; size = 0x08000; break; // B8000h-BFFFFh
+    }
+    if (address < start || address >= start + size) return false;
+    offset = static_cast<uint16_t>((address - start) & 0xFFFF);
+    return true;
+}
+
+void Vga::writeWindow(uint32_t address, uint8_t value) {
+    uint16_t offset = 0;
+    if (!windowOffset(address, offset)) return;
+    uint8_t planeSet = sequencer_[mapMask] & 0x0F;
+    uint16_t planeOffset = offset;
+    if ((sequencer_[memoryMode] & 0x04) == 0) {
+        // Odd/even: even addresses reach planes 0 and 2, odd ones planes 1 and 3.
+        planeSet &= (offset & 1) ? 0x0A : 0x05;
+        planeOffset = static_cast<uint16_t>(offset & ~1u);
+    }
+    // Write mode 0 is the only one text mode uses; the others are not modelled.
+    if ((graphics_[graphicsMode] & 0x03) != 0) return;
+    for (unsigned p = 0; p < 4; ++p) {
+        if (!(planeSet & (1u << p))) continue;
+        uint8_t data = value;
+        if (graphics_[enableSetReset] & (1u << p)) data = (graphics_[setReset] & (1u << p)) ? 0xFF : 0x00;
+        planes_[p][planeOffset] = data;
+    }
+}
+
+uint8_t Vga::readWindow(uint32_t address) const {
+    uint16_t offset = 0;
+    if (!windowOffset(address, offset)) return 0xFF;
+    if (graphics_[graphicsMode] & 0x08) {
+        // Read mode 1: a bit is set where every plane that counts matches Color Compare.
+        uint8_t result = 0xFF;
+        for (unsigned p = 0; p < 4; ++p) {
+            if (!(graphics_[colorDontCare] & (1u << p))) continue;
+            const uint8_t wanted = (graphics_[colorCompare] & (1u << p)) ? 0xFF : 0x00;
+            result &= static_cast<uint8_t>(~(planes_[p][offset] ^ wanted));
+        }
+        return result;
+    }
+    if (graphics_[graphicsMode] & 0x10)
+        return planes_[(offset & 1) | (graphics_[readMapSelect] & 0x02)][offset & ~1u];
+    return planes_[graphics_[readMapSelect] & 0x03][offset];
+}
+
+}  // namespace host

@@ -1,0 +1,60 @@
+// The VGA adapter as the program sees it in text mode: four 64 KB planes behind the A000h
+// and B800h windows, steered by the sequencer and graphics controller registers, the DAC
+// palette, the attribute palette, the cursor and the video mode.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+class Vga {
+public:
+    Vga();
+
+    // Mode 03h: standard registers, font, palette and cursor, every cell a grey blank.
+    void setTextMode();
+
+    void writePort(uint16_t port, uint8_t value);
+    // Accesses to A0000h-BFFFFh, by offset from A0000h.
+    void writeWindow(uint32_t address, uint8_t value);
+    uint8_t readWindow(uint32_t address) const;
+
+    void setCursorShape(uint16_t shape) { cursorShape_ = shape; }
+    bool cursorVisible() const { return (cursorShape_ & 0x2000) == 0; }
+
+    // The text screen as the adapter shows it: page 0, 2000 cells of character and attribute.
+    uint8_t character(unsigned cell) const { return planes_[0][cell * 2]; }
+    uint8_t attribute(unsigned cell) const { return planes_[1][cell * 2]; }
+    // Row y of glyph g in the font plane.
+    uint8_t glyphRow(unsigned glyph, unsigned row) const { return planes_[2][glyph * 32 + row]; }
+    // The BIOS's own text output, past the registers.
+    void setCell(unsigned cell, uint8_t character, uint8_t attribute) {
+        planes_[0][cell * 2] = character;
+        planes_[1][cell * 2] = attribute;
+    }
+    uint8_t plane(unsigned index, unsigned offset) const { return planes_[index][offset]; }
+    // 6-bit red, green and blue of the DAC entry that shows a text colour (0-15).
+    const uint8_t* colourOf(unsigned textColour) const { return dac_[attributePalette_[textColour & 0x0F]]; }
+    const uint8_t* dacEntry(unsigned index) const { return dac_[index]; }
+    uint8_t videoMode() const { return videoMode_; }
+    // Bumped whenever a colour may have changed.
+    uint32_t appearanceVersion() const { return appearanceVersion_; }
+
+private:
+    uint8_t planes_[4][0x10000];
+    uint8_t sequencerIndex_ = 0;
+    uint8_t sequencer_[8] = {};
+    uint8_t graphicsIndex_ = 0;
+    uint8_t graphics_[9] = {};
+    uint8_t dac_[256][3] = {};
+    uint8_t dacWriteIndex_ = 0;
+    uint8_t dacComponent_ = 0;
+    uint8_t attributePalette_[16] = {};
+    uint16_t cursorShape_ = 0x0607;
+    uint8_t videoMode_ = 0x03;
+    uint32_t appearanceVersion_ = 0;
+
+    bool windowOffset(uint32_t address, uint16_t& offset) const;
+};
+
+}  // namespace host

@@ -1,0 +1,27 @@
+#include "platform/host/pc.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+Pc::Pc() {
+    console.hostOutput = [this](const std::string& line) {
+        if (frontEnd) frontEnd->consoleLine(line);
+    };
+}
+
+Pc& pc() {
+    static Pc thePc;
+    return thePc;
+}
+
+void endRun(int exitCode) {
+    Pc& machine = pc();
+    if (machine.frontEnd) machine.frontEnd->finish();
+    std::fflush(stdout);
+    if (machine.onEnd) machine.onEnd(exitCode);
+    std::exit(exitCode);
+}
+
+}  // namespace host

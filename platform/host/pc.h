@@ -1,0 +1,50 @@
+// The host PC: everything the program reaches through the platform contract, in one place.
+// There is one per process; a run configures it before the program starts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/cdrom/extension_service.h"
+#include "platform/host/dos/drives.h"
+#include "platform/host/dos/files.h"
+#include "platform/host/frontend/front_end.h"
+#include "platform/host/machine/address_space.h"
+#include "platform/host/machine/vga.h"
+#include "platform/host/services/clock.h"
+#include "platform/host/services/console.h"
+#include "platform/host/services/keyboard.h"
+#include "platform/host/services/random.h"
+
+namespace host {
+
+struct Pc {
+    Pc();
+
+    Vga vga;
+    AddressSpace memory{vga};
+    Drives drives;
+    Files files{drives};
+    Console console{vga};
+    Keyboard keyboard;
+    Clock clock;
+    Random random;
+    ExtensionService cdromExtension{memory};
+    std::vector<std::shared_ptr<CdromDevice>> cdromDevices;
+    std::unique_ptr<FrontEnd> frontEnd;
+    std::string ownPath = "C:\\QUORVIST.EXE";
+    bool interruptsEnabled = true;
+
+    // Called when the program ends, after the front-end has finished; exits by default.
+    std::function<void(int exitCode)> onEnd;
+};
+
+Pc& pc();
+
+// The program's end: the front-end finishes, then onEnd (or exit) with the code.
+[[noreturn]] void endRun(int exitCode);
+
+}  // namespace host

@@ -1,0 +1,68 @@
+#include "platform/host/services/clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace host {
+
+namespace {
+
+constexpr uint32_t hundredthsPerDay = 8640000;
+
+platform::ClockReading readingOf(uint32_t hundredthsOfDay) {
+    platform::ClockReading reading;
+    reading.hundredths = static_cast<uint16_t>(hundredthsOfDay % 100);
+    reading.seconds = static_cast<uint16_t>(hundredthsOfDay / 100 % 60);
+    reading.minutes = static_cast<uint16_t>(hundredthsOfDay / 6000 % 60);
+    reading.hours = static_cast<uint16_t>(hundredthsOfDay / 360000);
+    return reading;
+}
+
+int64_t realHundredths(timespec& now) {
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 100 + now.tv_nsec / 10000000;
+}
+
+}  // namespace
+
+void Clock::startScripted(uint32_t hundredthsOfDay) {
+    scripted_ = true;
+    next_ = hundredthsOfDay % hundredthsPerDay;
+}
+
+platform::ClockReading Clock::read() {
+    if (scripted_) {
+        const platform::ClockReading reading = readingOf(next_);
+        next_ = (next_ + 1) % hundredthsPerDay;
+        return reading;
+    }
+    // A caller polling the clock sleeps until the next hundredth instead of spinning.
+    timespec now;
+    int64_t hundredth = realHundredths(now);
+    if (hundredth == lastRealHundredth_) {
+        const timespec rest = {0, 10000000 - now.tv_nsec % 10000000};
+        nanosleep(&rest, nullptr);
+        hundredth = realHundredths(now);
+    }
+    lastRealHundredth_ = hundredth;
+    tm local;
+    const time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    platform::ClockReading reading;
+    reading.hours = static_cast<uint16_t>(local.tm_hour);
+    reading.minutes = static_cast<uint16_t>(local.tm_min);
+    reading.seconds = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    reading.hundredths = static_cast<uint16_t>(now.tv_nsec / 10000000);
+    return reading;
+}
+
+bool Clock::parse(const char* text, uint32_t& hundredthsOfDay) {
+    unsigned hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%2u:%2u:%2u.%2u%c", &hours, &minutes, &seconds, &hundredths, &tail) != 4) return false;
+    if (hours > 23 || minutes > 59 || seconds > 59 || hundredths > 99) return false;
+    hundredthsOfDay = ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
+    return true;
+}
+
+}  // namespace host

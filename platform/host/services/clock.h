@@ -1,0 +1,25 @@
+// The time of day: the host's own, or a scripted one that starts at a given time and moves
+// on one hundredth at every reading.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace host {
+
+class Clock {
+public:
+    // hundredthsOfDay from 0 to 8,639,999.
+    void startScripted(uint32_t hundredthsOfDay);
+    platform::ClockReading read();
+
+    static bool parse(const char* text, uint32_t& hundredthsOfDay);
+
+private:
+    bool scripted_ = false;
+    uint32_t next_ = 0;
+    int64_t lastRealHundredth_ = -1;
+};
+
+}  // namespace host

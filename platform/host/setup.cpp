@@ -1,0 +1,86 @@
+#include "platform/host/setup.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/host/cdrom/disc_changer.h"
+#include "platform/host/frontend/headless.h"
+#include "platform/host/frontend/key_script.h"
+#include "platform/host/frontend/terminal/terminal_front_end.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned driveC = 2;
+
+bool folderOf(const std::string& path, fs::path& folder, std::string& error) {
+    std::error_code failure;
+    if (!fs::is_directory(path, failure)) {
+        error = "not a folder: " + path;
+        return false;
+    }
+    folder = fs::absolute(path, failure);
+    return true;
+}
+
+bool claim(Pc& machine, char letter, std::string& error) {
+    const unsigned drive = static_cast<unsigned>(letter - 'A');
+    if (machine.drives.mapped(drive)) {
+        error = std::string("drive ") + letter + ": is given twice";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool configurePc(Pc& machine, const Options& options, std::string& error) {
+    fs::path folder;
+    if (!folderOf(options.programFolder, folder, error)) return false;
+    machine.drives.map(driveC, std::make_shared<FolderDrive>(folder));
+    machine.drives.setCurrentDrive(driveC);
+
+    for (const DriveOption& drive : options.drives) {
+        if (!claim(machine, drive.letter, error) || !folderOf(drive.paths.front(), folder, error)) return false;
+        machine.drives.map(static_cast<unsigned>(drive.letter - 'A'), std::make_shared<FolderDrive>(folder));
+    }
+    for (const DriveOption& drive : options.cdroms) {
+        if (!claim(machine, drive.letter, error)) return false;
+        std::vector<fs::path> discs;
+        for (const std::string& path : drive.paths) {
+            if (!folderOf(path, folder, error)) return false;
+            discs.push_back(folder);
+        }
+        auto device = std::make_shared<DiscChanger>(discs);
+        const unsigned number = static_cast<unsigned>(drive.letter - 'A');
+        machine.drives.map(number, device);
+        machine.cdromExtension.attach(number, device.get());
+        machine.cdromDevices.push_back(device);
+    }
+    machine.cdromExtension.version = options.cdromVersion;
+    if (options.clockStart) machine.clock.startScripted(*options.clockStart);
+
+    const Ui ui = options.ui ? *options.ui : (isatty(STDOUT_FILENO) ? Ui::terminal : Ui::headless);
+    if (ui == Ui::window) {
+        error = "this build has no window front-end";
+        return false;
+    }
+    if (ui == Ui::headless) {
+        std::vector<uint8_t> keys;
+        if (!parseKeyScript(options.keys, keys, error)) return false;
+        machine.frontEnd = std::make_unique<HeadlessFrontEnd>(machine.vga, keys, options.dumpPath);
+    } else {
+        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+            error = "the terminal front-end needs a terminal; use --ui headless";
+            return false;
+        }
+        machine.frontEnd = std::make_unique<TerminalFrontEnd>(machine.vga);
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,13 @@
+// Whole texts between code page 437 and UTF-8.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+std::string utf8OfCp437(const std::string& cp437);
+// Characters that code page 437 lacks become '?'.
+std::string cp437OfUtf8(const std::string& utf8);
+void appendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace host

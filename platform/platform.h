@@ -1,0 +1,112 @@
+// The narrow contract between the catalogue browser and the machine it runs on.
+// Implemented twice: by the host PC (platform/host/) and by real DOS (platform/dos/).
+// Paths crossing this line are DOS paths in code page 437, zero-terminated.
+#pragma once
+
+#include <stdint.h>
+
+namespace platform {
+
+// ---- Own path ---------------------------------------------------------------------------
+
+// The running program's full DOS path ("C:\QUORVIST.EXE"), zero-terminated, cut to fit.
+void ownPath(char* buffer, uint16_t capacity);
+
+// ---- Files ------------------------------------------------------------------------------
+// Error codes are those of DOS input/output: 0 success, 2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid drive, and
+// 150 + the device's code for a device failure (152: drive not ready).
+
+typedef int16_t FileHandle;
+constexpr FileHandle noFile = -1;
+
+uint16_t openFile(const char* path, FileHandle& handle);
+// Reads up to count bytes; got is 0 at the end of the file.
+uint16_t readFile(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& got);
+uint16_t closeFile(FileHandle handle);
+
+// ---- Console ----------------------------------------------------------------------------
+
+// One line at the console's cursor, in its current colours, followed by CR LF.
+void writeConsoleLine(const char* text);
+// Every cell of the text screen a blank in the console's current colours.
+void clearConsoleScreen();
+
+// ---- Keyboard ---------------------------------------------------------------------------
+// A key code per read; an extended key is 0 then its scan code, and that scan code counts
+// as a waiting key. Ctrl-Break ends the program with exit code 255 at the next of these.
+
+bool keyWaiting();
+uint8_t readKey();
+
+// ---- Clock and pseudo-random numbers ----------------------------------------------------
+
+struct ClockReading {
+    uint16_t hours;
+    uint16_t minutes;
+    uint16_t seconds;
+    uint16_t hundredths;
+};
+
+void readClock(ClockReading& reading);
+void seedRandom(const ClockReading& seed);
+// A uniform integer from 0 to bound - 1 (bound at least 1).
+uint16_t randomBelow(uint16_t bound);
+
+// ---- Current directory ------------------------------------------------------------------
+
+// The current drive's letter, ":\" and its current directory ("C:\" at the root, no final
+// "\" elsewhere); the drive's root when the platform cannot tell. Never fails.
+void currentDirectory(char* buffer, uint16_t capacity);
+// A path beginning with a letter and ":" first makes that drive the current drive
+// (error 15 when it cannot be), then sets that drive's current directory.
+uint16_t changeDirectory(const char* path);
+
+// ---- Program execution ------------------------------------------------------------------
+
+// Runs the program (full path) with the command tail and waits until it ends. A failed
+// start and the program's exit code are not reported.
+void executeProgram(const char* programPath, const char* commandTail);
+// Exchanges the interrupt vectors taken over by the program's own start-up support with
+// the values they had when it started.
+void swapVectors();
+
+// ---- Interrupts, driver calls, memory and ports -----------------------------------------
+
+struct InterruptRegisters {
+    uint16_t ax, bx, cx, dx, bp, si, di, ds, es, flags;
+};
+constexpr uint16_t carryFlag = 0x0001;
+
+// Loads the nine registers, issues the interrupt with the carry clear, stores all nine and
+// the flags back.
+void callInterrupt(uint8_t number, InterruptRegisters& registers);
+
+struct FarAddress {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+// A far call into a driver entry point with ES:BX set to the given address.
+void callFar(FarAddress entry, FarAddress esBx);
+
+// The far address of one of the program's own buffers, for handing it to an interrupt
+// or a driver.
+FarAddress farAddressOf(void* buffer, uint16_t size);
+
+uint8_t peekByte(uint16_t segment, uint16_t offset);
+uint16_t peekWord(uint16_t segment, uint16_t offset);
+void pokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
+
+void outByte(uint16_t port, uint8_t value);
+void outWord(uint16_t port, uint16_t value);
+
+void disableInterrupts();
+void enableInterrupts();
+
+// ---- Program end ------------------------------------------------------------------------
+
+[[noreturn]] void endProgram(uint8_t exitCode);
+
+}  // namespace platform

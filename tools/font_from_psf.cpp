@@ -1,0 +1,140 @@
+// Builds the program's two 8x16 code page 437 fonts from a PSF1 console font that carries a
+// Unicode table: the standard font that the host's video BIOS loads at a mode set, and the
+// system's own FontTable, which is the same set with its telling glyphs drawn our way.
+//
+//   font_from_psf FONT.psf [MORE.psf ...] display/font_table.cpp platform/host/machine/standard_font.cpp
+//
+// A code point missing from the first font is taken from the next. The fonts in use are
+// Uni2-VGA16 and FullGreek-VGA16 of Debian's console-setup-linux package (see README.md).
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host/text/cp437.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Glyphs;  // 256 glyphs x 16 rows
+
+struct TellingGlyph {
+    uint8_t code;
+    uint8_t rows[16];
+};
+
+// The glyphs that give the system its look, row by row.
+const TellingGlyph tellingGlyphs[] = {
+    {0x00, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {0x20, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {0xFF, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {0x30, {0x00, 0x00, 0x7E, 0xFF, 0xE7, 0xE7, 0xE7, 0xE7, 0xE7, 0xE7, 0xFF, 0x7E, 0x00, 0x00, 0x00, 0x00}},
+    {0x31, {0x00, 0x00, 0x1C, 0x3C, 0xFC, 0xFC, 0x1C, 0x1C, 0x1C, 0x1C, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}},
+    {0x32, {0x00, 0x00, 0x7E, 0xFF, 0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}},
+    {0x33, {0x00, 0x00, 0x7E, 0xFF, 0x07, 0x07, 0x3E, 0x3F, 0x07, 0x07, 0xFF, 0x7E, 0x00, 0x00, 0x00, 0x00}},
+    {0x34, {0x00, 0x00, 0x0E, 0x1E, 0x3E, 0x6E, 0xCE, 0xFF, 0xFF, 0x0E, 0x0E, 0x1F, 0x00, 0x00, 0x00, 0x00}},
+    {0x35, {0x00, 0x00, 0xFF, 0xFF, 0xC0, 0xC0, 0xFE, 0xFF, 0x07, 0x07, 0xFF, 0x7E, 0x00, 0x00, 0x00, 0x00}},
+    {0x36, {0x00, 0x00, 0x7E, 0xFE, 0xC0, 0xC0, 0xFE, 0xFF, 0xC7, 0xC7, 0xFF, 0x7E, 0x00, 0x00, 0x00, 0x00}},
+    {0x37, {0x00, 0x00, 0xFF, 0xFF, 0xC7, 0x07, 0x0E, 0x1C, 0x38, 0x38, 0x38, 0x38, 0x00, 0x00, 0x00, 0x00}},
+    {0x38, {0x00, 0x00, 0x7E, 0xFF, 0xE7, 0xE7, 0x7E, 0xFF, 0xE7, 0xE7, 0xFF, 0x7E, 0x00, 0x00, 0x00, 0x00}},
+    {0x39, {0x00, 0x00, 0x7E, 0xFF, 0xE7, 0xE7, 0xFF, 0x7F, 0x07, 0x07, 0x7F, 0xFE, 0x00, 0x00, 0x00, 0x00}},
+    {0x41, {0x00, 0x00, 0x10, 0x38, 0x6C, 0xC6, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0xC6, 0x00, 0x00, 0x00, 0x00}},
+    {0x10, {0x00, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFE, 0xF8, 0xF0, 0xE0, 0xC0, 0x80, 0x00, 0x00, 0x00, 0x00}},
+    {0x11, {0x00, 0x02, 0x06, 0x0E, 0x1E, 0x3E, 0xFE, 0x3E, 0x1E, 0x0E, 0x06, 0x02, 0x00, 0x00, 0x00, 0x00}},
+    {0xB3, {0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C}},
+    {0xC4, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {0xDA, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x0F, 0x1E, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C}},
+    {0xBF, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0xF8, 0x3C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C}},
+    {0xC0, {0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1E, 0x0F, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {0xD9, {0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x1C, 0x3C, 0xF8, 0xF0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {0xDB, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    {0xF6, {0x00, 0x00, 0x3C, 0x42, 0x99, 0xA5, 0xA1, 0xA5, 0x99, 0x42, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x00}},
+};
+
+// Fills the glyphs of the codes not yet found (found[code] false) from one font.
+bool readPsf(const char* path, Glyphs& out, std::vector<bool>& found) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < 4 || data[0] != 0x36 || data[1] != 0x04 || data[3] != 16) {
+        std::fprintf(stderr, "%s: not a PSF1 font of 16-row glyphs\n", path);
+        return false;
+    }
+    const unsigned glyphCount = (data[2] & 0x01) ? 512 : 256;
+    if (!(data[2] & 0x02)) {
+        std::fprintf(stderr, "%s: the font has no Unicode table\n", path);
+        return false;
+    }
+    const size_t tableStart = 4 + glyphCount * 16;
+    if (data.size() < tableStart) return false;
+
+    // Which glyph draws each code point.
+    std::map<char32_t, unsigned> glyphOf;
+    size_t at = tableStart;
+    for (unsigned glyph = 0; glyph < glyphCount && at + 1 < data.size(); ++glyph) {
+        bool inSequence = false;
+        while (at + 1 < data.size()) {
+            char32_t value = data[at] | (data[at + 1] << 8);
+            at += 2;
+            if (value == 0xFFFF) break;
+            if (value == 0xFFFE) inSequence = true;
+            if (!inSequence && !glyphOf.count(value)) glyphOf[value] = glyph;
+        }
+    }
+
+    for (unsigned code = 1; code < 256; ++code) {
+        if (found[code]) continue;
+        char32_t wanted = host::unicodeOfCp437(static_cast<uint8_t>(code));
+        if (wanted == 0x00A0) wanted = 0x0020;
+        auto glyph = glyphOf.find(wanted);
+        if (glyph == glyphOf.end()) continue;
+        for (unsigned row = 0; row < 16; ++row) out[code * 16 + row] = data[4 + glyph->second * 16 + row];
+        found[code] = true;
+    }
+    return true;
+}
+
+bool writeTable(const char* path, const Glyphs& glyphs, const std::string& header, const std::string& opening,
+                const std::string& closing) {
+    std::FILE* file = std::fopen(path, "w");
+    if (!file) return false;
+    std::fprintf(file, "// Generated by tools/font_from_psf from Uni2-VGA16 and FullGreek-VGA16 (console-setup-linux); do not edit.\n");
+    std::fprintf(file, "%s\n%s\n", header.c_str(), opening.c_str());
+    for (unsigned code = 0; code < 256; ++code) {
+        std::fprintf(file, "    ");
+        for (unsigned row = 0; row < 16; ++row) std::fprintf(file, "0x%02X,%s", glyphs[code * 16 + row], row < 15 ? " " : "");
+        std::fprintf(file, "  // %02Xh\n", code);
+    }
+    std::fprintf(file, "%s\n", closing.c_str());
+    return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s FONT.psf [MORE.psf ...] FONT_TABLE.cpp STANDARD_FONT.cpp\n", argv[0]);
+        return 2;
+    }
+    Glyphs standard(256 * 16, 0);
+    std::vector<bool> found(256, false);
+    found[0] = true;  // 00h is blank
+    for (int font = 1; font < argc - 2; ++font)
+        if (!readPsf(argv[font], standard, found)) return 1;
+    for (unsigned code = 0; code < 256; ++code)
+        if (!found[code]) std::fprintf(stderr, "no glyph for %02Xh: left blank\n", code);
+    Glyphs own = standard;
+    for (const TellingGlyph& glyph : tellingGlyphs)
+        for (unsigned row = 0; row < 16; ++row) own[glyph.code * 16 + row] = glyph.rows[row];
+
+    bool written = writeTable(argv[argc - 2], own, "#include \"display/font_table.h\"",
+                              "\nconst uint8_t FontTable[4096] = {", "};") &&
+                   writeTable(argv[argc - 1], standard, "#include \"platform/host/machine/standard_font.h\"",
+                              "\nnamespace host {\n\nconst uint8_t standardFont[4096] = {", "};\n\n}  // namespace host");
+    if (!written) {
+        std::fprintf(stderr, "cannot write the tables\n");
+        return 1;
+    }
+    return 0;
+}

@@ -131,6 +131,9 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
         names.push_back(part);
     }
 
+    // A file is named by its last component; a path of none names no file.
+    if (names.empty() && !wantDirectory) return dosError::fileNotFound;
+
     const fs::path root = drive.backend->root();
     fs::path host = root;
     size_t matched = 0;

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/host/dos/drives.h"
+#include "platform/host/dos/error_codes.h"
+#include "platform/host/dos/files.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+class DrivesTest : public ::testing::Test {
+protected:
+    DrivesTest() {
+        outside.write("SECRET.TXT", "secret");
+        folder.write("Modules/Authors.A-F/Zolvik/aerodrom.mod", "mod");
+        folder.write("TOP.TXT", "top");
+        fs::create_symlink(outside.path(), folder.path() / "LEAK");
+        drives.map(2, std::make_shared<host::FolderDrive>(folder.path()));
+        drives.setCurrentDrive(2);
+    }
+    uint16_t open(const std::string& path) {
+        host::Files files(drives);
+        int16_t handle = -1;
+        const uint16_t code = files.open(path, handle);
+        if (code == 0) files.close(handle);
+        return code;
+    }
+    TempFolder folder, outside;
+    host::Drives drives;
+};
+
+TEST_F(DrivesTest, PathsResolveWithoutRegardToCaseAndStayInTheirFolder) {
+    using namespace host::dosError;
+    const struct {
+        const char* path;
+        uint16_t code;
+    } cases[] = {
+        {"C:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", none},
+        {"c:/modules/authors.a-f/zolvik/AeroDrom.Mod", none},
+        {"C:\\MODULES\\.\\AUTHORS.A-F\\ZOLVIK\\..\\ZOLVIK\\AERODROM.MOD", none},
+        {"\\TOP.TXT", none},
+        {"TOP.TXT", none},
+        {"C:\\NOPE.TXT", fileNotFound},
+        {"C:\\NOPE\\TOP.TXT", pathNotFound},
+        {"C:\\..\\TOP.TXT", pathNotFound},
+        {"C:\\MODULES\\..\\..\\TOP.TXT", pathNotFound},
+        {"C:\\LEAK\\SECRET.TXT", pathNotFound},
+        {"C:\\MODULES", accessDenied},
+        {"C:\\TOP*.TXT", fileNotFound},
+        {"C:\\TOP.TXT:x", fileNotFound},
+        {"Q:\\TOP.TXT", pathNotFound},
+        {"\xA5:\\TOP.TXT", pathNotFound},
+        {"", fileNotFound},
+    };
+    for (const auto& c : cases) EXPECT_EQ(open(c.path), c.code) << c.path;
+}
+
+TEST_F(DrivesTest, CurrentDirectoryPerDrive) {
+    TempFolder other;
+    fs::create_directories(other.path() / "Sub" / "Deeper");
+    drives.map(3, std::make_shared<host::FolderDrive>(other.path()));
+    EXPECT_EQ(drives.currentDirectory(), "C:\\");
+    EXPECT_EQ(drives.changeDirectory("D:\\sub\\deeper"), 0);
+    EXPECT_EQ(drives.currentDirectory(), "D:\\SUB\\DEEPER");
+    EXPECT_EQ(drives.changeDirectory(".."), 0);
+    EXPECT_EQ(drives.currentDirectory(), "D:\\SUB");
+    EXPECT_EQ(drives.currentHostFolder(), other.path() / "Sub");
+    EXPECT_EQ(drives.changeDirectory("C:\\"), 0);
+    EXPECT_EQ(drives.changeDirectory("D:\\NOWHERE"), host::dosError::pathNotFound);
+    EXPECT_EQ(drives.currentDirectory(), "D:\\SUB") << "the drive is current, its directory unchanged";
+    EXPECT_EQ(drives.changeDirectory("Q:\\"), host::dosError::invalidDrive);
+    EXPECT_EQ(drives.currentDirectory(), "D:\\SUB");
+}
+
+TEST_F(DrivesTest, HostPathsForThePlayer) {
+    fs::path host;
+    ASSERT_TRUE(drives.hostPathOf("C:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", host));
+    EXPECT_EQ(host, folder.path() / "Modules/Authors.A-F/Zolvik/aerodrom.mod");
+    ASSERT_TRUE(drives.hostPathOf("C:\\MODULES\\NEW\\FILE.MOD", host));
+    EXPECT_EQ(host, folder.path() / "Modules/NEW/FILE.MOD");
+    EXPECT_FALSE(drives.hostPathOf("C:\\..\\FILE.MOD", host));
+    EXPECT_FALSE(drives.hostPathOf("C:\\LEAK\\SECRET.TXT", host));
+    EXPECT_FALSE(drives.hostPathOf("Q:\\FILE.MOD", host));
+}
+
+}  // namespace

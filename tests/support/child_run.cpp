@@ -1,0 +1,131 @@
+#include "tests/support/child_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "app/startup.h"
+#include "platform/host/cdrom/disc_changer.h"
+#include "platform/host/frontend/headless.h"
+#include "platform/host/frontend/key_script.h"
+
+namespace testing_support {
+
+namespace {
+
+// Keys from the script; console lines kept for the parent.
+class TestFrontEnd : public host::HeadlessFrontEnd {
+public:
+    TestFrontEnd(const host::Vga& vga, std::vector<uint8_t> keys, std::string& console)
+        : HeadlessFrontEnd(vga, std::move(keys), ""), console_(console) {}
+    void consoleLine(const std::string& line) override { console_ += line + "\n"; }
+
+private:
+    std::string& console_;
+};
+
+void writeAll(int descriptor, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(descriptor, bytes, size);
+        if (written <= 0) _exit(120);
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+}
+
+void writePiece(int descriptor, const std::string& piece) {
+    const uint32_t size = static_cast<uint32_t>(piece.size());
+    writeAll(descriptor, &size, sizeof size);
+    writeAll(descriptor, piece.data(), piece.size());
+}
+
+bool readAll(int descriptor, void* data, size_t size) {
+    char* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = read(descriptor, bytes, size);
+        if (got <= 0) return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool readPiece(int descriptor, std::string& piece) {
+    uint32_t size = 0;
+    if (!readAll(descriptor, &size, sizeof size)) return false;
+    piece.resize(size);
+    return readAll(descriptor, piece.data(), size);
+}
+
+[[noreturn]] void runInChild(const RunSetup& setup, int descriptor) {
+    host::Pc& machine = host::pc();
+    static std::string console;
+    std::string error;
+    std::vector<uint8_t> keys;
+    if (!host::parseKeyScript(setup.keys, keys, error)) _exit(121);
+
+    machine.drives.map(2, std::make_shared<host::FolderDrive>(setup.programFolder));
+    machine.drives.setCurrentDrive(2);
+    for (const auto& [letter, discs] : setup.cdroms) {
+        auto device = std::make_shared<host::DiscChanger>(discs);
+        const unsigned drive = static_cast<unsigned>(letter - 'A');
+        machine.drives.map(drive, device);
+        machine.cdromExtension.attach(drive, device.get());
+        machine.cdromDevices.push_back(device);
+    }
+    machine.clock.startScripted(setup.clockStart);
+    machine.frontEnd = std::make_unique<TestFrontEnd>(machine.vga, keys, console);
+    if (setup.configure) setup.configure(machine);
+
+    machine.onEnd = [&setup, descriptor, &machine](int exitCode) {
+        const std::vector<uint8_t> screen = host::textScreenDump(machine.vga);
+        const int32_t code = exitCode;
+        writeAll(descriptor, &code, sizeof code);
+        writePiece(descriptor, std::string(screen.begin(), screen.end()));
+        writePiece(descriptor, console);
+        writePiece(descriptor, setup.report ? setup.report() : std::string());
+        close(descriptor);
+        _exit(0);
+    };
+    if (setup.body) {
+        setup.body();
+        host::endRun(0);
+    }
+    startSystem();
+}
+
+}  // namespace
+
+std::string RunResult::text(int column, int row, int length) const {
+    std::string out;
+    for (int i = 0; i < length; ++i) out += static_cast<char>(screen[((row - 1) * 80 + column - 1 + i) * 2]);
+    return out;
+}
+
+RunResult runChild(const RunSetup& setup) {
+    int channel[2];
+    if (pipe(channel) != 0) throw std::runtime_error("pipe");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork");
+    if (child == 0) {
+        close(channel[0]);
+        runInChild(setup, channel[1]);
+    }
+    close(channel[1]);
+    RunResult result;
+    int32_t code = -1;
+    std::string screen;
+    const bool complete = readAll(channel[0], &code, sizeof code) && readPiece(channel[0], screen) &&
+                          readPiece(channel[0], result.console) && readPiece(channel[0], result.report);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!complete) throw std::runtime_error("the run ended without its results (status " + std::to_string(status) + ")");
+    result.exitCode = code;
+    result.screen.assign(screen.begin(), screen.end());
+    return result;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,219 @@
+#include "tools/demo_collection/demo_collection.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+namespace demo {
+
+namespace fs = std::filesystem;
+
+const Collection collections[5] = {
+    {"AUTHORS.A-F", 1, 2850}, {"AUTHORS.G-Q", 2, 3302}, {"AUTHORS.R-Z", 3, 2282},
+    {"GROUPS", 3, 1307},      {"MISC", 4, 2497},
+};
+
+namespace {
+
+// A small generator of our own, so that the set is the same on every machine.
+class Draw {
+public:
+    explicit Draw(uint32_t seed) : state_(seed ? seed : 1) {}
+    uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    int below(int bound) { return static_cast<int>(next() % static_cast<uint32_t>(bound)); }
+    template <size_t N>
+    const char* pick(const char* const (&choices)[N]) { return choices[below(N)]; }
+
+private:
+    uint32_t state_;
+};
+
+const char* const openings[] = {"KA", "VO", "RE", "MI", "TA", "LU", "SO", "DE", "NI", "BA", "ZE", "FO", "GRA", "PLI",
+                                "STO", "TRE", "CHA", "BRO", "SKY", "WEN", "HAL", "JOR", "QUI", "OX", "ELA", "IVO",
+                                "UMA", "YAR", "XEN", "ARN", "CER", "DRA"};
+const char* const middles[] = {"RA", "VI", "LO", "NE", "ZU", "KE", "TI", "MO", "SA", "DU", "RI", "FA", ""};
+const char* const endings[] = {"N", "X", "K", "S", "R", "", "L", "T", "M", "Z", "D"};
+
+const char* const words[] = {"Night",   "Drive",    "Echo",   "Crystal", "Sun",     "Ocean",  "Dream",   "Star",
+                             "Machine", "Fire",     "Rain",   "Silver",  "Lost",    "Dance",  "Space",   "Voyage",
+                             "Ghost",   "Thunder",  "Blue",   "Forest",  "Cyber",   "Neon",   "Winter",  "Summer",
+                             "R\x88ve", "\x90t\x82", "Fum\x82" "e", "Ch\x83teau", "Gar\x87on", "No\x89l", "M\x82lodie",
+                             "Fl\x81gel", "K\x94nig", "Lumi\x8Are", "Pri\x8Are", "Caf\x82", "Stra\xE1" "e", "for",
+                             "of",      "the",      "in",     "and",     "2",       "II",     "Mix",     "Remix"};
+
+const char* const miscCategories[] = {"CHIPTUNE.A-F", "CHIPTUNE.G-Z", "DEMOSONG", "INGAME", "JINGLES",
+                                      "ORCHESTR", "TECHNO.A-M", "TECHNO.N-Z", "AMBIENT", "FUNK"};
+
+const char* const lineEnds[] = {"~", "*", "1", "2", "3", "4", "5", "#"};
+
+std::string makeWord(Draw& draw, size_t longest) {
+    std::string word = std::string(draw.pick(openings)) + draw.pick(middles) + draw.pick(endings);
+    if (word.size() > longest) word.resize(longest);
+    return word;
+}
+
+std::string makeTitle(Draw& draw) {
+    std::string title;
+    const int count = 1 + draw.below(4);
+    for (int i = 0; i < count; ++i) {
+        if (!title.empty()) title += ' ';
+        title += draw.pick(words);
+    }
+    if (draw.below(10) == 0) title += " v1.2";
+    return title.substr(0, 30);
+}
+
+// An author whose folder name begins within the letters of its collection.
+std::string makeAuthor(Draw& draw, char first, char last, bool group) {
+    std::string name = makeWord(draw, 8);
+    name[0] = static_cast<char>(first + draw.below(last - first + 1));
+    if (!group && draw.below(12) == 0) name = name.substr(0, 6) + "." + static_cast<char>('A' + draw.below(26));
+    if (group && draw.below(8) == 0) name = name.substr(0, 5) + ".FLT";
+    return name;
+}
+
+void addEntries(std::vector<CatalogueEntry>& entries, int count, Draw& draw, char first, char last, bool group,
+                bool categories, std::vector<CatalogueEntry> fixed) {
+    std::vector<CatalogueEntry> made = std::move(fixed);
+    std::set<std::string> used;
+    for (const CatalogueEntry& entry : made) used.insert(entry.author + "\\" + entry.name);
+    std::vector<std::string> authors;
+    while (static_cast<int>(made.size()) < count) {
+        std::string author;
+        if (categories)
+            author = draw.pick(miscCategories);
+        else if (authors.empty() || draw.below(6) == 0)
+            authors.push_back(author = makeAuthor(draw, first, last, group));
+        else
+            author = authors[static_cast<size_t>(draw.below(static_cast<int>(authors.size())))];
+        std::string name = makeWord(draw, 6);
+        if (draw.below(3) == 0) name += std::to_string(draw.below(100));
+        if (draw.below(9) == 0) name = name.substr(0, 5) + "_" + static_cast<char>('A' + draw.below(26));
+        name.resize(std::min<size_t>(name.size(), 8));
+        if (!used.insert(author + "\\" + name).second) continue;
+        made.push_back({author, name, makeTitle(draw)});
+    }
+    std::sort(made.begin(), made.end(), [](const CatalogueEntry& a, const CatalogueEntry& b) {
+        return a.author != b.author ? a.author < b.author : a.name < b.name;
+    });
+    entries.insert(entries.end(), made.begin(), made.end());
+}
+
+void putWord(std::string& module, size_t at, unsigned value) {
+    module[at] = static_cast<char>(value >> 8);
+    module[at + 1] = static_cast<char>(value & 0xFF);
+}
+
+}  // namespace
+
+std::vector<CatalogueEntry> makeCatalogue(uint32_t seed) {
+    Draw draw(seed);
+    std::vector<CatalogueEntry> entries;
+    entries.reserve(catalogueLines);
+    // The probe modules that tell the discs apart are among them.
+    addEntries(entries, collections[0].lines, draw, 'A', 'F', false, false, {{"ZOLVIK", "AERODROM", "Aerodrome"}});
+    addEntries(entries, collections[1].lines, draw, 'G', 'Q', false, false,
+               {{"PRENTUL", "ART_OF_F", "Art of Flight"}});
+    addEntries(entries, collections[2].lines, draw, 'R', 'Z', false, false, {{"KIVEL", "CLOCKWIS", "Clockwise"}});
+    addEntries(entries, collections[3].lines, draw, 'A', 'Z', true, false, {});
+    addEntries(entries, collections[4].lines, draw, 'A', 'Z', false, true,
+               {{"CHIPTUNE.A-F", "22ST_CT_", "22nd Street Chip"}});
+    return entries;
+}
+
+std::string catalogueLineOf(const CatalogueEntry& entry) {
+    std::string line = entry.author + "\\" + entry.name + ".MOD";
+    line.resize(38, ' ');
+    const unsigned sum = static_cast<unsigned>(entry.name.size() + entry.title.size());
+    return line + entry.title + lineEnds[sum % 8] + "\r\n";
+}
+
+std::string makeModule(const CatalogueEntry& entry, uint32_t seed) {
+    Draw draw(seed ^ static_cast<uint32_t>(std::hash<std::string>{}(entry.author + entry.name)));
+    constexpr size_t headerSize = 1084, patternSize = 1024, sampleBytes = 64;
+    std::string module(headerSize + patternSize + 2 * sampleBytes, '\0');
+
+    std::string title = entry.title.substr(0, 20);
+    std::copy(title.begin(), title.end(), module.begin());
+
+    // Two samples: a square lead and a softer bass, both looped over their whole length.
+    const char* sampleNames[2] = {"square lead", "round bass"};
+    for (int sample = 0; sample < 2; ++sample) {
+        const size_t at = 20 + 30 * static_cast<size_t>(sample);
+        const std::string name = sampleNames[sample];
+        std::copy(name.begin(), name.end(), module.begin() + static_cast<long>(at));
+        putWord(module, at + 22, sampleBytes / 2);  // length in words
+        module[at + 25] = 48;                       // volume
+        putWord(module, at + 26, 0);                // loop start
+        putWord(module, at + 28, sampleBytes / 2);  // loop length
+    }
+    module[950] = 1;     // one position
+    module[951] = 127;
+    module[952] = 0;     // playing pattern 0
+    std::copy_n("M.K.", 4, module.begin() + 1080);
+
+    // Amiga periods of a pentatonic scale over two octaves.
+    static const unsigned periods[] = {428, 381, 339, 285, 254, 214, 190, 170, 143, 127};
+    for (int row = 0; row < 64; ++row) {
+        unsigned char* cell = reinterpret_cast<unsigned char*>(&module[headerSize + static_cast<size_t>(row) * 16]);
+        if (row % 2 == 0 && draw.below(4) != 0) {
+            const unsigned period = periods[draw.below(10)];
+            cell[0] = static_cast<unsigned char>(period >> 8);
+            cell[1] = static_cast<unsigned char>(period & 0xFF);
+            cell[2] = 0x10;  // sample 1
+        }
+        if (row % 8 == 0) {
+            const unsigned period = periods[draw.below(5)] * 2;
+            cell[4] = static_cast<unsigned char>(period >> 8);
+            cell[5] = static_cast<unsigned char>(period & 0xFF);
+            cell[6] = 0x20;  // sample 2
+        }
+    }
+    for (size_t i = 0; i < sampleBytes; ++i) {
+        module[headerSize + patternSize + i] = static_cast<char>(i < sampleBytes / 2 ? 60 : -60);
+        const double phase = static_cast<double>(i) / sampleBytes;
+        module[headerSize + patternSize + sampleBytes + i] =
+            static_cast<char>(phase < 0.5 ? -80 + 320 * phase : 240 - 320 * phase);
+    }
+    return module;
+}
+
+bool writeCollection(const fs::path& folder, uint32_t seed, const std::function<void(int, int)>& progress,
+                     std::string& error) {
+    const std::vector<CatalogueEntry> entries = makeCatalogue(seed);
+    std::error_code failure;
+    fs::create_directories(folder, failure);
+    std::ofstream catalogue(folder / "VORLANDA.DAT", std::ios::binary);
+    for (const CatalogueEntry& entry : entries) catalogue << catalogueLineOf(entry);
+    catalogue.close();
+    if (!catalogue) {
+        error = "cannot write " + (folder / "VORLANDA.DAT").string();
+        return false;
+    }
+
+    size_t line = 0;
+    for (const Collection& collection : collections) {
+        const fs::path collectionFolder = folder / ("DISC" + std::to_string(collection.disc)) / "MODULES" / collection.folder;
+        for (int i = 0; i < collection.lines; ++i, ++line) {
+            const CatalogueEntry& entry = entries[line];
+            const fs::path authorFolder = collectionFolder / entry.author;
+            fs::create_directories(authorFolder, failure);
+            std::ofstream module(authorFolder / (entry.name + ".MOD"), std::ios::binary);
+            module << makeModule(entry, seed);
+            if (!module) {
+                error = "cannot write " + (authorFolder / (entry.name + ".MOD")).string();
+                return false;
+            }
+            if (progress && line % 500 == 0) progress(static_cast<int>(line), catalogueLines);
+        }
+    }
+    if (progress) progress(catalogueLines, catalogueLines);
+    return true;
+}
+
+}  // namespace demo

@@ -1,0 +1,46 @@
+// The demo collection: a catalogue of 12,238 lines in the collection's disc ranges and four
+// disc folders holding every module it names, each a small valid 4-channel module with
+// its title in the header and a short tune. The same seed always makes the same set.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+struct CatalogueEntry {
+    std::string author;  // the folder under its collection folder
+    std::string name;    // at most 8 characters, without ".MOD"
+    std::string title;   // code page 437
+};
+
+// The collection folders of the discs, in catalogue order, with their line counts.
+struct Collection {
+    const char* folder;  // under MODULES
+    int disc;            // 1 to 4
+    int lines;
+};
+extern const Collection collections[5];
+
+constexpr int catalogueLines = 12238;
+
+// The entries in catalogue order; entry i is catalogue line i + 1.
+std::vector<CatalogueEntry> makeCatalogue(uint32_t seed);
+
+// The line of the catalogue for an entry, CR LF included.
+std::string catalogueLineOf(const CatalogueEntry& entry);
+
+// A 4-channel module with the title in its header and a tune drawn from the seed.
+std::string makeModule(const CatalogueEntry& entry, uint32_t seed);
+
+// Writes VORLANDA.DAT and DISC1 to DISC4 into the folder. progress(done, total) is called
+// now and then. False with a reason when something cannot be written.
+bool writeCollection(const std::filesystem::path& folder, uint32_t seed,
+                     const std::function<void(int done, int total)>& progress, std::string& error);
+
+constexpr uint32_t standardSeed = 0x51C0DE;
+
+}  // namespace demo

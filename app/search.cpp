@@ -59,16 +59,22 @@ void emptyResultTable() {
     }
 }
 
-// The text is upper-cased once per scan; only the line's a-z are folded as they are compared.
+// The text is upper-cased once per scan and each line once, then the text's first character
+// is looked for and the rest compared where it stands: the same result as comparing upper
+// case copies at every position.
 bool lineContains(const Text& line, const Text& upperText) {
-    const int16_t lastStart = static_cast<int16_t>(line.length - upperText.length);
-    const char first = upperText.chars[0];
-    for (int16_t start = 0; start <= lastStart; ++start) {
-        if (upperChar(line.chars[start]) != first) continue;
-        uint16_t matched = 1;
-        while (matched < upperText.length && upperChar(line.chars[start + matched]) == upperText.chars[matched])
-            ++matched;
-        if (matched == upperText.length) return true;
+    if (line.length < upperText.length) return false;
+    char upperLine[256];
+    const int length = line.length;
+    for (int i = 0; i < length; ++i) upperLine[i] = upperChar(line.chars[i]);
+    const char* candidate = upperLine;
+    const char* const lastStart = upperLine + (line.length - upperText.length);
+    while (candidate <= lastStart) {
+        candidate = static_cast<const char*>(
+            __builtin_memchr(candidate, upperText.chars[0], static_cast<uint16_t>(lastStart - candidate + 1)));
+        if (candidate == nullptr) return false;
+        if (__builtin_memcmp(candidate + 1, upperText.chars + 1, upperText.length - 1u) == 0) return true;
+        ++candidate;
     }
     return false;
 }

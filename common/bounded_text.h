@@ -34,7 +34,9 @@ struct BoundedText {
     void appendBytes(const char* text, uint16_t count) {
         uint16_t room = N - length;
         if (count > room) count = room;
-        for (uint16_t i = 0; i < count; ++i) chars[length + i] = text[i];
+        char* __restrict out = chars + length;
+        const char* __restrict in = text;
+        for (uint16_t i = 0; i < count; ++i) out[i] = in[i];
         length = static_cast<uint8_t>(length + count);
         chars[length] = 0;
     }
@@ -62,7 +64,7 @@ struct BoundedText {
 
     // Keeps the first count characters.
     void cut(uint16_t count) {
-        if (count < length) {
+        if (count < length && count <= N) {
             length = static_cast<uint8_t>(count);
             chars[length] = 0;
         }

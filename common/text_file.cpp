@@ -6,7 +6,8 @@ constexpr uint8_t carriageReturn = 0x0D;
 constexpr uint8_t lineFeed = 0x0A;
 constexpr uint8_t endOfFileMark = 0x1A;
 
-// Makes at least one unread byte available unless the data is exhausted.
+// Makes at least one unread byte available unless the data is exhausted. A Ctrl-Z ends the
+// data: nothing behind it is ever read.
 uint16_t refill(TextFile& file) {
     if (file.position < file.filled || file.dataExhausted) return 0;
     uint16_t got = 0;
@@ -15,6 +16,11 @@ uint16_t refill(TextFile& file) {
     file.position = 0;
     file.filled = got;
     if (got == 0) file.dataExhausted = true;
+    const void* mark = __builtin_memchr(file.buffer, endOfFileMark, got);
+    if (mark != nullptr) {
+        file.filled = static_cast<uint16_t>(static_cast<const uint8_t*>(mark) - file.buffer);
+        file.dataExhausted = true;
+    }
     return 0;
 }
 
@@ -43,7 +49,7 @@ uint16_t closeTextFile(TextFile& file) {
 uint16_t textFileAtEnd(TextFile& file, bool& atEnd) {
     uint16_t code = refill(file);
     if (code != 0) return code;
-    atEnd = !hasByte(file) || file.buffer[file.position] == endOfFileMark;
+    atEnd = !hasByte(file);
     return 0;
 }
 
@@ -54,16 +60,14 @@ uint16_t readTextLine(TextFile& file, Text& line) {
         if (code != 0) return code;
         if (!hasByte(file)) return 0;
 
-        // Copy the run up to the next CR or Ctrl-Z in one go.
-        uint16_t start = file.position;
-        uint16_t end = start;
-        while (end < file.filled && file.buffer[end] != carriageReturn && file.buffer[end] != endOfFileMark) ++end;
-        line.appendBytes(reinterpret_cast<const char*>(file.buffer + start), static_cast<uint16_t>(end - start));
-        file.position = end;
-        if (end == file.filled) continue;
-
-        // Ctrl-Z stays unread: it ends this line and the file.
-        if (file.buffer[end] == endOfFileMark) return 0;
+        // Copy the run up to the next CR in one go.
+        const uint8_t* start = file.buffer + file.position;
+        const uint16_t left = static_cast<uint16_t>(file.filled - file.position);
+        const void* found = __builtin_memchr(start, carriageReturn, left);
+        const uint16_t run = found ? static_cast<uint16_t>(static_cast<const uint8_t*>(found) - start) : left;
+        line.appendBytes(reinterpret_cast<const char*>(start), run);
+        file.position = static_cast<uint16_t>(file.position + run);
+        if (found == nullptr) continue;
 
         ++file.position;  // the CR
         code = refill(file);

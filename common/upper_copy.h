@@ -3,7 +3,8 @@
 #include "common/bounded_text.h"
 
 inline char upperChar(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+    const unsigned char code = static_cast<unsigned char>(c);
+    return static_cast<char>(static_cast<unsigned char>(code - 'a') < 26 ? code - ('a' - 'A') : code);
 }
 
 // Only a-z change; accented letters and every other character stay as they are.

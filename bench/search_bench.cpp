@@ -1,0 +1,90 @@
+// The search scan over the demo catalogue, beside a plain read of the same bytes.
+//   search_bench [DEMO_FOLDER]   (default: a fresh demo collection in a temporary folder)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/catalogue.h"
+#include "app/search.h"
+#include "platform/host/frontend/key_script.h"
+#include "platform/host/pc.h"
+#include "tools/demo_collection/demo_collection.h"
+
+namespace {
+
+std::filesystem::path demoFolder;
+
+// Types the same search text again whenever the search asks for keys.
+class RepeatingKeys : public host::FrontEnd {
+public:
+    explicit RepeatingKeys(std::vector<uint8_t> keys) : keys_(std::move(keys)) {}
+    void collectKeys(host::Keyboard& keyboard, bool) override {
+        if (!keyboard.waiting())
+            for (uint8_t code : keys_) keyboard.press(code);
+    }
+
+private:
+    std::vector<uint8_t> keys_;
+};
+
+void useKeys(const std::string& script) {
+    std::vector<uint8_t> keys;
+    std::string error;
+    host::parseKeyScript(script, keys, error);
+    host::pc().frontEnd = std::make_unique<RepeatingKeys>(keys);
+}
+
+void plainRead(benchmark::State& state) {
+    const std::string path = (demoFolder / "VORLANDA.DAT").string();
+    std::vector<char> buffer(4096);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const int file = open(path.c_str(), O_RDONLY);
+        ssize_t got;
+        while ((got = read(file, buffer.data(), buffer.size())) > 0) {
+            bytes += static_cast<size_t>(got);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        close(file);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(plainRead)->Unit(benchmark::kMicrosecond);
+
+void scan(benchmark::State& state, const char* keys) {
+    useKeys(keys);
+    const auto size = std::filesystem::file_size(demoFolder / "VORLANDA.DAT");
+    int16_t hits = 0;
+    for (auto _ : state) hits = runSearch();
+    state.counters["hits"] = hits;
+    // Bytes as if the whole file was read, for comparison with the plain read.
+    state.SetBytesProcessed(static_cast<int64_t>(size) * static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK_CAPTURE(scan, neverMatches, "qxqxqxqx\\r")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan, mod500Hits, "mod\\r")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::filesystem::path made;
+    if (argc > 1) {
+        demoFolder = argv[1];
+    } else {
+        made = std::filesystem::temp_directory_path() / ("quorvista-bench-" + std::to_string(getpid()));
+        std::string error;
+        if (!demo::writeCollection(made, demo::standardSeed, nullptr, error)) return 1;
+        demoFolder = made;
+    }
+    host::pc().drives.map(2, std::make_shared<host::FolderDrive>(demoFolder));
+    host::pc().drives.setCurrentDrive(2);
+    buildCollectionFolders('D');
+    openCatalogue(textOf<255>("C:\\VORLANDA.DAT"));
+    benchmark::RunSpecifiedBenchmarks();
+    if (!made.empty()) std::filesystem::remove_all(made);
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/host/cdrom/disc_changer.h"
+#include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/frontend/terminal/terminal_front_end.h"
@@ -25,6 +26,12 @@ bool folderOf(const std::string& path, fs::path& folder, std::string& error) {
     }
     folder = fs::absolute(path, failure);
     return true;
+}
+
+// An optical drive is named by its device node (/dev/sr0); a changer by folders.
+bool isDeviceNode(const std::string& path) {
+    std::error_code failure;
+    return fs::is_block_file(path, failure) || (path.rfind("/dev/", 0) == 0 && !fs::is_directory(path, failure));
 }
 
 bool claim(Pc& machine, char letter, std::string& error) {
@@ -50,12 +57,19 @@ bool configurePc(Pc& machine, const Options& options, std::string& error) {
     }
     for (const DriveOption& drive : options.cdroms) {
         if (!claim(machine, drive.letter, error)) return false;
-        std::vector<fs::path> discs;
-        for (const std::string& path : drive.paths) {
-            if (!folderOf(path, folder, error)) return false;
-            discs.push_back(folder);
+        std::shared_ptr<CdromDevice> device;
+        if (drive.paths.size() == 1 && isDeviceNode(drive.paths.front())) {
+            std::unique_ptr<OpticalDriveControl> control = openLinuxCdrom(drive.paths.front(), error);
+            if (!control) return false;
+            device = std::make_shared<OpticalDrive>(std::move(control), drive.paths.front());
+        } else {
+            std::vector<fs::path> discs;
+            for (const std::string& path : drive.paths) {
+                if (!folderOf(path, folder, error)) return false;
+                discs.push_back(folder);
+            }
+            device = std::make_shared<DiscChanger>(discs);
         }
-        auto device = std::make_shared<DiscChanger>(discs);
         const unsigned number = static_cast<unsigned>(drive.letter - 'A');
         machine.drives.map(number, device);
         machine.cdromExtension.attach(number, device.get());

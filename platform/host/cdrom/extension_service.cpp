@@ -31,9 +31,9 @@ uint16_t statusOf(uint8_t error) { return error == 0 ? statusDone : statusDone |
 
 }  // namespace
 
-void ExtensionService::attach(unsigned drive, CdromDevice* device) {
+void ExtensionService::attach(unsigned drive, CdromDevice* device, uint8_t subunit) {
     const uint16_t segment = static_cast<uint16_t>(firstHeaderSegment + drives_.size() * 0x10);
-    drives_.push_back({drive, device, segment, {0, 0}});
+    drives_.push_back({drive, device, subunit, segment, {0, 0}});
     std::sort(drives_.begin(), drives_.end(),
               [](const AttachedDrive& a, const AttachedDrive& b) { return a.drive < b.drive; });
 
@@ -64,13 +64,13 @@ void ExtensionService::interrupt(platform::InterruptRegisters& registers) {
     switch (registers.ax) {
         case 0x1500:
             registers.bx = static_cast<uint16_t>(drives_.size());
-            registers.cx = static_cast<uint16_t>(drives_.front().drive);
+            registers.cx = drives_.empty() ? 0 : static_cast<uint16_t>(drives_.front().drive);
             break;
         case 0x1501: {
             uint8_t* list = memory_.resolve(registers.es, registers.bx, static_cast<uint16_t>(drives_.size() * 5));
             if (list == nullptr) break;
             for (const AttachedDrive& attached : drives_) {
-                list[0] = 0;  // one unit per driver
+                list[0] = attached.subunit;
                 setWord(list + 1, 0);
                 setWord(list + 3, attached.headerSegment);
                 list += 5;
@@ -127,6 +127,8 @@ void ExtensionService::serve(AttachedDrive& attached, uint16_t segment, uint16_t
     const uint16_t count = word(request + 18);
     uint8_t* control = count == 0 ? nullptr : memory_.resolve(word(request + 16), word(request + 14), count);
     CdromDevice& device = *attached.device;
+    served.push_back({attached.drive, std::vector<uint8_t>(request, request + 26),
+                      control ? std::vector<uint8_t>(control, control + count) : std::vector<uint8_t>()});
 
     uint8_t error = deviceError::unknownCommand;
     if (control != nullptr && command == ioctlInput && control[0] == 6 && count >= 5) {

@@ -22,12 +22,23 @@ struct ExtensionCall {
     uint16_t drive;     // CX of an interrupt; the entry's segment of a far call
 };
 
+// A request block as a driver received it, with its control block.
+struct ServedRequest {
+    unsigned drive;
+    std::vector<uint8_t> request;
+    std::vector<uint8_t> control;
+};
+
 class ExtensionService {
 public:
     explicit ExtensionService(AddressSpace& memory) : memory_(memory) {}
 
-    void attach(unsigned drive, CdromDevice* device);
-    bool installed() const { return !drives_.empty(); }
+    // The subunit is the drive's number within its driver, as the device list gives it.
+    void attach(unsigned drive, CdromDevice* device, uint8_t subunit = 0);
+    bool installed() const { return installedWithoutDrives || !drives_.empty(); }
+
+    // For tests: an extension that answers with no CD-ROM drive at all.
+    bool installedWithoutDrives = false;
 
     uint16_t version = 0x0217;  // 2.23
     VersionAnswer versionAnswer = VersionAnswer::normal;
@@ -37,6 +48,7 @@ public:
 
     // Everything the program asked, for tests.
     std::vector<ExtensionCall> calls;
+    std::vector<ServedRequest> served;
 
     static constexpr uint16_t strategyOffset = 0x0020;
     static constexpr uint16_t interruptOffset = 0x0030;
@@ -45,6 +57,7 @@ private:
     struct AttachedDrive {
         unsigned drive;
         CdromDevice* device;
+        uint8_t subunit;
         uint16_t headerSegment;
         platform::FarAddress pendingRequest;
     };

@@ -1,0 +1,132 @@
+#include "platform/host/cdrom/optical_drive.h"
+
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+class LinuxCdrom : public OpticalDriveControl {
+public:
+    explicit LinuxCdrom(int descriptor) : descriptor_(descriptor) {}
+    ~LinuxCdrom() override { close(descriptor_); }
+
+    State state() override {
+        switch (ioctl(descriptor_, CDROM_DRIVE_STATUS, CDSL_CURRENT)) {
+            case CDS_NO_DISC: return State::noDisc;
+            case CDS_TRAY_OPEN: return State::trayOpen;
+            case CDS_DRIVE_NOT_READY: return State::notReady;
+            case CDS_DISC_OK: return State::discReady;
+            default: return State::noInformation;
+        }
+    }
+    bool eject() override { return ioctl(descriptor_, CDROMEJECT, 0) == 0; }
+    bool lockDoor(bool locked) override { return ioctl(descriptor_, CDROM_LOCKDOOR, locked ? 1 : 0) == 0; }
+    bool closeTray() override { return ioctl(descriptor_, CDROMCLOSETRAY, 0) == 0; }
+
+private:
+    int descriptor_;
+};
+
+bool isOctal(char c) { return c >= '0' && c <= '7'; }
+
+// The mount table writes blanks and a few other characters as \ooo.
+std::string unescapeMountField(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && isOctal(field[i + 1]) && isOctal(field[i + 2]) &&
+            isOctal(field[i + 3])) {
+            out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<OpticalDriveControl> openLinuxCdrom(const std::string& device, std::string& error) {
+    const int descriptor = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = "cannot open the optical drive " + device + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (ioctl(descriptor, CDROM_GET_CAPABILITY, 0) < 0) {
+        close(descriptor);
+        error = device + " is not an optical drive";
+        return nullptr;
+    }
+    return std::make_unique<LinuxCdrom>(descriptor);
+}
+
+std::string mountPointOf(const std::string& device, const std::string& mountTable) {
+    std::error_code failure;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(device, failure);
+    std::ifstream table(mountTable);
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string source, target;
+        if (!(fields >> source >> target)) continue;
+        source = unescapeMountField(source);
+        if (source == device || std::filesystem::weakly_canonical(source, failure) == wanted)
+            return unescapeMountField(target);
+    }
+    return "";
+}
+
+OpticalDrive::OpticalDrive(std::unique_ptr<OpticalDriveControl> control, std::string device, std::string mountTable)
+    : control_(std::move(control)), device_(std::move(device)), mountTable_(std::move(mountTable)) {}
+
+OpticalDriveControl::State OpticalDrive::state() const {
+    const OpticalDriveControl::State now = control_->state();
+    const bool isReady = now == OpticalDriveControl::State::discReady;
+    if (isReady != lastReady_) {
+        lastReady_ = isReady;
+        ++generation_;
+    }
+    return now;
+}
+
+bool OpticalDrive::ready() const {
+    return state() == OpticalDriveControl::State::discReady && !mountPointOf(device_, mountTable_).empty();
+}
+
+std::filesystem::path OpticalDrive::root() const { return mountPointOf(device_, mountTable_); }
+
+unsigned OpticalDrive::mediaGeneration() const {
+    state();
+    return generation_;
+}
+
+bool OpticalDrive::doorOpen() const { return state() == OpticalDriveControl::State::trayOpen; }
+
+bool OpticalDrive::discPresent() const {
+    const OpticalDriveControl::State now = state();
+    return now == OpticalDriveControl::State::discReady || now == OpticalDriveControl::State::notReady;
+}
+
+uint8_t OpticalDrive::eject() {
+    if (locked_) return deviceError::generalFailure;
+    return control_->eject() ? deviceError::none : deviceError::generalFailure;
+}
+
+uint8_t OpticalDrive::setLock(bool locked) {
+    if (!control_->lockDoor(locked)) return deviceError::generalFailure;
+    locked_ = locked;
+    return deviceError::none;
+}
+
+uint8_t OpticalDrive::closeTray() { return control_->closeTray() ? deviceError::none : deviceError::generalFailure; }
+
+}  // namespace host

@@ -1,0 +1,58 @@
+// A real optical drive of the host: door state, eject, lock and close through the kernel's
+// CD-ROM ioctls; its files through the folder where the disc is mounted.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/host/cdrom/cdrom_device.h"
+
+namespace host {
+
+// The kernel's CD-ROM calls, behind an interface so that tests can stand in for a drive.
+class OpticalDriveControl {
+public:
+    enum class State { noInformation, noDisc, trayOpen, notReady, discReady };
+    virtual ~OpticalDriveControl() = default;
+    virtual State state() = 0;
+    virtual bool eject() = 0;
+    virtual bool lockDoor(bool locked) = 0;
+    virtual bool closeTray() = 0;
+};
+
+// The device node opened for the CD-ROM ioctls; null with a reason when it cannot be.
+std::unique_ptr<OpticalDriveControl> openLinuxCdrom(const std::string& device, std::string& error);
+
+// The folder where the device is mounted according to the mount table ("" when it is not).
+std::string mountPointOf(const std::string& device, const std::string& mountTable);
+
+class OpticalDrive : public CdromDevice {
+public:
+    OpticalDrive(std::unique_ptr<OpticalDriveControl> control, std::string device,
+                 std::string mountTable = "/proc/self/mounts");
+
+    bool ready() const override;
+    std::filesystem::path root() const override;
+    unsigned mediaGeneration() const override;
+
+    bool doorOpen() const override;
+    bool doorLocked() const override { return locked_; }
+    bool discPresent() const override;
+    uint8_t eject() override;
+    uint8_t setLock(bool locked) override;
+    uint8_t closeTray() override;
+
+private:
+    std::unique_ptr<OpticalDriveControl> control_;
+    std::string device_;
+    std::string mountTable_;
+    bool locked_ = false;
+    // A disc that leaves the drive ends what was known of the last one.
+    mutable bool lastReady_ = false;
+    mutable unsigned generation_ = 0;
+
+    OpticalDriveControl::State state() const;
+};
+
+}  // namespace host

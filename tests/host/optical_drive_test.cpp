@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "platform/host/cdrom/optical_drive.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using State = host::OpticalDriveControl::State;
+
+// Stands in for the kernel: a drive whose state the test sets and whose commands it sees.
+struct FakeDrive : host::OpticalDriveControl {
+    State current = State::discReady;
+    std::string commands;
+    bool refuse = false;
+    State state() override { return current; }
+    bool eject() override {
+        commands += "E";
+        if (refuse) return false;
+        current = State::trayOpen;
+        return true;
+    }
+    bool lockDoor(bool locked) override {
+        commands += locked ? "L" : "U";
+        return !refuse;
+    }
+    bool closeTray() override {
+        commands += "C";
+        current = State::discReady;
+        return true;
+    }
+};
+
+TEST(OpticalDrive, DoorAndFilesFollowTheKernel) {
+    testing_support::TempFolder folder;
+    const auto table = folder.write("mounts", "/dev/sda1 / ext4 rw 0 0\n/dev/fakecd /media/cd\\040rom iso9660 ro 0 0\n");
+    auto control = std::make_unique<FakeDrive>();
+    FakeDrive& fake = *control;
+    host::OpticalDrive drive(std::move(control), "/dev/fakecd", table.string());
+
+    EXPECT_TRUE(drive.ready());
+    EXPECT_EQ(drive.root(), "/media/cd rom");
+    EXPECT_FALSE(drive.doorOpen());
+    const unsigned generation = drive.mediaGeneration();
+
+    EXPECT_EQ(drive.setLock(true), 0);
+    EXPECT_NE(drive.eject(), 0) << "a locked door stays shut";
+    EXPECT_EQ(drive.setLock(false), 0);
+    EXPECT_EQ(drive.eject(), 0);
+    EXPECT_TRUE(drive.doorOpen());
+    EXPECT_FALSE(drive.ready());
+    EXPECT_FALSE(drive.discPresent());
+    EXPECT_NE(drive.mediaGeneration(), generation);
+    EXPECT_EQ(drive.closeTray(), 0);
+    EXPECT_TRUE(drive.ready());
+    EXPECT_EQ(fake.commands, "LUEC") << "a locked door keeps the eject from the drive";
+
+    fake.current = State::notReady;
+    EXPECT_FALSE(drive.ready());
+    EXPECT_TRUE(drive.discPresent());
+    fake.refuse = true;
+    fake.current = State::discReady;
+    EXPECT_NE(drive.eject(), 0);
+}
+
+TEST(OpticalDrive, NotMountedMeansNotReady) {
+    testing_support::TempFolder folder;
+    const auto table = folder.write("mounts", "/dev/sda1 / ext4 rw 0 0\n");
+    host::OpticalDrive drive(std::make_unique<FakeDrive>(), "/dev/fakecd", table.string());
+    EXPECT_FALSE(drive.ready());
+    EXPECT_EQ(host::mountPointOf("/dev/sda1", table.string()), "/");
+}
+
+TEST(OpticalDrive, AMissingDeviceIsSaidAtOnce) {
+    std::string error;
+    EXPECT_EQ(host::openLinuxCdrom("/dev/no-such-drive", error), nullptr);
+    EXPECT_NE(error.find("/dev/no-such-drive"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/catalogue.h"
+#include "app/player_launch.h"
+#include "app/startup.h"
+#include "platform/host/cdrom/disc_changer.h"
+#include "tests/support/child_run.h"
+#include "tests/support/player_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::PlayerRun;
+using testing_support::RunResult;
+using testing_support::RunSetup;
+using testing_support::TempFolder;
+
+class PlayerLaunch : public ::testing::Test {
+protected:
+    PlayerLaunch() {
+        testing_support::installRecordingPlayer(program.path());
+        disc.write("MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD", "module");
+    }
+
+    // Launches the player once from the system's state: C: the program folder, D: the disc.
+    RunResult launch(const std::string& options, const std::string& folder, const std::string& module,
+                     std::function<void()> before = nullptr, const std::string& player = "PLAYER.EXE") {
+        RunSetup setup;
+        setup.programFolder = program.path();
+        setup.cdroms = {{'D', {disc.path()}}};
+        setup.body = [=] {
+            ProgramFolder.assign("C:\\");
+            PlayerSettings.playerProgram.assign(player.c_str());
+            PlayerSettings.playerOptions.assign(options.c_str());
+            if (before) before();
+            launchPlayer(textOf<255>(folder.c_str()), textOf<255>(module.c_str()));
+        };
+        setup.report = [] {
+            char directory[256];
+            platform::currentDirectory(directory, sizeof directory);
+            std::string state = directory;
+            platform::changeDirectory("D:");
+            platform::currentDirectory(directory, sizeof directory);
+            return state + " " + directory;
+        };
+        return runChild(setup);
+    }
+
+    TempFolder program, disc;
+};
+
+constexpr const char* modulePath = "D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD";
+constexpr const char* moduleFolder = "D:\\MODULES\\AUTHORS.A-F\\ZOLVIK";
+
+TEST_F(PlayerLaunch, ListPlayPresetsTheCdDirectory) {
+    const RunResult result = launch("-q --fast ", moduleFolder, modulePath);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::vector<PlayerRun> runs = testing_support::playerRuns(program.path());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].tail, std::string("-q --fast ") + modulePath);
+    EXPECT_EQ(runs[0].arguments,
+              (std::vector<std::string>{"-q", "--fast", (disc.path() / "MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD").string()}));
+    EXPECT_EQ(runs[0].folder, program.path().string()) << "the current drive's current directory";
+    EXPECT_EQ(result.report, "C:\\ D:\\MODULES\\AUTHORS.A-F\\ZOLVIK");
+}
+
+TEST_F(PlayerLaunch, Tails) {
+    const struct {
+        const char* what;
+        const char* options;
+        const char* folder;
+        std::string tail;
+    } cases[] = {
+        {"list play: one blank", "-q ", moduleFolder, std::string("-q ") + modulePath},
+        {"random play: two blanks", "-q ", "", std::string("-q  ") + modulePath},
+        {"empty options, list play", " ", moduleFolder, std::string(" ") + modulePath},
+        {"empty options, random play", " ", "", std::string("  ") + modulePath},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(program.path() / "player.log");
+        launch(c.options, c.folder, modulePath);
+        const std::vector<PlayerRun> runs = testing_support::playerRuns(program.path());
+        ASSERT_EQ(runs.size(), 1u) << c.what;
+        EXPECT_EQ(runs[0].tail, c.tail) << c.what;
+    }
+}
+
+TEST_F(PlayerLaunch, TheTailIsCutTo126) {
+    const std::string path = modulePath;  // 42 characters
+    for (size_t length : {126u, 127u}) {
+        std::filesystem::remove(program.path() / "player.log");
+        const std::string options = std::string(length - path.size() - 1, 'o') + " ";
+        launch(options, moduleFolder, path);
+        const std::vector<PlayerRun> runs = testing_support::playerRuns(program.path());
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].tail, (options + path).substr(0, 126)) << length;
+    }
+}
+
+TEST_F(PlayerLaunch, OnTheCdDriveItselfThePresetUndoesItself) {
+    const RunResult result = launch("", moduleFolder, modulePath, [] { platform::changeDirectory("D:\\MODULES"); });
+    EXPECT_EQ(result.report, "D:\\MODULES D:\\MODULES");
+    const std::vector<PlayerRun> runs = testing_support::playerRuns(program.path());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].folder, (disc.path() / "MODULES").string());
+}
+
+TEST_F(PlayerLaunch, APresetThatFailsEndsTheSystem) {
+    const struct {
+        const char* what;
+        const char* folder;
+        std::function<void()> before;
+        int code;
+    } cases[] = {
+        {"the folder does not exist", "D:\\MODULES\\NOWHERE", nullptr, 3},
+        {"the drive cannot be made current", "\xA5:\\MODULES\\AUTHORS.A-F\\ZOLVIK", nullptr, 15},
+        {"the disc was taken out", moduleFolder, [] { host::pc().cdromDevices[0]->eject(); }, 152},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = launch("", c.folder, modulePath, c.before);
+        EXPECT_EQ(result.exitCode, c.code) << c.what;
+        EXPECT_EQ(result.console, "Erreur d'entrée/sortie " + std::to_string(c.code) + "\n") << c.what;
+        EXPECT_TRUE(testing_support::playerRuns(program.path()).empty()) << c.what;
+    }
+}
+
+TEST_F(PlayerLaunch, APlayerThatCannotStartIsNotReported) {
+    program.write("NOTEXEC.EXE", "#!/bin/sh\necho run > ran\n");
+    for (const char* player : {"MISSING.EXE", "NOTEXEC.EXE", "..\\PLAYER.EXE"}) {
+        const RunResult result = launch("", moduleFolder, modulePath, nullptr, player);
+        EXPECT_EQ(result.exitCode, 0) << player;
+        EXPECT_EQ(result.console, "") << player;
+    }
+    EXPECT_TRUE(testing_support::playerRuns(program.path()).empty());
+    EXPECT_FALSE(fs::exists(program.path() / "ran"));
+}
+
+TEST_F(PlayerLaunch, BlanksAndShellCharactersReachThePlayerAsTheyAre) {
+    launch("-x $(touch\tpwned) ;rm ", moduleFolder, modulePath);
+    const std::vector<PlayerRun> runs = testing_support::playerRuns(program.path());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].arguments[0], "-x");
+    EXPECT_EQ(runs[0].arguments[1], "$(touch\tpwned)");
+    EXPECT_EQ(runs[0].arguments[2], ";rm");
+    EXPECT_FALSE(fs::exists(program.path() / "pwned"));
+}
+
+}  // namespace

@@ -25,6 +25,8 @@ const char* const usageText =
     "  --dump FILE               headless: write the text screen (4000 bytes) at the end\n"
     "  --clock HH:MM:SS.hh       the time of day at start, then one hundredth per reading\n"
     "  --cdrom-version X.YY      the version the CD-ROM extension reports (default 2.23)\n"
+    "  --demo [DIR]              make (once) and run the demo collection, in DIR or in\n"
+    "                            $XDG_DATA_HOME/quorvista/demo (~/.local/share/quorvista/demo)\n"
     "  --help, --version\n"
     "\n"
     "Exit codes: 0 after Quitter or Esc, 1 after a start-up message, the input/output\n"
@@ -96,6 +98,9 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
                 error = "--ui takes terminal or headless, not \"" + text + "\"";
                 return false;
             }
+        } else if (argument == "--demo") {
+            options.demo = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') options.demoFolder = argv[++i];
         } else if (argument == "--keys") {
             if (!value(options.keys)) return false;
         } else if (argument == "--dump") {
@@ -124,6 +129,10 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
             options.programFolder = argument;
             folderGiven = true;
         }
+    }
+    if (options.demo && folderGiven) {
+        error = "--demo brings its own program folder";
+        return false;
     }
     return true;
 }

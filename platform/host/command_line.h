@@ -25,6 +25,8 @@ struct Options {
     std::string dumpPath;
     std::optional<uint32_t> clockStart;  // hundredths of the day
     uint16_t cdromVersion = 0x0217;
+    bool demo = false;
+    std::string demoFolder;  // empty: the user's data folder
     bool help = false;
     bool version = false;
 };

@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "platform/host/command_line.h"
+#include "platform/host/demo.h"
 #include "platform/host/pc.h"
 #include "platform/host/setup.h"
 
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("quorvista %s\n", QUORVISTA_VERSION);
         return 0;
+    }
+    if (options.demo && !host::prepareDemo(options, error)) {
+        std::fprintf(stderr, "quorvista: %s\n", error.c_str());
+        return 1;
     }
     if (!host::configurePc(host::pc(), options, error)) {
         std::fprintf(stderr, "quorvista: %s\n", error.c_str());

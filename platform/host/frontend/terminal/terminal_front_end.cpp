@@ -42,7 +42,7 @@ void writeAll(const std::string& text) { writeAll(text.data(), text.size()); }
 
 void restoreTerminal() {
     if (!terminalTaken) return;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     writeAll(restoreSequence, sizeof restoreSequence - 1);
     terminalTaken = 0;
 }
@@ -107,7 +107,7 @@ void TerminalFrontEnd::take() {
         termios raw = savedModes;
         cfmakeraw(&raw);
         raw.c_oflag |= OPOST | ONLCR;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
     terminalTaken = 1;
     writeAll(takeSequence, sizeof takeSequence - 1);
@@ -168,6 +168,8 @@ void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
         for (uint8_t code : decoder_.codes) keyboard.press(code);
         decoder_.codes.clear();
         if (decoder_.breakRequested || interruptSeen) keyboard.requestBreak();
+        // A lone Esc is known for one only once nothing follows it.
+        if (decoder_.pending()) continue;
         if (!waitHere || keyboard.waiting() || keyboard.breakRequested()) return;
     }
 }

@@ -63,7 +63,7 @@ bool writeConfiguration(const fs::path& folder, std::string& error) {
 
     const std::string openmpt = onPath("openmpt123");
     const std::string program = openmpt.empty() ? standInPlayer() : openmpt;
-    const std::string options = openmpt.empty() ? "" : "--progress --ui";
+    const std::string options = openmpt.empty() ? "" : "--ui --progress --meters";
 
     const fs::path script = folder / "PLAYER.SH";
     {

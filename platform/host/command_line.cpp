@@ -17,12 +17,14 @@ const char* const usageText =
     "  --cdrom L=PATH[,PATH...]  a CD-ROM drive at letter L: disc folders (a changer,\n"
     "                            first disc loaded) or a Linux optical device such as /dev/sr0\n"
     "  --drive L=PATH            a further fixed drive\n"
-    "  --ui terminal|headless    where the screen goes (default: terminal when standard\n"
+    "  --ui terminal|window|headless\n"
+    "                            where the screen goes (default: terminal when standard\n"
     "                            output is one, headless otherwise)\n"
     "  --keys TEXT               headless: the keys, with \\r \\e \\b \\t \\xNN and {Up} {Down}\n"
     "                            {Left} {Right} {PgUp} {PgDn} {Home} {End} {F1}..{F10};\n"
     "                            once used up, the run ends as Ctrl-Break does (code 255)\n"
     "  --dump FILE               headless: write the text screen (4000 bytes) at the end\n"
+    "  --png FILE                headless: write the VGA picture (720x400) at the end\n"
     "  --clock HH:MM:SS.hh       the time of day at start, then one hundredth per reading\n"
     "  --cdrom-version X.YY      the version the CD-ROM extension reports (default 2.23)\n"
     "  --demo [DIR]              make (once) and run the demo collection, in DIR or in\n"
@@ -95,7 +97,7 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
             else if (text == "headless") options.ui = Ui::headless;
             else if (text == "window") options.ui = Ui::window;
             else {
-                error = "--ui takes terminal or headless, not \"" + text + "\"";
+                error = "--ui takes terminal, window or headless, not \"" + text + "\"";
                 return false;
             }
         } else if (argument == "--demo") {
@@ -105,6 +107,8 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
             if (!value(options.keys)) return false;
         } else if (argument == "--dump") {
             if (!value(options.dumpPath)) return false;
+        } else if (argument == "--png") {
+            if (!value(options.pngPath)) return false;
         } else if (argument == "--clock") {
             uint32_t start = 0;
             if (!value(text)) return false;

@@ -23,6 +23,7 @@ struct Options {
     std::optional<Ui> ui;
     std::string keys;
     std::string dumpPath;
+    std::string pngPath;
     std::optional<uint32_t> clockStart;  // hundredths of the day
     uint16_t cdromVersion = 0x0217;
     bool demo = false;

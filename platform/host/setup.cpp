@@ -9,6 +9,9 @@
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/frontend/terminal/terminal_front_end.h"
+#ifdef QUORVISTA_WINDOW
+#include "platform/host/frontend/window/window_front_end.h"
+#endif
 
 namespace host {
 
@@ -80,13 +83,18 @@ bool configurePc(Pc& machine, const Options& options, std::string& error) {
 
     const Ui ui = options.ui ? *options.ui : (isatty(STDOUT_FILENO) ? Ui::terminal : Ui::headless);
     if (ui == Ui::window) {
-        error = "this build has no window front-end";
+#ifdef QUORVISTA_WINDOW
+        machine.frontEnd = openWindowFrontEnd(machine.vga, error);
+        return machine.frontEnd != nullptr;
+#else
+        error = "this build has no window front-end (it needs SDL2 at build time)";
         return false;
+#endif
     }
     if (ui == Ui::headless) {
         std::vector<uint8_t> keys;
         if (!parseKeyScript(options.keys, keys, error)) return false;
-        machine.frontEnd = std::make_unique<HeadlessFrontEnd>(machine.vga, keys, options.dumpPath);
+        machine.frontEnd = std::make_unique<HeadlessFrontEnd>(machine.vga, keys, options.dumpPath, options.pngPath);
     } else {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
             error = "the terminal front-end needs a terminal; use --ui headless";

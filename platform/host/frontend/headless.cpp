@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/host/machine/vga_picture.h"
+
 namespace host {
 
 std::vector<uint8_t> textScreenDump(const Vga& vga) {
@@ -24,14 +26,16 @@ void HeadlessFrontEnd::collectKeys(Keyboard& keyboard, bool) {
 }
 
 void HeadlessFrontEnd::finish() {
-    if (dumpPath_.empty()) return;
-    const std::vector<uint8_t> dump = textScreenDump(vga_);
-    if (std::FILE* file = std::fopen(dumpPath_.c_str(), "wb")) {
-        std::fwrite(dump.data(), 1, dump.size(), file);
-        std::fclose(file);
-    } else {
-        std::fprintf(stderr, "quorvista: cannot write %s\n", dumpPath_.c_str());
+    if (!dumpPath_.empty()) {
+        const std::vector<uint8_t> dump = textScreenDump(vga_);
+        std::FILE* file = std::fopen(dumpPath_.c_str(), "wb");
+        if (file == nullptr || std::fwrite(dump.data(), 1, dump.size(), file) != dump.size())
+            std::fprintf(stderr, "quorvista: cannot write %s\n", dumpPath_.c_str());
+        if (file != nullptr) std::fclose(file);
     }
+    std::string error;
+    if (!pngPath_.empty() && !writePng(textModePicture(vga_), pictureWidth, pictureHeight, pngPath_, error))
+        std::fprintf(stderr, "quorvista: %s\n", error.c_str());
 }
 
 }  // namespace host

@@ -1,4 +1,5 @@
-// The scripted front-end: keys from a script, the text screen written to a file at the end.
+// The scripted front-end: keys from a script; at the end, the text screen written to a file
+// and the picture to a PNG file, when they are asked for.
 // Once the keys are used up, the next keyboard call ends the run as Ctrl-Break does.
 #pragma once
 
@@ -13,8 +14,8 @@ namespace host {
 
 class HeadlessFrontEnd : public FrontEnd {
 public:
-    HeadlessFrontEnd(const Vga& vga, std::vector<uint8_t> keys, std::string dumpPath)
-        : vga_(vga), keys_(std::move(keys)), dumpPath_(std::move(dumpPath)) {}
+    HeadlessFrontEnd(const Vga& vga, std::vector<uint8_t> keys, std::string dumpPath, std::string pngPath = "")
+        : vga_(vga), keys_(std::move(keys)), dumpPath_(std::move(dumpPath)), pngPath_(std::move(pngPath)) {}
 
     void collectKeys(Keyboard& keyboard, bool wait) override;
     void finish() override;
@@ -23,6 +24,7 @@ private:
     const Vga& vga_;
     std::vector<uint8_t> keys_;
     std::string dumpPath_;
+    std::string pngPath_;
     bool typed_ = false;
 };
 

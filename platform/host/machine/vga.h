@@ -21,6 +21,8 @@ public:
 
     void setCursorShape(uint16_t shape) { cursorShape_ = shape; }
     bool cursorVisible() const { return (cursorShape_ & 0x2000) == 0; }
+    void setCursorCell(unsigned cell) { cursorCell_ = cell; }
+    unsigned cursorCell() const { return cursorCell_; }
 
     // The text screen as the adapter shows it: page 0, 2000 cells of character and attribute.
     uint8_t character(unsigned cell) const { return planes_[0][cell * 2]; }
@@ -51,6 +53,7 @@ private:
     uint8_t dacComponent_ = 0;
     uint8_t attributePalette_[16] = {};
     uint16_t cursorShape_ = 0x0607;
+    unsigned cursorCell_ = 0;
     uint8_t videoMode_ = 0x03;
     uint32_t appearanceVersion_ = 0;
 

@@ -6,6 +6,7 @@ namespace host {
 
 void Console::newLine() {
     column_ = 0;
+    vga_.setCursorCell(row_ < 24 ? (row_ + 1) * 80 : 24 * 80);
     if (++row_ < 25) return;
     row_ = 24;
     for (unsigned cell = 0; cell < 24 * 80; ++cell) vga_.setCell(cell, vga_.character(cell + 80), vga_.attribute(cell + 80));
@@ -15,6 +16,7 @@ void Console::newLine() {
 void Console::put(uint8_t character) {
     vga_.setCell(row_ * 80 + column_, character, colours);
     if (++column_ == 80) newLine();
+    vga_.setCursorCell(row_ * 80 + column_);
 }
 
 void Console::writeLine(const std::string& cp437) {

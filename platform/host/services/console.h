@@ -16,7 +16,10 @@ public:
 
     void writeLine(const std::string& cp437);
     void clearScreen();
-    void home() { row_ = column_ = 0; }
+    void home() {
+        row_ = column_ = 0;
+        vga_.setCursorCell(0);
+    }
 
     std::function<void(const std::string& utf8Line)> hostOutput;
 

@@ -1,0 +1,149 @@
+#include "platform/host/frontend/window/window_front_end.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <vector>
+
+#include "platform/host/machine/vga_picture.h"
+#include "platform/host/services/keyboard.h"
+#include "platform/host/text/cp437.h"
+
+namespace host {
+
+namespace {
+
+constexpr auto frameInterval = std::chrono::milliseconds(16);
+
+// The keys that arrive as 0 and a scan code.
+uint8_t scanCodeOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_UP: return scanCode::up;
+        case SDLK_DOWN: return scanCode::down;
+        case SDLK_LEFT: return scanCode::left;
+        case SDLK_RIGHT: return scanCode::right;
+        case SDLK_PAGEUP: return scanCode::pageUp;
+        case SDLK_PAGEDOWN: return scanCode::pageDown;
+        case SDLK_HOME: return scanCode::home;
+        case SDLK_END: return scanCode::end;
+        case SDLK_INSERT: return scanCode::insert;
+        case SDLK_DELETE: return scanCode::del;
+        default:
+            if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<uint8_t>(scanCode::f1 + (key - SDLK_F1));
+            return 0;
+    }
+}
+
+class WindowFrontEnd : public FrontEnd {
+public:
+    WindowFrontEnd(const Vga& vga, SDL_Window* window, SDL_Renderer* renderer, SDL_Texture* texture)
+        : vga_(vga), window_(window), renderer_(renderer), texture_(texture) {}
+    ~WindowFrontEnd() override { finish(); }
+
+    void collectKeys(Keyboard& keyboard, bool wait) override {
+        present();
+        SDL_Event event;
+        bool got = wait && !keyboard.waiting() ? SDL_WaitEventTimeout(&event, 100) : SDL_PollEvent(&event);
+        while (got) {
+            handle(event, keyboard);
+            if (keyboard.breakRequested()) return;
+            got = SDL_PollEvent(&event);
+            if (!got && wait && !keyboard.waiting()) {
+                present();
+                got = SDL_WaitEventTimeout(&event, 100);
+            }
+        }
+    }
+
+    void tick() override {
+        if (std::chrono::steady_clock::now() - lastPresent_ >= frameInterval) {
+            present();
+            SDL_PumpEvents();
+        }
+    }
+
+    void finish() override {
+        if (window_ == nullptr) return;
+        SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        window_ = nullptr;
+    }
+
+private:
+    const Vga& vga_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_;
+    std::chrono::steady_clock::time_point lastPresent_;
+
+    void handle(const SDL_Event& event, Keyboard& keyboard) {
+        if (event.type == SDL_QUIT) {
+            keyboard.requestBreak();
+        } else if (event.type == SDL_TEXTINPUT) {
+            // UTF-8 text: each character as its code page 437 code, the others dropped.
+            const unsigned char* text = reinterpret_cast<const unsigned char*>(event.text.text);
+            for (size_t i = 0; text[i] != 0;) {
+                const unsigned length = text[i] < 0x80 ? 1 : text[i] < 0xE0 ? 2 : text[i] < 0xF0 ? 3 : 4;
+                char32_t c = length == 1 ? text[i] : text[i] & (0x7F >> length);
+                for (unsigned k = 1; k < length && text[i + k] != 0; ++k) c = (c << 6) | (text[i + k] & 0x3F);
+                i += length;
+                uint8_t code = 0;
+                if (cp437OfUnicode(c, code)) keyboard.press(code);
+            }
+        } else if (event.type == SDL_KEYDOWN) {
+            const SDL_Keycode key = event.key.keysym.sym;
+            if ((event.key.keysym.mod & KMOD_CTRL) && (key == SDLK_c || key == SDLK_PAUSE)) keyboard.requestBreak();
+            else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keyboard.press(13);
+            else if (key == SDLK_ESCAPE) keyboard.press(27);
+            else if (key == SDLK_BACKSPACE) keyboard.press(8);
+            else if (key == SDLK_TAB) keyboard.press(9);
+            else if (const uint8_t scan = scanCodeOf(key)) keyboard.pressExtended(scan);
+        }
+    }
+
+    void present() {
+        lastPresent_ = std::chrono::steady_clock::now();
+        const std::vector<uint32_t> picture = textModePicture(vga_);
+        SDL_UpdateTexture(texture_, nullptr, picture.data(), static_cast<int>(pictureWidth * sizeof(uint32_t)));
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(renderer_, &width, &height);
+        int scale = std::min(width / static_cast<int>(pictureWidth), height / static_cast<int>(pictureHeight));
+        if (scale < 1) scale = 1;
+        const SDL_Rect target = {(width - scale * static_cast<int>(pictureWidth)) / 2,
+                                 (height - scale * static_cast<int>(pictureHeight)) / 2,
+                                 scale * static_cast<int>(pictureWidth), scale * static_cast<int>(pictureHeight)};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+        SDL_RenderPresent(renderer_);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> openWindowFrontEnd(const Vga& vga, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Window* window = SDL_CreateWindow("Quorvista", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          static_cast<int>(pictureWidth), static_cast<int>(pictureHeight),
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                                        static_cast<int>(pictureWidth), static_cast<int>(pictureHeight))
+                                    : nullptr;
+    if (texture == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return std::make_unique<WindowFrontEnd>(vga, window, renderer, texture);
+}
+
+}  // namespace host

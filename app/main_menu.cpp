@@ -19,7 +19,7 @@ constexpr uint8_t scanDown = 80;
 
 const char* const menuItems[3] = {
     "         Recherche         ",
-    "     Lecture al\x82" "atoire     ",
+    ("     Lecture al\x82" "atoire     "),
     "          Quitter          ",
 };
 

@@ -44,6 +44,7 @@ TEST(InputDecoder, KeysBecomeThePcsCodes) {
         {"an unknown sequence", "\x1B[200~x", {'x'}},
         {"a broken UTF-8 character", "\xC3" "a", {'a'}},
         {"a long number", "\x1B[99999999999999~b", {'b'}},
+        {"Ctrl-@ is 0 and scan code 3, not half an extended key", std::string("\0a", 2), {0, 3, 'a'}},
     };
     for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.codes) << c.what;
 }

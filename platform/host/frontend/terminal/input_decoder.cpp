@@ -56,6 +56,8 @@ void InputDecoder::feed(uint8_t byte) {
             return;
         }
         if (byte == 0x03) breakRequested = true;
+        // Ctrl-@ (NUL) is a two-code key on the PC too: 0 and scan code 3.
+        else if (byte == 0x00) codes.insert(codes.end(), {0, 3});
         else if (byte == 0x7F || byte == 0x08) codes.push_back(8);
         else if (byte == 0x0D || byte == 0x0A) codes.push_back(13);
         else if (byte < 0x80) codes.push_back(byte);

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The terminal front-end as a person meets it, under tmux: the title screen comes up, the
-# arrows move the highlight, and after Esc and after Ctrl-C the shell's terminal is sane.
+# arrows move the highlight, a play from the result list hands the terminal to the player
+# and takes it back; and on every way out (Esc, Ctrl-C, SIGTERM, SIGHUP, a start-up message,
+# a player that crashes or leaves the terminal raw) the shell's terminal is sane again.
+#   terminal_under_tmux.sh QUORVISTA SAMPLE_FOLDER
 set -u
 program=$1
 folder=$2
@@ -20,60 +23,91 @@ wait_for() {
   return 1
 }
 
-run_case() {
-  local name=$1 keys=$2 want=$3
+# Starts the program in a fresh pane; its exit code and the terminal's modes afterwards are
+# written down by the shell that started it.
+start() {
+  rm -f "$work/exit" "$work/stty" "$work/pid"
   tmux kill-session -t "$session" 2>/dev/null
   tmux new-session -d -s "$session" -x 100 -y 30 \
-    "$program $folder; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
-  wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
-  wait_for "Lecture al" || fail "$name: no menu"
-  tmux send-keys -t "$session" Down
-  sleep 0.3
-  tmux send-keys -t "$session" $keys
-  for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
-  grep -q "EXIT=$want" "$work/exit" 2>/dev/null || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want $want"
-  grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
-  grep -q -E '(^| )echo( |$)' "$work/stty" || fail "$name: terminal left without echo"
-  # Normal screen again: the shell's own output is on it, the program's screen is not.
-  tmux capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: alternate screen left on"
-  rm -f "$work/exit" "$work/stty"
+    "sh -c 'echo \$\$ > $work/pid; exec $program $*'; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
 }
 
-run_case "Esc" Escape 0
-run_case "Ctrl-C" C-c 255
+# Checks the end: the exit code, a cooked terminal with echo, the normal screen.
+check_end() {
+  local name=$1 want=$2
+  for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
+  grep -q "EXIT=$want\$" "$work/exit" 2>/dev/null || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want $want"
+  grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
+  grep -q -E '(^| )echo( |$)' "$work/stty" || fail "$name: terminal left without echo"
+  tmux capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: alternate screen left on"
+  printf '\033[?25h' > /dev/null
+}
 
-# A play from the result list: the player gets the terminal, then the list comes back.
+menu_case() {
+  local name=$1 want=$2
+  shift 2
+  start "$folder"
+  wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
+  tmux send-keys -t "$session" Down
+  sleep 0.3
+  "$@"
+  check_end "$name" "$want"
+}
+
+keys() { tmux send-keys -t "$session" "$@"; }
+signal() { kill "-$1" "$(cat "$work/pid")"; }
+
+menu_case "Esc" 0 keys Escape
+menu_case "Ctrl-C" 255 keys C-c
+menu_case "SIGTERM" 143 signal TERM
+menu_case "SIGHUP" 129 signal HUP
+
+# A start-up message is printed on the normal screen and ends the run with code 1.
+mkdir -p "$work/empty"
+start "$work/empty"
+wait_for "VORLANDA.DAT introuvable" || fail "start-up message: not shown"
+check_end "start-up message" 1
+
+# Plays from the result list: the player gets a sane terminal, then the list comes back.
 play=$work/play
 mkdir -p "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK"
 cp "$folder/VORLANDA.DAT" "$play/"
 printf 'PLAYER.SH\r\n-v\r\n' > "$play/VORLANDA.CFG"
 printf 'module' > "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD"
-cat > "$play/PLAYER.SH" <<PLAYER
+
+play_case() {
+  local name=$1 behaviour=$2
+  cat > "$play/PLAYER.SH" <<PLAYER
 #!/bin/sh
 echo "\$@" > "$work/played"
 stty -a > "$work/player-stty"
 echo "the test player is playing"
 sleep 1
+$behaviour
 PLAYER
-chmod +x "$play/PLAYER.SH"
-tmux kill-session -t "$session" 2>/dev/null
-tmux new-session -d -s "$session" -x 100 -y 30 "$program --cdrom D=$play/disc $play; echo EXIT=\$? > $work/exit; sleep 30"
-wait_for "Mods Quorvista Data Manager" || fail "play: no title screen"
-tmux send-keys -t "$session" Enter
-sleep 0.2
-tmux send-keys -t "$session" a e r o Enter
-wait_for "Aerodrome" || fail "play: no result list"
-tmux send-keys -t "$session" Enter
-wait_for "the test player is playing" || fail "play: the player did not take the terminal"
-wait_for "Auteur" || fail "play: the list did not come back"
-grep -q -F -- "-v $play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD" "$work/played" 2>/dev/null ||
-  fail "play: the player got \"$(cat "$work/played" 2>/dev/null)\""
-grep -q -E '(^| )icanon( |$)' "$work/player-stty" 2>/dev/null || fail "play: the player got a raw terminal"
-tmux send-keys -t "$session" Escape
-sleep 0.3
-tmux send-keys -t "$session" Escape
-for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
-grep -q "EXIT=0" "$work/exit" 2>/dev/null || fail "play: exit $(cat "$work/exit" 2>/dev/null), want 0"
+  chmod +x "$play/PLAYER.SH"
+  rm -f "$work/played" "$work/player-stty"
+  start "--cdrom D=$play/disc $play"
+  wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
+  keys Enter
+  sleep 0.2
+  keys a e r o Enter
+  wait_for "Aerodrome" || fail "$name: no result list"
+  keys Enter
+  wait_for "the test player is playing" || fail "$name: the player did not take the terminal"
+  wait_for "Auteur" || fail "$name: the list did not come back"
+  grep -q -F -- "-v $play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD" "$work/played" 2>/dev/null ||
+    fail "$name: the player got \"$(cat "$work/played" 2>/dev/null)\""
+  grep -q -E '(^| )icanon( |$)' "$work/player-stty" 2>/dev/null || fail "$name: the player got a raw terminal"
+  keys Escape
+  sleep 0.3
+  keys Escape
+  check_end "$name" 0
+}
+
+play_case "a play and back" ""
+play_case "a player that crashes" 'kill -SEGV $$'
+play_case "a player that leaves the terminal raw" 'stty raw -echo'
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "terminal runs: title screen shown, terminal sane after Esc and Ctrl-C, a play and back"
+echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, a start-up message and three plays"

@@ -20,8 +20,10 @@ constexpr char restoreSequence[] = "\x1B[0m\x1B[?25h\x1B[?1049l";
 constexpr auto frameInterval = std::chrono::milliseconds(16);
 constexpr int escapeWaitMilliseconds = 30;
 
-// What the signal handlers need, kept where they may reach it safely.
+// What the signal handlers need, kept where they may reach it safely. The modes are the
+// terminal's as the program found them; a player may leave others behind.
 termios savedModes;
+bool modesSaved = false;
 volatile sig_atomic_t terminalTaken = 0;
 volatile sig_atomic_t interruptSeen = 0;
 int wakePipe[2] = {-1, -1};
@@ -42,7 +44,7 @@ void writeAll(const std::string& text) { writeAll(text.data(), text.size()); }
 
 void restoreTerminal() {
     if (!terminalTaken) return;
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     writeAll(restoreSequence, sizeof restoreSequence - 1);
     terminalTaken = 0;
 }
@@ -103,7 +105,8 @@ TerminalFrontEnd::~TerminalFrontEnd() { restoreTerminal(); }
 
 void TerminalFrontEnd::take() {
     if (taken_) return;
-    if (tcgetattr(STDIN_FILENO, &savedModes) == 0) {
+    if (!modesSaved) modesSaved = tcgetattr(STDIN_FILENO, &savedModes) == 0;
+    if (modesSaved) {
         termios raw = savedModes;
         cfmakeraw(&raw);
         raw.c_oflag |= OPOST | ONLCR;

@@ -1,5 +1,6 @@
-// The search scan over the demo catalogue, beside a plain read of the same bytes.
-//   search_bench [DEMO_FOLDER]   (default: a fresh demo collection in a temporary folder)
+// The core's costly operations over the demo catalogue: the search scan beside a plain read
+// of the same bytes, and a random pick.
+//   core_bench [DEMO_FOLDER]   (default: a fresh demo collection in a temporary folder)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "app/catalogue.h"
+#include "app/random_play.h"
 #include "app/search.h"
+#include "app/startup.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/pc.h"
 #include "tools/demo_collection/demo_collection.h"
@@ -67,6 +70,18 @@ void scan(benchmark::State& state, const char* keys) {
 BENCHMARK_CAPTURE(scan, neverMatches, "qxqxqxqx\\r")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(scan, mod500Hits, "mod\\r")->Unit(benchmark::kMicrosecond);
 
+// Random play on disc 4 (the longest reads), picks ended by an Esc after the last one; the
+// player named does not exist, so a launch costs only its failed start.
+void randomPick(benchmark::State& state) {
+    constexpr int picks = 50;
+    useKeys(std::string(picks, 'x') + "\\e");
+    cdDrive = 3;
+    PlayerSettings.playerProgram.assign("NOPLAYER.EXE");
+    for (auto _ : state) randomPlay();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * picks);
+}
+BENCHMARK(randomPick)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +96,7 @@ int main(int argc, char** argv) {
         demoFolder = made;
     }
     host::pc().drives.map(2, std::make_shared<host::FolderDrive>(demoFolder));
+    host::pc().drives.map(3, std::make_shared<host::FolderDrive>(demoFolder / "DISC4"));
     host::pc().drives.setCurrentDrive(2);
     buildCollectionFolders('D');
     openCatalogue(textOf<255>("C:\\VORLANDA.DAT"));

@@ -2,6 +2,7 @@
 
 #include "app/io_failure.h"
 #include "app/result_table.h"
+#include "app/startup.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 
@@ -10,14 +11,18 @@ Text CollectionFolder[5];
 namespace {
 
 TextFile catalogueFile;
-Text cataloguePath;
 
 const char* const collectionFolderNames[5] = {
     ":\\MODULES\\AUTHORS.A-F\\", ":\\MODULES\\AUTHORS.G-Q\\", ":\\MODULES\\AUTHORS.R-Z\\",
     ":\\MODULES\\GROUPS\\",      ":\\MODULES\\MISC\\",
 };
 
-const Text noFolder;
+void openAtFirstLine() {
+    Text path;
+    path.append(ProgramFolder);
+    path.append("VORLANDA.DAT");
+    checkIo(openTextFile(catalogueFile, path.cString()));
+}
 
 }  // namespace
 
@@ -29,14 +34,11 @@ void buildCollectionFolders(char driveLetter) {
     }
 }
 
-void openCatalogue(const Text& path) {
-    cataloguePath = path;
-    checkIo(openTextFile(catalogueFile, cataloguePath.cString()));
-}
+void openCatalogue() { openAtFirstLine(); }
 
 void closeCatalogue() { checkIo(closeTextFile(catalogueFile)); }
 
-void rewindCatalogue() { checkIo(openTextFile(catalogueFile, cataloguePath.cString())); }
+void rewindCatalogue() { openAtFirstLine(); }
 
 bool catalogueAtEnd() {
     bool atEnd = false;
@@ -55,14 +57,14 @@ uint8_t discCodeForLine(int16_t lineNumber) {
     return code;
 }
 
-const Text& collectionFolderFor(uint8_t discCode) {
+Text collectionFolderFor(uint8_t discCode) {
     switch (discCode) {
         case 1: return CollectionFolder[0];
         case 2: return CollectionFolder[1];
         case 3: return CollectionFolder[2];
         case 30: return CollectionFolder[3];
         case 4: return CollectionFolder[4];
-        default: return noFolder;
+        default: return Text();
     }
 }
 

@@ -14,9 +14,9 @@ extern Text CollectionFolder[5];
 
 void buildCollectionFolders(char driveLetter);
 
-// Opened once at start-up and kept open; closed when the system quits. An input/output
-// failure in any catalogue operation ends the system.
-void openCatalogue(const Text& path);
+// VORLANDA.DAT in the program folder, opened once at start-up and kept open; closed when
+// the system quits. An input/output failure in any catalogue operation ends the system.
+void openCatalogue();
 void closeCatalogue();
 
 void rewindCatalogue();
@@ -24,7 +24,8 @@ bool catalogueAtEnd();
 void readCatalogueLine(Text& line);
 
 uint8_t discCodeForLine(int16_t lineNumber);
-const Text& collectionFolderFor(uint8_t discCode);
+// Empty for a DiscCode that names no collection.
+Text collectionFolderFor(uint8_t discCode);
 char discDigit(uint8_t discCode);
 
 // The text fields of a result entry, split from the whole line as from a DOS path.

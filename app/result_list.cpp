@@ -47,13 +47,9 @@ void drawRows() {
     for (int16_t entry = listTop; entry <= listTop + rowCount - 1; ++entry) {
         const int16_t row = static_cast<int16_t>(entry - listTop + firstRow);
         const int16_t index = static_cast<int16_t>(entry - 1);
-        Text field;
-        field.assign(resultTable.author[index]);
-        writeAt(7, row, yellow, greyGreen, field);
-        field.assign(resultTable.name[index]);
-        writeAt(57, row, yellow, greyGreen, field);
-        field.assign(resultTable.title[index]);
-        writeAt(33, row, yellow, greyGreen, field);
+        writeAt(7, row, yellow, greyGreen, resultTable.author[index]);
+        writeAt(57, row, yellow, greyGreen, resultTable.name[index]);
+        writeAt(33, row, yellow, greyGreen, resultTable.title[index]);
         blankUpTo(static_cast<int16_t>(7 + resultTable.author[index].length), 30, row);
         blankUpTo(static_cast<int16_t>(57 + resultTable.name[index].length), 65, row);
         blankUpTo(static_cast<int16_t>(33 + resultTable.title[index].length), 53, row);

@@ -81,8 +81,8 @@ bool lineContains(const Text& line, const Text& upperText) {
 
 void showProgress(int16_t lineCounter) {
     const int16_t percent = static_cast<int16_t>((static_cast<int32_t>(lineCounter) + 61) / 122);
-    if (percent != lastShownPercent) writeAt(39, 10, lightGreen, greyGreen, numberText(percent).cString());
-    if (hitCount != lastShownCount) writeAt(60, 10, lightGreen, greyGreen, numberText(hitCount).cString());
+    if (percent != lastShownPercent) writeAt(39, 10, lightGreen, greyGreen, numberText(percent));
+    if (hitCount != lastShownCount) writeAt(60, 10, lightGreen, greyGreen, numberText(hitCount));
     lastShownPercent = percent;
     lastShownCount = hitCount;
 }

@@ -74,7 +74,7 @@ void startSystem() {
     findCdDrive();
     buildCollectionFolders(cdDriveLetter());
     readPlayerSettings(configurationPath);
-    openCatalogue(cataloguePath);
+    openCatalogue();
     prepareDisplay();
     runMainMenu();
 }

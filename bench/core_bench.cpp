@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     host::pc().drives.map(3, std::make_shared<host::FolderDrive>(demoFolder / "DISC4"));
     host::pc().drives.setCurrentDrive(2);
     buildCollectionFolders('D');
-    openCatalogue(textOf<255>("C:\\VORLANDA.DAT"));
+    ProgramFolder.assign("C:\\");
+    openCatalogue();
     benchmark::RunSpecifiedBenchmarks();
     if (!made.empty()) std::filesystem::remove_all(made);
     return 0;

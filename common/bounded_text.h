@@ -1,6 +1,7 @@
 // A length-prefixed text of capacity N (1 to 255), code page 437. Assigning or joining into
-// it keeps the first N characters; the characters are kept zero-terminated so that a text
-// can be handed to the platform as a path.
+// it keeps the first N characters. A text of the full 255 also keeps a zero behind its
+// characters, so that it can be handed to the platform as a path; the shorter ones (the
+// result table's fields above all) keep none, as every byte counts in a 64 KB data segment.
 #pragma once
 
 #include <stdint.h>
@@ -9,25 +10,30 @@ template <uint16_t N>
 struct BoundedText {
     static_assert(N >= 1 && N <= 255, "a BoundedText holds 1 to 255 characters");
 
-    uint8_t length = 0;
-    char chars[N + 1] = {};
-
     static constexpr uint16_t capacity = N;
+    static constexpr bool terminated = N == 255;
 
-    const char* cString() const { return chars; }
+    uint8_t length = 0;
+    char chars[terminated ? N + 1 : N] = {};
+
+    const char* cString() const
+        requires terminated
+    {
+        return chars;
+    }
     bool empty() const { return length == 0; }
     // Position 1 is the first character.
     char at(uint16_t position) const { return chars[position - 1]; }
 
     void clear() {
         length = 0;
-        chars[0] = 0;
+        terminate();
     }
 
     void append(char c) {
         if (length < N) {
             chars[length++] = c;
-            chars[length] = 0;
+            terminate();
         }
     }
 
@@ -38,12 +44,12 @@ struct BoundedText {
         const char* __restrict in = text;
         for (uint16_t i = 0; i < count; ++i) out[i] = in[i];
         length = static_cast<uint8_t>(length + count);
-        chars[length] = 0;
+        terminate();
     }
 
     void append(const char* text) {
         while (*text != 0 && length < N) chars[length++] = *text++;
-        chars[length] = 0;
+        terminate();
     }
 
     template <uint16_t M>
@@ -66,8 +72,13 @@ struct BoundedText {
     void cut(uint16_t count) {
         if (count < length && count <= N) {
             length = static_cast<uint8_t>(count);
-            chars[length] = 0;
+            terminate();
         }
+    }
+
+private:
+    void terminate() {
+        if constexpr (terminated) chars[length] = 0;
     }
 };
 

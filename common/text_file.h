@@ -10,7 +10,11 @@
 #include "common/bounded_text.h"
 #include "platform/platform.h"
 
-constexpr uint16_t textFileBufferSize = 4096;
+// A platform with little room for data (DOS) builds with a smaller buffer.
+#ifndef QUORVISTA_TEXT_FILE_BUFFER
+#define QUORVISTA_TEXT_FILE_BUFFER 4096
+#endif
+constexpr uint16_t textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
 
 struct TextFile {
     platform::FileHandle handle = platform::noFile;

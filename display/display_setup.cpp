@@ -49,11 +49,15 @@ void hideCursor() {
 }
 
 void uploadFont() {
+    // The table is read through its far address: on DOS it lies outside the data segment.
+    const platform::FarAddress table = platform::farAddressOf(const_cast<uint8_t*>(FontTable), sizeof FontTable);
     for (uint16_t glyph = 0; glyph < 256; ++glyph) {
         platform::disableInterrupts();
         writeRegisters(toFontPlane, sizeof toFontPlane / sizeof toFontPlane[0]);
-        for (uint16_t row = 0; row < 16; ++row)
-            platform::pokeByte(fontSegment, static_cast<uint16_t>(glyph * 32 + row), FontTable[glyph * 16 + row]);
+        for (uint16_t row = 0; row < 16; ++row) {
+            const uint8_t bits = platform::peekByte(table.segment, static_cast<uint16_t>(table.offset + glyph * 16 + row));
+            platform::pokeByte(fontSegment, static_cast<uint16_t>(glyph * 32 + row), bits);
+        }
         writeRegisters(toTextPlanes, sizeof toTextPlanes / sizeof toTextPlanes[0]);
         platform::enableInterrupts();
     }

@@ -31,8 +31,8 @@ void writeGlyph(int16_t column, int16_t row, char glyph) {
 
 }  // namespace
 
-void writeAt(int16_t column, int16_t row, uint8_t foreground, uint8_t background, const Text& text) {
-    writeBytes(column, row, foreground, background, text.chars, text.length);
+void writeAt(int16_t column, int16_t row, uint8_t foreground, uint8_t background, const char* text, uint16_t length) {
+    writeBytes(column, row, foreground, background, text, length);
 }
 
 void writeAt(int16_t column, int16_t row, uint8_t foreground, uint8_t background, const char* text) {

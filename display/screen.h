@@ -17,8 +17,13 @@ enum TextColour : uint8_t {
     white = 15,
 };
 
-void writeAt(int16_t column, int16_t row, uint8_t foreground, uint8_t background, const Text& text);
+void writeAt(int16_t column, int16_t row, uint8_t foreground, uint8_t background, const char* text, uint16_t length);
 void writeAt(int16_t column, int16_t row, uint8_t foreground, uint8_t background, const char* text);
+
+template <uint16_t N>
+void writeAt(int16_t column, int16_t row, uint8_t foreground, uint8_t background, const BoundedText<N>& text) {
+    writeAt(column, row, foreground, background, text.chars, text.length);
+}
 // Rows firstRow to 25 become full blocks in colour 4 on black.
 void fillBlocks(int16_t firstRow);
 // A single-line box with the heavy frame glyphs in cyan on colour 4; the inside is untouched.

@@ -51,7 +51,7 @@ protected:
             ProgramFolder.assign("C:\\");
             PlayerSettings.playerProgram.assign("PLAYER.EXE");
             PlayerSettings.playerOptions.assign("-r ");
-            openCatalogue(textOf<255>("C:\\VORLANDA.DAT"));
+            openCatalogue();
             randomPlay();
             platform::writeConsoleLine("returned");
         };

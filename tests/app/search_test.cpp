@@ -5,6 +5,7 @@
 #include "app/catalogue.h"
 #include "app/result_table.h"
 #include "app/search.h"
+#include "app/startup.h"
 #include "tests/support/child_run.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/temp_folder.h"
@@ -35,8 +36,9 @@ std::string tableState() {
         filled += !resultTable.author[i].empty() || !resultTable.name[i].empty() || resultTable.discCode[i] != 0;
     state += " filled=" + std::to_string(filled);
     if (hitCount > 0) {
-        state += std::string(" first=") + resultTable.author[0].cString() + "|" + resultTable.name[0].cString() + "|" +
-                 resultTable.title[0].cString() + "|" + std::to_string(resultTable.discCode[0]);
+        auto text = [](const auto& field) { return std::string(field.chars, field.length); };
+        state += " first=" + text(resultTable.author[0]) + "|" + text(resultTable.name[0]) + "|" +
+                 text(resultTable.title[0]) + "|" + std::to_string(resultTable.discCode[0]);
     }
     return state;
 }
@@ -54,7 +56,8 @@ protected:
         const std::filesystem::path path = folder.path() / "VORLANDA.DAT";
         setup.body = [searches, laterCatalogue, path, this] {
             buildCollectionFolders('D');
-            openCatalogue(textOf<255>("C:\\VORLANDA.DAT"));
+            ProgramFolder.assign("C:\\");
+            openCatalogue();
             for (int i = 0; i < searches; ++i) {
                 returned += std::to_string(runSearch()) + " ";
                 if (!laterCatalogue.empty()) folder.write("VORLANDA.DAT", laterCatalogue);
@@ -201,7 +204,8 @@ TEST_F(Search, ACatalogueThatCannotBeReopenedEndsTheSystem) {
     setup.keys = "zq\\r";
     const std::filesystem::path path = folder.path() / "VORLANDA.DAT";
     setup.body = [path] {
-        openCatalogue(textOf<255>("C:\\VORLANDA.DAT"));
+        ProgramFolder.assign("C:\\");
+        openCatalogue();
         std::filesystem::remove(path);
         runSearch();
     };

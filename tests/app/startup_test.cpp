@@ -19,7 +19,8 @@ constexpr const char* catalogue = "ZOLVIK\\AERODROM.MOD                   Aerodr
 std::string startupState() {
     std::string state = "drive=" + std::to_string(cdDrive) + " folder=" + CollectionFolder[0].cString() +
                         " program=[" + PlayerSettings.playerProgram.cString() + "] options=[" +
-                        PlayerSettings.playerOptions.cString() + "] programFolder=" + ProgramFolder.cString();
+                        PlayerSettings.playerOptions.cString() + "] programFolder=" +
+                        std::string(ProgramFolder.chars, ProgramFolder.length);
     return state;
 }
 

@@ -22,7 +22,6 @@ TEST(BoundedText, AssigningAndJoiningKeepTheFirstCharacters) {
     EXPECT_EQ(str(text), "abcde");
     text.append('z');
     EXPECT_EQ(str(text), "abcde");
-    EXPECT_STREQ(text.cString(), "abcde");
 
     BoundedText<3> shorter;
     shorter.assign(text);
@@ -33,11 +32,17 @@ TEST(BoundedText, AssigningAndJoiningKeepTheFirstCharacters) {
     EXPECT_EQ(str(shorter), "a");
 }
 
-TEST(BoundedText, FullCapacityOf255) {
+TEST(BoundedText, FullCapacityOf255KeepsAZeroBehind) {
     Text text;
     for (int i = 0; i < 300; ++i) text.append('x');
     EXPECT_EQ(text.length, 255);
     EXPECT_EQ(text.chars[255], 0);
+    text.assign("path");
+    text.append("\\more");
+    EXPECT_STREQ(text.cString(), "path\\more");
+    text.cut(2);
+    EXPECT_STREQ(text.cString(), "pa");
+    EXPECT_EQ(sizeof(BoundedText<23>), 24u) << "the short texts keep no zero";
 }
 
 TEST(NumberText, DecimalWithoutPadding) {

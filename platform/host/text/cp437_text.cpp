@@ -32,13 +32,17 @@ std::string utf8OfCp437(const std::string& cp437) {
     return out;
 }
 
-std::string cp437OfUtf8(const std::string& utf8) {
+namespace {
+
+// Each character of the UTF-8 text as code page 437, with the given stand-in (0: none) for
+// those it lacks and for broken sequences.
+std::string convertUtf8(const std::string& utf8, char standIn) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
         const unsigned char lead = static_cast<unsigned char>(utf8[i]);
         unsigned length = lead < 0x80 ? 1 : (lead >> 5) == 0x06 ? 2 : (lead >> 4) == 0x0E ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
         if (length == 0 || i + length > utf8.size()) {
-            out += '?';
+            if (standIn != 0) out += standIn;
             ++i;
             continue;
         }
@@ -46,10 +50,20 @@ std::string cp437OfUtf8(const std::string& utf8) {
         for (unsigned k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += length;
         uint8_t code = 0;
-        if (c < 0x80) out += static_cast<char>(c);
-        else out += cp437OfUnicode(c, code) ? static_cast<char>(code) : '?';
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (cp437OfUnicode(c, code))
+            out += static_cast<char>(code);
+        else if (standIn != 0)
+            out += standIn;
     }
     return out;
 }
+
+}  // namespace
+
+std::string cp437OfUtf8(const std::string& utf8) { return convertUtf8(utf8, '?'); }
+
+std::string typedCp437OfUtf8(const std::string& utf8) { return convertUtf8(utf8, 0); }
 
 }  // namespace host

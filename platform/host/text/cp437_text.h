@@ -8,6 +8,8 @@ namespace host {
 std::string utf8OfCp437(const std::string& cp437);
 // Characters that code page 437 lacks become '?'.
 std::string cp437OfUtf8(const std::string& utf8);
+// Typed text: characters that code page 437 lacks are dropped.
+std::string typedCp437OfUtf8(const std::string& utf8);
 void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace host

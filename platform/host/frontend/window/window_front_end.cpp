@@ -7,7 +7,7 @@
 
 #include "platform/host/machine/vga_picture.h"
 #include "platform/host/services/keyboard.h"
-#include "platform/host/text/cp437.h"
+#include "platform/host/text/cp437_text.h"
 
 namespace host {
 
@@ -82,16 +82,7 @@ private:
         if (event.type == SDL_QUIT) {
             keyboard.requestBreak();
         } else if (event.type == SDL_TEXTINPUT) {
-            // UTF-8 text: each character as its code page 437 code, the others dropped.
-            const unsigned char* text = reinterpret_cast<const unsigned char*>(event.text.text);
-            for (size_t i = 0; text[i] != 0;) {
-                const unsigned length = text[i] < 0x80 ? 1 : text[i] < 0xE0 ? 2 : text[i] < 0xF0 ? 3 : 4;
-                char32_t c = length == 1 ? text[i] : text[i] & (0x7F >> length);
-                for (unsigned k = 1; k < length && text[i + k] != 0; ++k) c = (c << 6) | (text[i + k] & 0x3F);
-                i += length;
-                uint8_t code = 0;
-                if (cp437OfUnicode(c, code)) keyboard.press(code);
-            }
+            for (char code : typedCp437OfUtf8(event.text.text)) keyboard.press(static_cast<uint8_t>(code));
         } else if (event.type == SDL_KEYDOWN) {
             const SDL_Keycode key = event.key.keysym.sym;
             if ((event.key.keysym.mod & KMOD_CTRL) && (key == SDLK_c || key == SDLK_PAUSE)) keyboard.requestBreak();

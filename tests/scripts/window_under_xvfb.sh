@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The window front-end under Xvfb: the window opens, and an Esc typed into it with xdotool
+# quits with code 0.
+#   window_under_xvfb.sh QUORVISTA SAMPLE_FOLDER
+set -u
+program=$1
+folder=$2
+work=$(mktemp -d)
+display=$((190 + $$ % 100))
+cleanup() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$display"
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+( "$program" --ui window "$folder" > "$work/out" 2>&1; echo "$?" > "$work/exit" ) &
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name Quorvista 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "FAIL: no window"; cat "$work/out"; exit 1; }
+sleep 0.5
+xdotool key --window "$window" Escape 2>/dev/null
+for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
+code=$(cat "$work/exit" 2>/dev/null)
+[ "$code" = 0 ] || { echo "FAIL: exit ${code:-none}, want 0"; cat "$work/out"; exit 1; }
+echo "window: opened, took a key, ended with code 0"

@@ -40,7 +40,6 @@ check_end() {
   grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
   grep -q -E '(^| )echo( |$)' "$work/stty" || fail "$name: terminal left without echo"
   tmux capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: alternate screen left on"
-  printf '\033[?25h' > /dev/null
 }
 
 menu_case() {

@@ -25,9 +25,8 @@ bool scanCodeOf(const std::string& name, uint8_t& code) {
             return true;
         }
     }
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
-        const int number = std::stoi(name.substr(1));
-        if (number >= 1 && number <= 10 && std::to_string(number) == name.substr(1)) {
+    for (int number = 1; number <= 10; ++number) {
+        if (name == "F" + std::to_string(number)) {
             code = static_cast<uint8_t>(scanCode::f1 + number - 1);
             return true;
         }

@@ -57,9 +57,14 @@ platform::ClockReading Clock::read() {
 }
 
 bool Clock::parse(const char* text, uint32_t& hundredthsOfDay) {
+    // Exactly HH:MM:SS.hh.
+    static const char shape[] = "00:00:00.00";
+    for (size_t i = 0; i < sizeof shape; ++i) {
+        const bool digitWanted = shape[i] == '0';
+        if (digitWanted ? !(text[i] >= '0' && text[i] <= '9') : text[i] != shape[i]) return false;
+    }
     unsigned hours = 0, minutes = 0, seconds = 0, hundredths = 0;
-    char tail = 0;
-    if (std::sscanf(text, "%2u:%2u:%2u.%2u%c", &hours, &minutes, &seconds, &hundredths, &tail) != 4) return false;
+    if (std::sscanf(text, "%2u:%2u:%2u.%2u", &hours, &minutes, &seconds, &hundredths) != 4) return false;
     if (hours > 23 || minutes > 59 || seconds > 59 || hundredths > 99) return false;
     hundredthsOfDay = ((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths;
     return true;

@@ -49,18 +49,18 @@ void restoreTerminal() {
     terminalTaken = 0;
 }
 
-void onInterrupt(int) {
-    interruptSeen = 1;
-    const char wake = 1;
-    if (write(wakePipe[1], &wake, 1) < 0) {
-    }
+// Wakes the key wait; a full pipe means it is awake already.
+void wakeUp() {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
 }
 
-void onResize(int) {
-    const char wake = 2;
-    if (write(wakePipe[1], &wake, 1) < 0) {
-    }
+void onInterrupt(int) {
+    interruptSeen = 1;
+    wakeUp();
 }
+
+void onResize(int) { wakeUp(); }
 
 void onTermination(int signalNumber) {
     restoreTerminal();

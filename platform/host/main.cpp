@@ -1,5 +1,11 @@
-// The host program: builds the PC from its options, then runs the system on it.
+// The host program: builds the PC from its options, then runs the system on it. It is
+// built twice: quorvista, and quorvista-window with the window front-end. The window needs
+// SDL2 and some fifty libraries behind it, which quorvista would otherwise load at every
+// start; so quorvista hands --ui window over to quorvista-window.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/startup.h"
@@ -7,6 +13,9 @@
 #include "platform/host/demo.h"
 #include "platform/host/pc.h"
 #include "platform/host/setup.h"
+#ifdef QUORVISTA_WINDOW
+#include "platform/host/frontend/window/window_front_end.h"
+#endif
 
 #ifndef QUORVISTA_VERSION
 #define QUORVISTA_VERSION "0.1"
@@ -27,11 +36,25 @@ int main(int argc, char** argv) {
         std::printf("quorvista %s\n", QUORVISTA_VERSION);
         return 0;
     }
+#ifdef QUORVISTA_WINDOW
+    const host::WindowOpener openWindow = host::openWindowFrontEnd;
+#else
+    const host::WindowOpener openWindow;
+    if (options.ui == host::Ui::window) {
+        std::error_code failure;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
+        const std::string windowProgram = (self.parent_path() / "quorvista-window").string();
+        execv(windowProgram.c_str(), argv);
+        std::fprintf(stderr, "quorvista: no window front-end here (%s was built without SDL2 or is missing)\n",
+                     windowProgram.c_str());
+        return 2;
+    }
+#endif
     if (options.demo && !host::prepareDemo(options, error)) {
         std::fprintf(stderr, "quorvista: %s\n", error.c_str());
         return 1;
     }
-    if (!host::configurePc(host::pc(), options, error)) {
+    if (!host::configurePc(host::pc(), options, openWindow, error)) {
         std::fprintf(stderr, "quorvista: %s\n", error.c_str());
         return 2;
     }

@@ -9,9 +9,6 @@
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/frontend/terminal/terminal_front_end.h"
-#ifdef QUORVISTA_WINDOW
-#include "platform/host/frontend/window/window_front_end.h"
-#endif
 
 namespace host {
 
@@ -48,7 +45,7 @@ bool claim(Pc& machine, char letter, std::string& error) {
 
 }  // namespace
 
-bool configurePc(Pc& machine, const Options& options, std::string& error) {
+bool configurePc(Pc& machine, const Options& options, const WindowOpener& openWindow, std::string& error) {
     fs::path folder;
     if (!folderOf(options.programFolder, folder, error)) return false;
     machine.drives.map(driveC, std::make_shared<FolderDrive>(folder));
@@ -83,13 +80,12 @@ bool configurePc(Pc& machine, const Options& options, std::string& error) {
 
     const Ui ui = options.ui ? *options.ui : (isatty(STDOUT_FILENO) ? Ui::terminal : Ui::headless);
     if (ui == Ui::window) {
-#ifdef QUORVISTA_WINDOW
-        machine.frontEnd = openWindowFrontEnd(machine.vga, error);
+        if (!openWindow) {
+            error = "this program has no window front-end";
+            return false;
+        }
+        machine.frontEnd = openWindow(machine.vga, error);
         return machine.frontEnd != nullptr;
-#else
-        error = "this build has no window front-end (it needs SDL2 at build time)";
-        return false;
-#endif
     }
     if (ui == Ui::headless) {
         std::vector<uint8_t> keys;

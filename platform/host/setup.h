@@ -1,6 +1,8 @@
 // Builds the host PC from the command line's options.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/host/command_line.h"
@@ -8,7 +10,11 @@
 
 namespace host {
 
-// False with a one-line reason when a folder or device cannot be used.
-bool configurePc(Pc& machine, const Options& options, std::string& error);
+// Opens the window front-end: null with a reason when it cannot.
+typedef std::function<std::unique_ptr<FrontEnd>(const Vga&, std::string& error)> WindowOpener;
+
+// False with a one-line reason when a folder or device cannot be used. openWindow is empty
+// in a program built without the window front-end.
+bool configurePc(Pc& machine, const Options& options, const WindowOpener& openWindow, std::string& error);
 
 }  // namespace host

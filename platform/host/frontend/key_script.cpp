@@ -51,7 +51,8 @@ bool parseKeyScript(const std::string& script, std::vector<uint8_t>& codes, std:
             const size_t close = text.find('}', i);
             uint8_t code = 0;
             if (close == std::string::npos || !scanCodeOf(text.substr(i + 1, close - i - 1), code)) {
-                error = "unknown key name at \"" + script.substr(i, 12) + "\"";
+                error = "unknown key name at \"";
+                error.append(script, i, 12).append("\"");
                 return false;
             }
             codes.push_back(0);

@@ -26,7 +26,7 @@ bool scanCodeOf(const std::string& name, uint8_t& code) {
         }
     }
     for (int number = 1; number <= 10; ++number) {
-        if (name == "F" + std::to_string(number)) {
+        if (name.size() >= 2 && name[0] == 'F' && name.compare(1, std::string::npos, std::to_string(number)) == 0) {
             code = static_cast<uint8_t>(scanCode::f1 + number - 1);
             return true;
         }

@@ -22,7 +22,6 @@ public:
 
 namespace deviceError {
 constexpr uint8_t none = 0;
-constexpr uint8_t notReady = 0x02;
 constexpr uint8_t unknownCommand = 0x03;
 constexpr uint8_t generalFailure = 0x0C;
 }  // namespace deviceError

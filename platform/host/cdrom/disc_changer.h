@@ -25,7 +25,6 @@ public:
     uint8_t setLock(bool locked) override;
     uint8_t closeTray() override;
 
-    int loadedDisc() const { return loaded_; }
 
 private:
     std::vector<std::filesystem::path> discs_;

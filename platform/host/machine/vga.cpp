@@ -55,7 +55,6 @@ void Vga::setTextMode() {
     std::memcpy(attributePalette_, standardAttributePalette, sizeof attributePalette_);
     cursorShape_ = 0x0607;
     cursorCell_ = 0;
-    videoMode_ = 0x03;
     dacWriteIndex_ = 0;
     dacComponent_ = 0;
     ++appearanceVersion_;

@@ -1,6 +1,6 @@
 // The VGA adapter as the program sees it in text mode: four 64 KB planes behind the A000h
 // and B800h windows, steered by the sequencer and graphics controller registers, the DAC
-// palette, the attribute palette, the cursor and the video mode.
+// palette, the attribute palette and the cursor.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,6 @@ public:
     uint8_t plane(unsigned index, unsigned offset) const { return planes_[index][offset]; }
     // 6-bit red, green and blue of the DAC entry that shows a text colour (0-15).
     const uint8_t* colourOf(unsigned textColour) const { return dac_[attributePalette_[textColour & 0x0F]]; }
-    const uint8_t* dacEntry(unsigned index) const { return dac_[index]; }
-    uint8_t videoMode() const { return videoMode_; }
     // Bumped whenever a colour may have changed.
     uint32_t appearanceVersion() const { return appearanceVersion_; }
 
@@ -54,7 +52,6 @@ private:
     uint8_t attributePalette_[16] = {};
     uint16_t cursorShape_ = 0x0607;
     unsigned cursorCell_ = 0;
-    uint8_t videoMode_ = 0x03;
     uint32_t appearanceVersion_ = 0;
 
     bool windowOffset(uint32_t address, uint16_t& offset) const;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The terminal front-end as a person meets it, under tmux: the title screen comes up, the
 # arrows move the highlight, a play from the result list hands the terminal to the player
-# and takes it back; and on every way out (Esc, Ctrl-C, SIGTERM, SIGHUP, a start-up message,
-# a player that crashes or leaves the terminal raw) the shell's terminal is sane again.
+# and takes it back; and on every way out (Esc, Ctrl-C, SIGTERM, SIGHUP, a crash signal, a
+# start-up message, a player that crashes or leaves the terminal raw) the shell's terminal is
+# sane again.
 #   terminal_under_tmux.sh QUORVISTA SAMPLE_FOLDER
 set -u
 program=$1
@@ -60,6 +61,7 @@ menu_case "Esc" 0 keys Escape
 menu_case "Ctrl-C" 255 keys C-c
 menu_case "SIGTERM" 143 signal TERM
 menu_case "SIGHUP" 129 signal HUP
+menu_case "a crash signal" 139 signal SEGV
 
 # A start-up message is printed on the normal screen and ends the run with code 1.
 mkdir -p "$work/empty"
@@ -109,4 +111,4 @@ play_case "a player that crashes" 'kill -SEGV $$'
 play_case "a player that leaves the terminal raw" 'stty raw -echo'
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, a start-up message and three plays"
+echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message and three plays"

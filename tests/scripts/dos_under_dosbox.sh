@@ -43,19 +43,11 @@ echo nonzero > RC.TXT
 exit
 CONF
 
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+. "$(dirname "$0")/x_display.sh"
+start_xvfb "$display"
 dosbox -conf "$work/dosbox.conf" -exit > "$work/dosbox.log" 2>&1 &
 dosbox_pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --class dosbox 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { fail "no DOSBox window"; exit 1; }
+wait_for_window --class dosbox || { fail "no DOSBox window"; exit 1; }
 key() { xdotool key --window "$window" "$@" 2>/dev/null; sleep 0.4; }
 
 # The title screen, as DOSBox shows it and as the host draws it.

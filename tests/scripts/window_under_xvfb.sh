@@ -12,20 +12,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+. "$(dirname "$0")/x_display.sh"
+start_xvfb "$display"
 # SDL's video and D-Bus libraries keep memory to the end; under LeakSanitizer that is theirs.
 ( ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" --ui window "$folder" > "$work/out" 2>&1
   echo "$?" > "$work/exit" ) &
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name Quorvista 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "FAIL: no window"; cat "$work/out"; exit 1; }
+wait_for_window --name Quorvista || { echo "FAIL: no window"; cat "$work/out"; exit 1; }
 sleep 0.5
 xdotool key --window "$window" Escape 2>/dev/null
 for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done

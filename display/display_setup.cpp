@@ -39,6 +39,8 @@ void writeRegisters(const RegisterWrite* writes, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) platform::outWord(writes[i].port, writes[i].value);
 }
 
+void setGreyGreen() { setPaletteEntry(4, 20, 22, 20); }
+
 }  // namespace
 
 void hideCursor() {
@@ -75,12 +77,6 @@ void setTextMode() {
     registers.ax = 0x0003;
     platform::callInterrupt(0x10, registers);
 }
-
-namespace {
-
-void setGreyGreen() { setPaletteEntry(4, 20, 22, 20); }
-
-}  // namespace
 
 void prepareDisplay() {
     hideCursor();

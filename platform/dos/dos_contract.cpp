@@ -12,7 +12,6 @@ void dosInterrupt(uint32_t number, platform::InterruptRegisters* registers);
 void dosFarCall(uint32_t offset, uint32_t segment, uint32_t es, uint32_t bx);
 void dosExec(const char* program, void* parameterBlock);
 void breakHandler();
-void controlCHandler();
 void criticalErrorHandler();
 extern char far_paragraph[];  // linker symbol: where the far tables begin, in paragraphs
 
@@ -67,7 +66,7 @@ struct TakenVector {
 };
 TakenVector takenVectors[] = {
     {0x1B, breakHandler, 0, 0},
-    {0x23, controlCHandler, 0, 0},
+    {0x23, breakHandler, 0, 0},
     {0x24, criticalErrorHandler, 0, 0},
 };
 bool vectorsOurs = false;
@@ -113,7 +112,7 @@ uint8_t fcb2[37];
 
 // Parses a file name from the text into the FCB (function 29h); returns where it stopped.
 uint16_t parseIntoFcb(uint16_t from, uint8_t* fcb) {
-    for (uint8_t& byte : *reinterpret_cast<uint8_t(*)[37]>(fcb)) byte = 0;
+    for (uint16_t i = 0; i < 37; ++i) fcb[i] = 0;
     platform::InterruptRegisters registers = dosCall(0x2901);
     registers.si = from;
     registers.di = offsetOf(fcb);

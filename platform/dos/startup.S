@@ -1,7 +1,7 @@
 /* Real-mode start-up of QUORVIST.EXE and the pieces that must be written in assembly: the
    interrupt call with a register record, the far call into a driver, EXEC, and the
-   handlers of the vectors the program takes over (1Bh Ctrl-Break, 23h Ctrl-C, 24h critical
-   error). The C++ code is 16-bit code with 32-bit calls (gcc -m16): it calls in with
+   handlers of the vectors the program takes over (1Bh Ctrl-Break and 23h Ctrl-C share one,
+   24h critical error). The C++ code is 16-bit code with 32-bit calls (gcc -m16): it calls in with
    calll and 32-bit arguments, and is returned to with retl.
 
    Memory: the code segment holds .text; the data segment (DS = SS) holds the read-only
@@ -143,18 +143,10 @@ dosExec:
     popal
     retl
 
-/* Ctrl-Break: noted; the program ends at its next keyboard call. */
+/* Ctrl-Break (1Bh), and Ctrl-C met by a DOS call (23h): noted, and what was interrupted
+   goes on; the program ends at its next keyboard call. */
     .globl breakHandler
 breakHandler:
-    pushw %ds
-    movw %cs:dataSegment, %ds
-    movb $1, breakPressed
-    popw %ds
-    iret
-
-/* Ctrl-C met by a DOS call: noted as a break, and the call goes on. */
-    .globl controlCHandler
-controlCHandler:
     pushw %ds
     movw %cs:dataSegment, %ds
     movb $1, breakPressed

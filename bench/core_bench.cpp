@@ -15,7 +15,7 @@
 #include "app/startup.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/pc.h"
-#include "tools/demo_collection/demo_collection.h"
+#include "platform/host_program/demo_collection/demo_collection.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "display/display_setup.h"
 #include "display/screen.h"
+#include "platform/host/frontend/png_file.h"
 #include "platform/host/machine/vga_picture.h"
 #include "platform/host/pc.h"
 

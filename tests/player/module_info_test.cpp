@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "player/module_info.h"
-#include "tools/demo_collection/demo_collection.h"
+#include "platform/host_program/demo_collection/demo_collection.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/host/frontend/png_file.h"
 #include "platform/host/machine/vga_picture.h"
 
 namespace host {

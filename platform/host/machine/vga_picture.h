@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/host/machine/vga.h"
@@ -17,9 +16,5 @@ constexpr unsigned pictureHeight = 400;
 
 // Pixels row after row as 0xRRGGBB.
 std::vector<uint32_t> textModePicture(const Vga& vga);
-
-// False with a reason when the file cannot be written.
-bool writePng(const std::vector<uint32_t>& pixels, unsigned width, unsigned height, const std::string& path,
-              std::string& error);
 
 }  // namespace host

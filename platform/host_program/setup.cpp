@@ -1,4 +1,4 @@
-#include "platform/host/setup.h"
+#include "platform/host_program/setup.h"
 
 #include <unistd.h>
 

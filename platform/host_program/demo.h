@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/host/command_line.h"
+#include "platform/host_program/command_line.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
-#include "tools/demo_collection/demo_collection.h"
+#include "platform/host_program/demo_collection/demo_collection.h"
 
 namespace {
 

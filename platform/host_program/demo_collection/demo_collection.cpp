@@ -1,4 +1,4 @@
-#include "tools/demo_collection/demo_collection.h"
+#include "platform/host_program/demo_collection/demo_collection.h"
 
 #include <algorithm>
 #include <fstream>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/command_line.h"
+#include "platform/host_program/command_line.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
 

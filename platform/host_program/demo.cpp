@@ -1,4 +1,4 @@
-#include "platform/host/demo.h"
+#include "platform/host_program/demo.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/demo_collection/demo_collection.h"
+#include "platform/host_program/demo_collection/demo_collection.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "platform/host/dos/drives.h"
-#include "platform/host/dos/error_codes.h"
 #include "platform/host/dos/files.h"
+#include "platform/platform.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(DrivesTest, PathsResolveWithoutRegardToCaseAndStayInTheirFolder) {
-    using namespace host::dosError;
+    using namespace platform::dosError;
     const struct {
         const char* path;
         uint16_t code;
@@ -70,9 +70,9 @@ TEST_F(DrivesTest, CurrentDirectoryPerDrive) {
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB");
     EXPECT_EQ(drives.currentHostFolder(), other.path() / "Sub");
     EXPECT_EQ(drives.changeDirectory("C:\\"), 0);
-    EXPECT_EQ(drives.changeDirectory("D:\\NOWHERE"), host::dosError::pathNotFound);
+    EXPECT_EQ(drives.changeDirectory("D:\\NOWHERE"), platform::dosError::pathNotFound);
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB") << "the drive is current, its directory unchanged";
-    EXPECT_EQ(drives.changeDirectory("Q:\\"), host::dosError::invalidDrive);
+    EXPECT_EQ(drives.changeDirectory("Q:\\"), platform::dosError::invalidDrive);
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB");
 }
 

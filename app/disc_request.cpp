@@ -1,5 +1,6 @@
 #include "app/disc_request.h"
 
+#include "app/key_codes.h"
 #include "app/startup.h"
 #include "cdrom/door.h"
 #include "display/screen.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t keyEsc = 27;
 constexpr int32_t hundredthsPerDay = 8640000;
 
 // The last successful door reading; all zero (a closed door) until one succeeds.

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "app/catalogue.h"
+#include "app/key_codes.h"
 #include "app/random_play.h"
 #include "app/result_list.h"
 #include "app/search.h"
@@ -11,11 +12,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-constexpr uint8_t keyEnter = 13;
-constexpr uint8_t keyEsc = 27;
-constexpr uint8_t scanUp = 72;
-constexpr uint8_t scanDown = 80;
 
 const char* const menuItems[3] = {
     "         Recherche         ",

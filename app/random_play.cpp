@@ -4,6 +4,7 @@
 
 #include "app/catalogue.h"
 #include "app/disc_request.h"
+#include "app/key_codes.h"
 #include "app/player_launch.h"
 #include "app/startup.h"
 #include "common/file_exists.h"
@@ -11,8 +12,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-constexpr uint8_t keyEsc = 27;
 
 const char* const probeTexts[4] = {
     ":\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD",

@@ -2,6 +2,7 @@
 
 #include "app/catalogue.h"
 #include "app/disc_request.h"
+#include "app/key_codes.h"
 #include "app/main_menu.h"
 #include "app/player_launch.h"
 #include "app/result_table.h"
@@ -12,12 +13,6 @@
 
 namespace {
 
-constexpr uint8_t keyEnter = 13;
-constexpr uint8_t keyEsc = 27;
-constexpr uint8_t scanUp = 72;
-constexpr uint8_t scanPageUp = 73;
-constexpr uint8_t scanDown = 80;
-constexpr uint8_t scanPageDown = 81;
 constexpr int16_t firstRow = 10;
 constexpr int16_t rowCount = 10;
 

@@ -8,9 +8,6 @@
 #include "display/screen.h"
 #include "platform/platform.h"
 
-ResultTable resultTable;
-int16_t hitCount = 0;
-
 namespace {
 
 constexpr uint16_t longestText = 8;

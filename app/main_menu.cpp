@@ -7,6 +7,7 @@
 #include "app/random_play.h"
 #include "app/result_list.h"
 #include "app/search.h"
+#include "app/title.h"
 #include "display/display_setup.h"
 #include "display/screen.h"
 #include "platform/platform.h"
@@ -41,13 +42,6 @@ void drawMenuItems(uint8_t menuSelection) {
 }
 
 }  // namespace
-
-void drawTitle() {
-    fillBlocks(1);
-    writeAt(27, 4, lightCyan, greyGreen, "Mods Quorvista Data Manager");
-    writeAt(34, 6, cyan, greyGreen, "\xF6 1996 Kivel");
-    drawFrame(22, 3, 58, 5);
-}
 
 void runMainMenu() {
     for (;;) {

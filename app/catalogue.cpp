@@ -1,8 +1,8 @@
 #include "app/catalogue.h"
 
+#include "app/browser_state.h"
 #include "app/io_failure.h"
 #include "app/result_table.h"
-#include "app/startup.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 

@@ -1,7 +1,7 @@
 #include "app/disc_request.h"
 
+#include "app/browser_state.h"
 #include "app/key_codes.h"
-#include "app/startup.h"
 #include "cdrom/door.h"
 #include "display/screen.h"
 #include "platform/platform.h"

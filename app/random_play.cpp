@@ -2,11 +2,11 @@
 
 #include <stdint.h>
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "app/disc_request.h"
 #include "app/key_codes.h"
 #include "app/player_launch.h"
-#include "app/startup.h"
 #include "common/file_exists.h"
 #include "display/display_setup.h"
 #include "platform/platform.h"

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "app/startup.h"
+#include "platform/dos/extended_key.h"
 #include "platform/platform.h"
 
 extern "C" {
@@ -215,8 +216,9 @@ uint8_t readKey() {
     dosInterrupt(0x16, &registers);
     honourBreak();
     const uint8_t character = static_cast<uint8_t>(registers.ax & 0xFF);
-    if (character == 0 || character == 0xE0) {
-        pendingScanCode = static_cast<uint16_t>(0x100 | (registers.ax >> 8));
+    const uint8_t scanCode = static_cast<uint8_t>(registers.ax >> 8);
+    if (startsExtendedKey(character, scanCode)) {
+        pendingScanCode = static_cast<uint16_t>(0x100 | scanCode);
         return 0;
     }
     return character;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -74,6 +75,15 @@ TEST_F(DrivesTest, CurrentDirectoryPerDrive) {
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB") << "the drive is current, its directory unchanged";
     EXPECT_EQ(drives.changeDirectory("Q:\\"), platform::dosError::invalidDrive);
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB");
+}
+
+// A FIFO would block the open (and a device the reads) for good: neither is a file.
+TEST_F(DrivesTest, OnlyRegularFilesOpen) {
+    ASSERT_EQ(mkfifo((folder.path() / "PIPE.MOD").c_str(), 0644), 0);
+    fs::create_symlink("PIPE.MOD", folder.path() / "TOPIPE.MOD");
+    EXPECT_EQ(open("C:\\PIPE.MOD"), host::dosError::fileNotFound);
+    EXPECT_EQ(open("C:\\TOPIPE.MOD"), host::dosError::fileNotFound);
+    EXPECT_EQ(open("C:\\TOP.TXT"), host::dosError::none);
 }
 
 TEST_F(DrivesTest, HostPathsForThePlayer) {

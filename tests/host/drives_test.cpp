@@ -81,9 +81,9 @@ TEST_F(DrivesTest, CurrentDirectoryPerDrive) {
 TEST_F(DrivesTest, OnlyRegularFilesOpen) {
     ASSERT_EQ(mkfifo((folder.path() / "PIPE.MOD").c_str(), 0644), 0);
     fs::create_symlink("PIPE.MOD", folder.path() / "TOPIPE.MOD");
-    EXPECT_EQ(open("C:\\PIPE.MOD"), host::dosError::fileNotFound);
-    EXPECT_EQ(open("C:\\TOPIPE.MOD"), host::dosError::fileNotFound);
-    EXPECT_EQ(open("C:\\TOP.TXT"), host::dosError::none);
+    EXPECT_EQ(open("C:\\PIPE.MOD"), platform::dosError::fileNotFound);
+    EXPECT_EQ(open("C:\\TOPIPE.MOD"), platform::dosError::fileNotFound);
+    EXPECT_EQ(open("C:\\TOP.TXT"), platform::dosError::none);
 }
 
 TEST_F(DrivesTest, HostPathsForThePlayer) {

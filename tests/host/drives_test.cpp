@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/host/dos/drives.h"
-#include "platform/host/dos/error_codes.h"
 #include "platform/host/dos/files.h"
+#include "platform/platform.h"
 #include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(DrivesTest, PathsResolveWithoutRegardToCaseAndStayInTheirFolder) {
-    using namespace host::dosError;
+    using namespace platform::dosError;
     const struct {
         const char* path;
         uint16_t code;
@@ -73,9 +73,9 @@ TEST_F(DrivesTest, CurrentDirectoryPerDrive) {
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB");
     EXPECT_EQ(drives.currentHostFolder(), other.path() / "Sub");
     EXPECT_EQ(drives.changeDirectory("C:\\"), 0);
-    EXPECT_EQ(drives.changeDirectory("D:\\NOWHERE"), host::dosError::pathNotFound);
+    EXPECT_EQ(drives.changeDirectory("D:\\NOWHERE"), platform::dosError::pathNotFound);
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB") << "the drive is current, its directory unchanged";
-    EXPECT_EQ(drives.changeDirectory("Q:\\"), host::dosError::invalidDrive);
+    EXPECT_EQ(drives.changeDirectory("Q:\\"), platform::dosError::invalidDrive);
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB");
 }
 
@@ -83,9 +83,9 @@ TEST_F(DrivesTest, CurrentDirectoryPerDrive) {
 TEST_F(DrivesTest, OnlyRegularFilesOpen) {
     ASSERT_EQ(mkfifo((folder.path() / "PIPE.MOD").c_str(), 0644), 0);
     fs::create_symlink("PIPE.MOD", folder.path() / "TOPIPE.MOD");
-    EXPECT_EQ(open("C:\\PIPE.MOD"), host::dosError::fileNotFound);
-    EXPECT_EQ(open("C:\\TOPIPE.MOD"), host::dosError::fileNotFound);
-    EXPECT_EQ(open("C:\\TOP.TXT"), host::dosError::none);
+    EXPECT_EQ(open("C:\\PIPE.MOD"), platform::dosError::fileNotFound);
+    EXPECT_EQ(open("C:\\TOPIPE.MOD"), platform::dosError::fileNotFound);
+    EXPECT_EQ(open("C:\\TOP.TXT"), platform::dosError::none);
 }
 
 // Mode 311: names can be looked up but not listed. Root reads any folder, so the lookups run
@@ -103,12 +103,12 @@ TEST_F(DrivesTest, AFolderThatCannotBeListedIsStillSearched) {
         std::error_code failure;
         fs::directory_iterator listing(folder.path() / "LOCKED", failure);
         ASSERT_TRUE(failure) << "the folder can be listed after all";
-        EXPECT_EQ(open("C:\\LOCKED\\VORLANDA.DAT"), host::dosError::none);
-        EXPECT_EQ(open("C:\\locked\\Vorlanda.Dat"), host::dosError::none);
-        EXPECT_EQ(open("C:\\LOCKED\\VORLANDA.CFG"), host::dosError::none);
+        EXPECT_EQ(open("C:\\LOCKED\\VORLANDA.DAT"), platform::dosError::none);
+        EXPECT_EQ(open("C:\\locked\\Vorlanda.Dat"), platform::dosError::none);
+        EXPECT_EQ(open("C:\\LOCKED\\VORLANDA.CFG"), platform::dosError::none);
         // Neither in capitals nor in small letters: only a listing could find it.
-        EXPECT_EQ(open("C:\\LOCKED\\MIXED.TXT"), host::dosError::fileNotFound);
-        EXPECT_EQ(open("C:\\LOCKED\\NOPE.DAT"), host::dosError::fileNotFound);
+        EXPECT_EQ(open("C:\\LOCKED\\MIXED.TXT"), platform::dosError::fileNotFound);
+        EXPECT_EQ(open("C:\\LOCKED\\NOPE.DAT"), platform::dosError::fileNotFound);
     });
     fs::permissions(folder.path() / "LOCKED", fs::perms(0755));
 }

@@ -112,7 +112,6 @@ FarAddress farAddressOf(void* buffer, uint16_t size);
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value);
-void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 
 void outByte(uint16_t port, uint8_t value);
 void outWord(uint16_t port, uint16_t value);

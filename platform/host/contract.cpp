@@ -100,12 +100,6 @@ uint16_t peekWord(uint16_t segment, uint16_t offset) {
 
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) { host::pc().memory.poke(segment, offset, value); }
 
-void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    host::AddressSpace& memory = host::pc().memory;
-    memory.poke(segment, offset, static_cast<uint8_t>(value & 0xFF));
-    memory.poke(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
-}
-
 void outByte(uint16_t port, uint8_t value) { host::pc().vga.writePort(port, value); }
 
 // The adapter takes the index at the port and the value at the next one.

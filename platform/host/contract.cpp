@@ -86,10 +86,7 @@ void callInterrupt(uint8_t number, InterruptRegisters& registers) {
 
 void callFar(FarAddress entry, FarAddress esBx) { host::pc().cdromExtension.farCall(entry, esBx); }
 
-FarAddress farAddressOf(void* buffer, uint16_t size) {
-    const host::FarPointer pointer = host::pc().memory.addressOf(buffer, size);
-    return {pointer.offset, pointer.segment};
-}
+FarAddress farAddressOf(void* buffer, uint16_t size) { return host::pc().memory.addressOf(buffer, size); }
 
 uint8_t peekByte(uint16_t segment, uint16_t offset) { return host::pc().memory.peek(segment, offset); }
 

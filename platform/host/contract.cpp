@@ -106,9 +106,10 @@ void outWord(uint16_t port, uint16_t value) {
     vga.writePort(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-void disableInterrupts() { host::pc().interruptsEnabled = false; }
+// Nothing on the host interrupts the program, so there is nothing to hold off.
+void disableInterrupts() {}
 
-void enableInterrupts() { host::pc().interruptsEnabled = true; }
+void enableInterrupts() {}
 
 void endProgram(uint8_t exitCode) { host::endRun(exitCode); }
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
-#include "app/startup.h"
 #include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"
 

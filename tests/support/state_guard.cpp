@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "app/result_table.h"
-#include "app/startup.h"
 #include "platform/host/pc.h"
 
 namespace {

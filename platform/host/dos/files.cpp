@@ -6,9 +6,11 @@
 
 #include <cerrno>
 
-#include "platform/host/dos/error_codes.h"
+#include "platform/platform.h"
 
 namespace host {
+
+namespace dosError = platform::dosError;
 
 Files::~Files() {
     for (OpenFile& file : files_)

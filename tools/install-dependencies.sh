@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when any is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libpng-dev libsdl2-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
           libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool)
 missing=()
 for package in "${packages[@]}"; do

@@ -8,7 +8,7 @@
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/disc_image.h"
 #include "platform/host/dos/drives.h"
-#include "platform/host/dos/error_codes.h"
+#include "platform/platform.h"
 #include "platform/host/dos/files.h"
 #include "tests/support/disc_images.h"
 #include "tests/support/temp_folder.h"
@@ -85,10 +85,10 @@ TEST_F(DiscImages, EachKindOfNamesReadsTheModuleWithoutRegardToCase) {
         EXPECT_EQ(readThrough(kind.namedOnlyHere, bytes), 0);
         EXPECT_EQ(bytes, "x");
         host::ResolvedPath resolved;
-        EXPECT_EQ(drives.resolve("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\NONE.MOD", false, resolved), host::dosError::fileNotFound);
-        EXPECT_EQ(drives.resolve("D:\\MODULES\\NONE\\AERODROM.MOD", false, resolved), host::dosError::pathNotFound);
-        EXPECT_EQ(drives.resolve("D:\\MODULES", false, resolved), host::dosError::accessDenied);
-        EXPECT_EQ(drives.resolve("D:\\..\\..\\MODULES\\AUTHORS.A-F", true, resolved), host::dosError::pathNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\NONE.MOD", false, resolved), platform::dosError::fileNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES\\NONE\\AERODROM.MOD", false, resolved), platform::dosError::pathNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES", false, resolved), platform::dosError::accessDenied);
+        EXPECT_EQ(drives.resolve("D:\\..\\..\\MODULES\\AUTHORS.A-F", true, resolved), platform::dosError::pathNotFound);
         EXPECT_EQ(drives.changeDirectory("D:\\MODULES\\AUTHORS.A-F"), 0);
         EXPECT_EQ(drives.currentDirectory(), "D:\\MODULES\\AUTHORS.A-F");
         EXPECT_EQ(readThrough("ZOLVIK\\AERODROM.MOD", bytes), 0) << "relative to the current directory";
@@ -165,7 +165,7 @@ TEST_F(DiscImages, ASectorThatCannotBeReadLaterIsADriveNotReady) {
     // are gone (more than the library keeps in its buffer).
     fs::resize_file(file, 18 * 2048);
     std::string bytes;
-    EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\BIG.MOD", bytes), host::dosError::driveNotReady);
+    EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\BIG.MOD", bytes), platform::dosError::driveNotReady);
 }
 
 TEST(CueSheet, FirstDataTrack) {

@@ -12,10 +12,25 @@ namespace platform {
 // The running program's full DOS path ("C:\QUORVIST.EXE"), zero-terminated, cut to fit.
 void ownPath(char* buffer, uint16_t capacity);
 
+// ---- Input/output error codes -----------------------------------------------------------
+// Those of DOS, on every platform: the system reports them as they are and exits with them.
+
+namespace dosError {
+constexpr uint16_t none = 0;
+constexpr uint16_t fileNotFound = 2;
+constexpr uint16_t pathNotFound = 3;
+constexpr uint16_t tooManyOpenFiles = 4;
+constexpr uint16_t accessDenied = 5;
+constexpr uint16_t invalidHandle = 6;
+constexpr uint16_t invalidDrive = 15;
+// A device failure is reported as this plus the device's own error code.
+constexpr uint16_t deviceFailure = 150;
+constexpr uint16_t driveNotReady = deviceFailure + 2;
+constexpr uint16_t readFault = deviceFailure + 10;
+}  // namespace dosError
+
 // ---- Files ------------------------------------------------------------------------------
-// Error codes are those of DOS input/output: 0 success, 2 file not found, 3 path not found,
-// 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid drive, and
-// 150 + the device's code for a device failure (152: drive not ready).
+// Every operation returns a dosError code.
 
 typedef int16_t FileHandle;
 constexpr FileHandle noFile = -1;
@@ -68,7 +83,9 @@ uint16_t changeDirectory(const char* path);
 // start and the program's exit code are not reported.
 void executeProgram(const char* programPath, const char* commandTail);
 // Exchanges the interrupt vectors taken over by the program's own start-up support with
-// the values they had when it started.
+// the values they had when it started. Done around a player run, so that the player meets
+// the operating system's own Ctrl-Break and critical error handling rather than ours (which
+// only take note for this program's next call), and ours are back for the rest of the run.
 void swapVectors();
 
 // ---- Interrupts, driver calls, memory and ports -----------------------------------------
@@ -91,13 +108,14 @@ struct FarAddress {
 void callFar(FarAddress entry, FarAddress esBx);
 
 // The far address of one of the program's own buffers, for handing it to an interrupt
-// or a driver.
+// or a driver. DOS computes it from the segments and needs no size; the host PC gives each
+// buffer a segment of its own and lets an interrupt or a driver reach only size bytes
+// there.
 FarAddress farAddressOf(void* buffer, uint16_t size);
 
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value);
-void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 
 void outByte(uint16_t port, uint8_t value);
 void outWord(uint16_t port, uint16_t value);

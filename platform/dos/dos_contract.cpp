@@ -25,7 +25,11 @@ void dosMain();
 
 namespace {
 
+// DOS's own codes that the contract reports otherwise: a critical error the handler failed,
+// and the range that DOS gives the device's codes 0 to 12 in.
 constexpr uint16_t failedOnCriticalError = 83;
+constexpr uint16_t firstDeviceError = 19;
+constexpr uint16_t lastDeviceError = 31;
 
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -51,11 +55,13 @@ platform::InterruptRegisters dosCall(uint16_t ax) {
 
 bool failed(const platform::InterruptRegisters& registers) { return (registers.flags & platform::carryFlag) != 0; }
 
-// DOS's own code, or 150 + the device's code for a critical error (a drive not ready).
+// DOS's own code, or a device failure with the device's code (a drive not ready).
 uint16_t errorOf(const platform::InterruptRegisters& registers) {
-    if (!failed(registers)) return 0;
-    if (registers.ax == failedOnCriticalError) return static_cast<uint16_t>(150 + (criticalErrorCode & 0xFF));
-    if (registers.ax >= 19 && registers.ax <= 31) return static_cast<uint16_t>(150 + registers.ax - 19);
+    using namespace platform::dosError;
+    if (!failed(registers)) return none;
+    if (registers.ax == failedOnCriticalError) return static_cast<uint16_t>(deviceFailure + (criticalErrorCode & 0xFF));
+    if (registers.ax >= firstDeviceError && registers.ax <= lastDeviceError)
+        return static_cast<uint16_t>(deviceFailure + registers.ax - firstDeviceError);
     return registers.ax;
 }
 
@@ -274,7 +280,7 @@ uint16_t changeDirectory(const char* path) {
         dosInterrupt(0x21, &registers);
         registers = dosCall(0x1900);
         dosInterrupt(0x21, &registers);
-        if ((registers.ax & 0xFF) != wanted) return 15;
+        if ((registers.ax & 0xFF) != wanted) return dosError::invalidDrive;
     }
     InterruptRegisters registers = dosCall(0x3B00);
     registers.dx = offsetOf(path);
@@ -345,11 +351,6 @@ void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
                  :
                  : "r"(segment), "b"(offset), "a"(value)
                  : "memory");
-}
-
-void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    pokeByte(segment, offset, static_cast<uint8_t>(value & 0xFF));
-    pokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
 void outByte(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "d"(port)); }

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
-#include "app/startup.h"
 #include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -60,6 +61,27 @@ TEST(Startup, MessagesEndWithExitCodeOne) {
     }
 }
 
+// A FIFO in place of either file is a missing file, at once, not a wait for a writer.
+TEST(Startup, ANamedPipeIsNoFile) {
+    const struct {
+        const char* fifo;
+        const char* message;
+    } cases[] = {
+        {"VORLANDA.DAT", "Base de données VORLANDA.DAT introuvable\n"},
+        {"VORLANDA.CFG", "Fichier config VORLANDA.CFG introuvable\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.write("VORLANDA.DAT", catalogue);
+        folder.write("VORLANDA.CFG", "P.EXE\r\n-x\r\n");
+        std::filesystem::remove(folder.path() / c.fifo);
+        ASSERT_EQ(mkfifo((folder.path() / c.fifo).c_str(), 0644), 0);
+        const RunResult result = start(folder);
+        EXPECT_EQ(result.exitCode, 1) << c.fifo;
+        EXPECT_EQ(result.console, c.message) << c.fifo;
+    }
+}
+
 TEST(Startup, ConfigurationLinesAreTakenAsTheyAre) {
     const std::string line255(255, 'o');
     const struct {
@@ -88,6 +110,18 @@ TEST(Startup, TheLastCdRomDriveThatAnswersWins) {
     folder.write("VORLANDA.DAT", catalogue);
     folder.write("VORLANDA.CFG", "P.EXE\r\n\r\n");
     TempFolder disc;
+    // Drives B: to Z: are asked, A: never.
+    const struct {
+        std::vector<char> letters;
+        const char* drive;
+    } cases[] = {
+        {{'A'}, "drive=100 "}, {{'B'}, "drive=1 "}, {{'Z'}, "drive=25 "}, {{'D', 'E'}, "drive=4 "}, {{}, "drive=100 "}};
+    for (const auto& c : cases) {
+        std::vector<std::pair<char, std::vector<std::filesystem::path>>> cdroms;
+        for (char letter : c.letters) cdroms.push_back({letter, {disc.path()}});
+        const RunResult result = start(folder, cdroms);
+        EXPECT_EQ(result.report.substr(0, std::string(c.drive).size()), c.drive) << result.report;
+    }
     const RunResult two = start(folder, {{'D', {disc.path()}}, {'E', {disc.path()}}});
     EXPECT_NE(two.report.find("drive=4 folder=E:\\MODULES\\AUTHORS.A-F\\"), std::string::npos) << two.report;
     EXPECT_NE(two.report.find("programFolder=C:\\"), std::string::npos) << two.report;

@@ -85,10 +85,10 @@ TEST_F(DiscImages, EachKindOfNamesReadsTheModuleWithoutRegardToCase) {
         EXPECT_EQ(readThrough(kind.namedOnlyHere, bytes), 0);
         EXPECT_EQ(bytes, "x");
         host::ResolvedPath resolved;
-        EXPECT_EQ(drives.resolve("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\NONE.MOD", false, resolved), platform::dosError::fileNotFound);
-        EXPECT_EQ(drives.resolve("D:\\MODULES\\NONE\\AERODROM.MOD", false, resolved), platform::dosError::pathNotFound);
-        EXPECT_EQ(drives.resolve("D:\\MODULES", false, resolved), platform::dosError::accessDenied);
-        EXPECT_EQ(drives.resolve("D:\\..\\..\\MODULES\\AUTHORS.A-F", true, resolved), platform::dosError::pathNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\NONE.MOD", host::PathWanted::file, resolved), platform::dosError::fileNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES\\NONE\\AERODROM.MOD", host::PathWanted::file, resolved), platform::dosError::pathNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES", host::PathWanted::file, resolved), platform::dosError::accessDenied);
+        EXPECT_EQ(drives.resolve("D:\\..\\..\\MODULES\\AUTHORS.A-F", host::PathWanted::folder, resolved), platform::dosError::pathNotFound);
         EXPECT_EQ(drives.changeDirectory("D:\\MODULES\\AUTHORS.A-F"), 0);
         EXPECT_EQ(drives.currentDirectory(), "D:\\MODULES\\AUTHORS.A-F");
         EXPECT_EQ(readThrough("ZOLVIK\\AERODROM.MOD", bytes), 0) << "relative to the current directory";

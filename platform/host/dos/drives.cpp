@@ -1,5 +1,7 @@
 #include "platform/host/dos/drives.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -18,6 +20,12 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 std::string upperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return text;
 }
 
@@ -53,11 +61,22 @@ bool betterMatch(const std::string& name, const std::string& wanted, const std::
     return upperAscii(name) == wanted && (best.empty() || name < best);
 }
 
+// The entry of the folder whose name matches without regard to case; the first by name
+// when several do. A folder that may be searched but not listed (mode 311) is asked for the
+// name in capitals, as written and in small letters.
 bool findEntry(const fs::path& folder, const std::string& dosName, fs::path& found) {
-    const std::string wanted = upperAscii(utf8OfCp437(dosName));
+    const std::string asWritten = utf8OfCp437(dosName);
+    const std::string wanted = upperAscii(asWritten);
     std::error_code error;
     std::string best;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    fs::directory_iterator it(folder, error);
+    if (error) {
+        for (const std::string& name : {wanted, asWritten, lowerAscii(asWritten)}) {
+            struct stat status;
+            if (lstat((folder / name).c_str(), &status) == 0 && (best.empty() || name < best)) best = name;
+        }
+    }
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (betterMatch(name, wanted, best)) best = name;
     }
@@ -122,8 +141,10 @@ void Drives::forgetDirectoryOnMediaChange(Drive& drive) {
     }
 }
 
-uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, bool wantDirectory,
-                      bool allowMissing, ResolvedPath& resolved) {
+uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, PathWanted wanted,
+                      ResolvedPath& resolved) {
+    const bool wantDirectory = wanted == PathWanted::folder;
+    const bool allowMissing = wanted == PathWanted::maybeMissing;
     if (!drive.backend->ready()) return dosError::driveNotReady;
     forgetDirectoryOnMediaChange(drive);
 
@@ -209,12 +230,12 @@ uint16_t Drives::walkImage(const std::shared_ptr<DiscImage>& image, const std::v
     return dosError::none;
 }
 
-uint16_t Drives::resolve(const std::string& dosPath, bool wantDirectory, ResolvedPath& resolved) {
+uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, ResolvedPath& resolved) {
     unsigned drive = 0;
     size_t rest = 0;
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr) return dosError::invalidDrive;
-    return walk(*target, drive, dosPath, rest, wantDirectory, false, resolved);
+    return walk(*target, drive, dosPath, rest, wanted, resolved);
 }
 
 bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
@@ -223,7 +244,7 @@ bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr || rest == 0) return false;
     ResolvedPath resolved;
-    if (walk(*target, drive, dosPath, rest, false, true, resolved) != dosError::none || resolved.image) return false;
+    if (walk(*target, drive, dosPath, rest, PathWanted::maybeMissing, resolved) != dosError::none || resolved.image) return false;
     hostPath = resolved.hostPath;
     return true;
 }
@@ -249,7 +270,7 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
     if (target == nullptr) return dosError::invalidDrive;
     currentDrive_ = drive;
     ResolvedPath resolved;
-    const uint16_t code = walk(*target, drive, dosPath, rest, true, false, resolved);
+    const uint16_t code = walk(*target, drive, dosPath, rest, PathWanted::folder, resolved);
     if (code != dosError::none) return code;
     target->current = resolved.components;
     return dosError::none;
@@ -257,7 +278,7 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
 
 fs::path Drives::currentHostFolder() {
     ResolvedPath resolved;
-    if (resolve(currentDirectory(), true, resolved) == dosError::none && !resolved.image) return resolved.hostPath;
+    if (resolve(currentDirectory(), PathWanted::folder, resolved) == dosError::none && !resolved.image) return resolved.hostPath;
     const DriveBackend* current = backend(currentDrive_);
     if (current != nullptr && current->ready() && !current->image()) return current->root();
     // An image has no folder of the host to stand in for it.

@@ -119,6 +119,14 @@ std::unique_ptr<FrontEnd> openWindowFrontEnd(const Vga& vga, std::string& error)
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    // Without a display SDL falls back on drivers that show nothing: a window nobody sees
+    // would wait for keys nobody can type.
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string(driver) == "offscreen" || std::string(driver) == "dummy") {
+        SDL_Quit();
+        error = "cannot open a window: no display";
+        return nullptr;
+    }
     SDL_Window* window = SDL_CreateWindow("Quorvista", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           static_cast<int>(pictureWidth), static_cast<int>(pictureHeight),
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -110,8 +110,10 @@ void Drives::forgetDirectoryOnMediaChange(Drive& drive) {
     }
 }
 
-uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, bool wantDirectory,
-                      bool allowMissing, ResolvedPath& resolved) {
+uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, PathWanted wanted,
+                      ResolvedPath& resolved) {
+    const bool wantDirectory = wanted == PathWanted::folder;
+    const bool allowMissing = wanted == PathWanted::maybeMissing;
     if (!drive.backend->ready()) return dosError::driveNotReady;
     forgetDirectoryOnMediaChange(drive);
 
@@ -164,12 +166,12 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
     return dosError::none;
 }
 
-uint16_t Drives::resolve(const std::string& dosPath, bool wantDirectory, ResolvedPath& resolved) {
+uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, ResolvedPath& resolved) {
     unsigned drive = 0;
     size_t rest = 0;
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr) return dosError::invalidDrive;
-    return walk(*target, drive, dosPath, rest, wantDirectory, false, resolved);
+    return walk(*target, drive, dosPath, rest, wanted, resolved);
 }
 
 bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
@@ -178,7 +180,7 @@ bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr || rest == 0) return false;
     ResolvedPath resolved;
-    if (walk(*target, drive, dosPath, rest, false, true, resolved) != dosError::none) return false;
+    if (walk(*target, drive, dosPath, rest, PathWanted::maybeMissing, resolved) != dosError::none) return false;
     hostPath = resolved.hostPath;
     return true;
 }
@@ -204,7 +206,7 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
     if (target == nullptr) return dosError::invalidDrive;
     currentDrive_ = drive;
     ResolvedPath resolved;
-    const uint16_t code = walk(*target, drive, dosPath, rest, true, false, resolved);
+    const uint16_t code = walk(*target, drive, dosPath, rest, PathWanted::folder, resolved);
     if (code != dosError::none) return code;
     target->current = resolved.components;
     return dosError::none;
@@ -212,7 +214,7 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
 
 fs::path Drives::currentHostFolder() {
     ResolvedPath resolved;
-    if (resolve(currentDirectory(), true, resolved) == dosError::none) return resolved.hostPath;
+    if (resolve(currentDirectory(), PathWanted::folder, resolved) == dosError::none) return resolved.hostPath;
     if (mapped(currentDrive_) && drives_[currentDrive_].backend->ready()) return drives_[currentDrive_].backend->root();
     return fs::current_path();
 }

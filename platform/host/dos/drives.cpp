@@ -1,5 +1,7 @@
 #include "platform/host/dos/drives.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -18,6 +20,12 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 std::string upperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return text;
 }
 
@@ -48,12 +56,21 @@ std::vector<std::string> splitComponents(const std::string& path, size_t from) {
 }
 
 // The entry of the folder whose name matches without regard to case; the first by name
-// when several do.
+// when several do. A folder that may be searched but not listed (mode 311) is asked for the
+// name in capitals, as written and in small letters.
 bool findEntry(const fs::path& folder, const std::string& dosName, fs::path& found) {
-    const std::string wanted = upperAscii(utf8OfCp437(dosName));
+    const std::string asWritten = utf8OfCp437(dosName);
+    const std::string wanted = upperAscii(asWritten);
     std::error_code error;
     std::string best;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    fs::directory_iterator it(folder, error);
+    if (error) {
+        for (const std::string& name : {wanted, asWritten, lowerAscii(asWritten)}) {
+            struct stat status;
+            if (lstat((folder / name).c_str(), &status) == 0 && (best.empty() || name < best)) best = name;
+        }
+    }
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (upperAscii(name) == wanted && (best.empty() || name < best)) best = name;
     }

@@ -12,7 +12,8 @@
 #include "app/catalogue.h"
 #include "common/text_file.h"
 #include "platform/host/cdrom/optical_drive.h"
-#include "platform/host/dos/drive_backend.h"
+#include "platform/host/cdrom/disc_changer.h"
+#include "platform/host/cdrom/disc_image.h"
 
 namespace host {
 
@@ -259,10 +260,18 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
     return true;
 }
 
-// The disc a folder holds, told by the probe modules as random play tells it; 0 for none.
-uint8_t discIn(const fs::path& folder) {
+// One disc alone in a drive D:, so that its names are looked up as the system's are.
+struct DiscToCheck {
+    std::string name;  // the folder or image, as the user knows it
+    Disc disc;
+};
+
+void loadAlone(Drives& drives, const Disc& disc) { drives.map(3, std::make_shared<DiscChanger>(std::vector<Disc>{disc})); }
+
+// The disc it holds, told by the probe modules as random play tells it; 0 for none.
+uint8_t discIn(const Disc& disc) {
     Drives drives;
-    drives.map(3, std::make_shared<FolderDrive>(folder));
+    loadAlone(drives, disc);
     for (const Collection& collection : collections) {
         if (collection.probe == nullptr) continue;
         ResolvedPath resolved;
@@ -282,23 +291,30 @@ std::string probeList() {
     return list;
 }
 
-// The folders the drive's discs are read from: a changer's folders, or where a device is mounted.
-std::vector<fs::path> discFolders(Report& report, const DriveOption& drive) {
-    std::vector<fs::path> folders;
+// The drive's discs: a changer's folders and images, or the disc where a device is mounted.
+std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
+    std::vector<DiscToCheck> discs;
     for (const std::string& path : drive.paths) {
         std::error_code failure;
+        DiscToCheck disc{path, {}};
+        std::string error;
         if (fs::is_directory(path, failure)) {
-            folders.push_back(fs::absolute(path, failure));
+            disc.disc.folder = fs::absolute(path, failure);
+            disc.name = disc.disc.folder.string();
+        } else if (fs::is_block_file(path, failure)) {
+            disc.disc.folder = mountPointOf(path, "/proc/mounts");
+            if (disc.disc.folder.empty()) {
+                report.note(path + " is not mounted: the modules on its disc were not looked for (mount it, or "
+                                   "give a folder copied from the disc)");
+                continue;
+            }
+        } else if (!(disc.disc.image = DiscImage::openFile(path, error))) {
+            report.problem(path + ": " + error, "give a disc folder, an ISO image or a cue sheet");
             continue;
         }
-        const std::string mounted = mountPointOf(path, "/proc/mounts");
-        if (mounted.empty())
-            report.note(path + " is not mounted: the modules on its disc were not looked for (mount it, or give "
-                               "a folder copied from the disc)");
-        else
-            folders.push_back(mounted);
+        discs.push_back(disc);
     }
-    return folders;
+    return discs;
 }
 
 const Collection& collectionOfLine(size_t index) {
@@ -308,10 +324,10 @@ const Collection& collectionOfLine(size_t index) {
     return collections[collectionCount - 1];
 }
 
-void checkDisc(Report& report, const fs::path& folder, uint8_t disc, const Catalogue& catalogue, std::FILE* progress,
-               int& checked, int total) {
+void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const Catalogue& catalogue,
+               std::FILE* progress, int& checked, int total) {
     Drives drives;
-    drives.map(3, std::make_shared<FolderDrive>(folder));
+    loadAlone(drives, toCheck.disc);
     int entries = 0, missing = 0;
     std::string named;
     for (size_t i = 0; i < catalogue.lines.size(); ++i) {
@@ -332,11 +348,11 @@ void checkDisc(Report& report, const fs::path& folder, uint8_t disc, const Catal
     }
     if (missing > namedAtMost) named += "\n    and " + std::to_string(missing - namedAtMost) + " more";
     if (missing > 0)
-        report.problem("disc " + std::to_string(disc) + " in " + folder.string() + " lacks " + std::to_string(missing) +
+        report.problem("disc " + std::to_string(disc) + " in " + toCheck.name + " lacks " + std::to_string(missing) +
                            " of its " + std::to_string(entries) + " modules:" + named,
                        "copy the whole disc, or mend the lines of VORLANDA.DAT that name them");
     else
-        report.fine(folder.string() + " is disc " + std::to_string(disc) + ", with all its " +
+        report.fine(toCheck.name + " is disc " + std::to_string(disc) + ", with all its " +
                     std::to_string(entries) + " modules");
 }
 
@@ -365,12 +381,12 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
             if (&drive != cdrom)
                 report.note(std::string("drive ") + drive.letter + ": is never read: the system takes the highest "
                             "CD-ROM drive letter, " + cdrom->letter + ":");
-        const std::vector<fs::path> folders = discFolders(report, *cdrom);
+        const std::vector<DiscToCheck> toCheck = discsOf(report, *cdrom);
         std::vector<uint8_t> discs;
-        for (const fs::path& disc : folders) {
-            discs.push_back(discIn(disc));
+        for (const DiscToCheck& disc : toCheck) {
+            discs.push_back(discIn(disc.disc));
             if (discs.back() == 0)
-                report.problem(disc.string() + " holds none of the four discs: it has none of " + probeList(),
+                report.problem(disc.name + " holds none of the four discs: it has none of " + probeList(),
                                "give the folder that holds MODULES, as copied from the disc");
         }
         int total = 0;
@@ -378,8 +394,8 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
             for (uint8_t disc : discs) total += collectionOfLine(i).disc == disc;
         std::FILE* shown = progress != nullptr && isatty(fileno(progress)) ? progress : nullptr;
         int checked = 0;
-        for (size_t i = 0; haveCatalogue && i < folders.size(); ++i)
-            if (discs[i] != 0) checkDisc(report, folders[i], discs[i], catalogue, shown, checked, total);
+        for (size_t i = 0; haveCatalogue && i < toCheck.size(); ++i)
+            if (discs[i] != 0) checkDisc(report, toCheck[i], discs[i], catalogue, shown, checked, total);
         if (shown != nullptr && checked > 0) std::fprintf(shown, "\n");
     }
     if (report.problems() == 0)

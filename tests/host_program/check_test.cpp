@@ -12,6 +12,7 @@
 #include "platform/host_program/demo_collection/demo_collection.h"
 #include "platform/host_program/setup.h"
 #include "tests/support/child_run.h"
+#include "tests/support/disc_images.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -144,6 +145,18 @@ TEST(Check, ACatalogueOfAnotherLengthIsSaid) {
                  "PROBLEM: VORLANDA.DAT has 3 lines, the collection's 12238",
                  "ok: " + collection.disc.string() + " is disc 1, with all its 3 modules", "1 problem found."},
                 {"Linux line ends", "UTF-8", "lacks"});
+}
+
+// An image is read as the system reads it: its missing modules are found there too.
+TEST(Check, ADiscImageIsLookedInto) {
+    Collection collection;
+    fs::remove(collection.disc / "MODULES/AUTHORS.A-F/ADLER/CITY.MOD");
+    const fs::path image =
+        testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso",
+                                   testing_support::ImageKind::rockRidge);
+    expectCheck(collection.program, {image.string()}, 1,
+                {"PROBLEM: disc 1 in " + image.string() + " lacks 1 of its 3 modules:",
+                 "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"});
 }
 
 TEST(Check, TheDemoCollectionIsWell) {

@@ -157,7 +157,7 @@ disc_request() {  # RUN
   key space
   key Escape
   sleep 3
-  expect_screen disc-request "run $1: during the settle wait" 0
+  expect_screen disc-request "run $1: during the settle wait" 2
   if shows title 20; then
     settle=$(between "$pressed" "$(now)")
     awk -v s="$settle" 'BEGIN { exit !(s >= 6) }' ||

@@ -1,21 +1,27 @@
 #include "app/catalogue.h"
 
+#include "app/browser_state.h"
 #include "app/io_failure.h"
 #include "app/result_table.h"
-#include "app/startup.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 
-Text CollectionFolder[5];
+// clang-format off
+const Collection collections[collectionCount] = {
+    // disc  DiscCode  folder                        base  count  probe
+    {1,      1,        ":\\MODULES\\AUTHORS.A-F\\", 0,    2850,  "ZOLVIK\\AERODROM.MOD"},
+    {2,      2,        ":\\MODULES\\AUTHORS.G-Q\\", 2850, 3302,  "PRENTUL\\ART_OF_F.MOD"},
+    {3,      3,        ":\\MODULES\\AUTHORS.R-Z\\", 6152, 2282,  "KIVEL\\CLOCKWIS.MOD"},
+    {3,      30,       ":\\MODULES\\GROUPS\\",      8434, 1307,  nullptr},
+    {4,      4,        ":\\MODULES\\MISC\\",        9741, 2497,  "CHIPTUNE.A-F\\22ST_CT_.MOD"},
+};
+// clang-format on
+
+Text CollectionFolder[collectionCount];
 
 namespace {
 
 TextFile catalogueFile;
-
-const char* const collectionFolderNames[5] = {
-    ":\\MODULES\\AUTHORS.A-F\\", ":\\MODULES\\AUTHORS.G-Q\\", ":\\MODULES\\AUTHORS.R-Z\\",
-    ":\\MODULES\\GROUPS\\",      ":\\MODULES\\MISC\\",
-};
 
 void openAtFirstLine() {
     Text path;
@@ -27,10 +33,10 @@ void openAtFirstLine() {
 }  // namespace
 
 void buildCollectionFolders(char driveLetter) {
-    for (uint16_t i = 0; i < 5; ++i) {
+    for (uint16_t i = 0; i < collectionCount; ++i) {
         CollectionFolder[i].clear();
         CollectionFolder[i].append(driveLetter);
-        CollectionFolder[i].append(collectionFolderNames[i]);
+        CollectionFolder[i].append(collections[i].folder);
     }
 }
 
@@ -48,24 +54,19 @@ bool catalogueAtEnd() {
 
 void readCatalogueLine(Text& line) { checkIo(readTextLine(catalogueFile, line)); }
 
+// Each later collection overrides the one before, so a line beyond the last collection
+// still counts as one of it.
 uint8_t discCodeForLine(int16_t lineNumber) {
-    uint8_t code = 1;
-    if (lineNumber > 2850) code = 2;
-    if (lineNumber > 6152) code = 3;
-    if (lineNumber > 8434) code = 30;
-    if (lineNumber > 9741) code = 4;
+    uint8_t code = collections[0].discCode;
+    for (uint16_t i = 1; i < collectionCount; ++i)
+        if (lineNumber > collections[i].base) code = collections[i].discCode;
     return code;
 }
 
 Text collectionFolderFor(uint8_t discCode) {
-    switch (discCode) {
-        case 1: return CollectionFolder[0];
-        case 2: return CollectionFolder[1];
-        case 3: return CollectionFolder[2];
-        case 30: return CollectionFolder[3];
-        case 4: return CollectionFolder[4];
-        default: return Text();
-    }
+    for (uint16_t i = 0; i < collectionCount; ++i)
+        if (collections[i].discCode == discCode) return CollectionFolder[i];
+    return Text();
 }
 
 char discDigit(uint8_t discCode) { return numberText(discCode).at(1); }

@@ -9,8 +9,25 @@
 // DiscCodes: discs 1, 2 and 4; 3 the authors and 30 the groups of disc 3; 0 no entry.
 constexpr uint8_t discCodeNone = 0;
 
-// The five collection folders, built at start-up behind the CD-ROM drive's letter.
-extern Text CollectionFolder[5];
+// The layout of the collection: its five collections in catalogue order, each one's lines
+// right after those of the one before, and where each lies.
+struct Collection {
+    uint8_t disc;
+    uint8_t discCode;
+    const char* folder;  // behind the drive letter
+    int16_t base;        // the catalogue lines before its first one
+    uint16_t count;      // its catalogue lines
+    // A module that tells the disc in the drive, behind the folder: given for the first
+    // collection of each disc.
+    const char* probe;
+};
+
+constexpr uint16_t collectionCount = 5;
+extern const Collection collections[collectionCount];
+
+// The five collection folders, built at start-up behind the CD-ROM drive's letter, in the
+// order of the collections.
+extern Text CollectionFolder[collectionCount];
 
 void buildCollectionFolders(char driveLetter);
 

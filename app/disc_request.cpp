@@ -1,13 +1,13 @@
 #include "app/disc_request.h"
 
-#include "app/startup.h"
+#include "app/browser_state.h"
+#include "app/key_codes.h"
 #include "cdrom/door.h"
 #include "display/screen.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr uint8_t keyEsc = 27;
 constexpr int32_t hundredthsPerDay = 8640000;
 
 // The last successful door reading; all zero (a closed door) until one succeeds.

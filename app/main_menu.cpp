@@ -3,19 +3,16 @@
 #include <stdint.h>
 
 #include "app/catalogue.h"
+#include "app/key_codes.h"
 #include "app/random_play.h"
 #include "app/result_list.h"
 #include "app/search.h"
+#include "app/title.h"
 #include "display/display_setup.h"
 #include "display/screen.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr uint8_t keyEnter = 13;
-constexpr uint8_t keyEsc = 27;
-constexpr uint8_t scanUp = 72;
-constexpr uint8_t scanDown = 80;
 
 const char* const menuItems[3] = {
     "         Recherche         ",
@@ -45,13 +42,6 @@ void drawMenuItems(uint8_t menuSelection) {
 }
 
 }  // namespace
-
-void drawTitle() {
-    fillBlocks(1);
-    writeAt(27, 4, lightCyan, greyGreen, "Mods Quorvista Data Manager");
-    writeAt(34, 6, cyan, greyGreen, "\xF6 1996 Kivel");
-    drawFrame(22, 3, 58, 5);
-}
 
 void runMainMenu() {
     for (;;) {

@@ -1,7 +1,7 @@
 #include "app/player_launch.h"
 
+#include "app/browser_state.h"
 #include "app/io_failure.h"
-#include "app/startup.h"
 #include "platform/platform.h"
 
 namespace {

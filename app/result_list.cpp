@@ -2,9 +2,10 @@
 
 #include "app/catalogue.h"
 #include "app/disc_request.h"
-#include "app/main_menu.h"
+#include "app/key_codes.h"
 #include "app/player_launch.h"
 #include "app/result_table.h"
+#include "app/title.h"
 #include "common/file_exists.h"
 #include "display/display_setup.h"
 #include "display/screen.h"
@@ -12,12 +13,6 @@
 
 namespace {
 
-constexpr uint8_t keyEnter = 13;
-constexpr uint8_t keyEsc = 27;
-constexpr uint8_t scanUp = 72;
-constexpr uint8_t scanPageUp = 73;
-constexpr uint8_t scanDown = 80;
-constexpr uint8_t scanPageDown = 81;
 constexpr int16_t firstRow = 10;
 constexpr int16_t rowCount = 10;
 

@@ -1,20 +1,15 @@
 #include "app/search.h"
 
 #include "app/catalogue.h"
+#include "app/key_codes.h"
 #include "app/result_table.h"
 #include "common/number_text.h"
 #include "common/upper_copy.h"
 #include "display/screen.h"
 #include "platform/platform.h"
 
-ResultTable resultTable;
-int16_t hitCount = 0;
-
 namespace {
 
-constexpr uint8_t keyBackspace = 8;
-constexpr uint8_t keyEnter = 13;
-constexpr uint8_t keyEsc = 27;
 constexpr uint16_t longestText = 8;
 
 Text searchText;

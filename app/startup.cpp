@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "app/io_failure.h"
 #include "app/main_menu.h"
@@ -8,10 +9,6 @@
 #include "common/text_file.h"
 #include "display/display_setup.h"
 #include "platform/platform.h"
-
-BoundedText<67> ProgramFolder;
-PlayerSettingsRecord PlayerSettings;
-uint8_t cdDrive = 100;
 
 namespace {
 
@@ -62,8 +59,6 @@ void readPlayerSettings(const Text& path) {
 }
 
 }  // namespace
-
-char cdDriveLetter() { return static_cast<char>(cdDrive + 65); }
 
 void startSystem() {
     findProgramFolder();

@@ -1,23 +1,6 @@
-// Start-up: the state that the rest of the system works with, and the hand-over to the
-// main menu.
+// Start-up: the program folder, the configuration and the CD-ROM drive found, then the
+// hand-over to the main menu.
 #pragma once
-
-#include <stdint.h>
-
-#include "common/bounded_text.h"
-
-struct PlayerSettingsRecord {
-    Text playerProgram;  // configuration line 1
-    Text playerOptions;  // configuration line 2 and one blank
-};
-
-extern BoundedText<67> ProgramFolder;
-extern PlayerSettingsRecord PlayerSettings;
-// The CD-ROM drive (0 = A:), or 100 when there is none.
-extern uint8_t cdDrive;
-
-// The character whose code is cdDrive + 65.
-char cdDriveLetter();
 
 // The system's whole run; it ends only through the platform's program end.
 [[noreturn]] void startSystem();

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "app/random_play.h"
 #include "app/search.h"
-#include "app/startup.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/pc.h"
 #include "platform/host_program/demo_collection/demo_collection.h"

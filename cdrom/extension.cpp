@@ -113,6 +113,7 @@ bool isCdRomDrive(uint16_t drive) {
 
 uint16_t sendDeviceRequest(uint16_t drive, DeviceRequest& request) {
     if (extensionVersion == 0) extensionVersion = static_cast<int16_t>(queryVersion());
+    // 0210h is 2.16 as the extension counts: the minor number is binary.
     if (extensionVersion >= 0x0210) return sendThroughExtension(drive, request);
     return callDriverDirectly(drive, request);
 }

@@ -40,7 +40,7 @@ uint16_t openTextFile(TextFile& file, const char* path) {
 }
 
 uint16_t closeTextFile(TextFile& file) {
-    if (file.handle == platform::noFile) return 6;
+    if (file.handle == platform::noFile) return platform::dosError::invalidHandle;
     uint16_t code = platform::closeFile(file.handle);
     file.handle = platform::noFile;
     return code;

@@ -12,10 +12,25 @@ namespace platform {
 // The running program's full DOS path ("C:\QUORVIST.EXE"), zero-terminated, cut to fit.
 void ownPath(char* buffer, uint16_t capacity);
 
+// ---- Input/output error codes -----------------------------------------------------------
+// Those of DOS, on every platform: the system reports them as they are and exits with them.
+
+namespace dosError {
+constexpr uint16_t none = 0;
+constexpr uint16_t fileNotFound = 2;
+constexpr uint16_t pathNotFound = 3;
+constexpr uint16_t tooManyOpenFiles = 4;
+constexpr uint16_t accessDenied = 5;
+constexpr uint16_t invalidHandle = 6;
+constexpr uint16_t invalidDrive = 15;
+// A device failure is reported as this plus the device's own error code.
+constexpr uint16_t deviceFailure = 150;
+constexpr uint16_t driveNotReady = deviceFailure + 2;
+constexpr uint16_t readFault = deviceFailure + 10;
+}  // namespace dosError
+
 // ---- Files ------------------------------------------------------------------------------
-// Error codes are those of DOS input/output: 0 success, 2 file not found, 3 path not found,
-// 4 too many open files, 5 access denied, 6 invalid handle, 15 invalid drive, and
-// 150 + the device's code for a device failure (152: drive not ready).
+// Every operation returns a dosError code.
 
 typedef int16_t FileHandle;
 constexpr FileHandle noFile = -1;

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "app/startup.h"
+#include "platform/dos/extended_key.h"
 #include "platform/platform.h"
 
 extern "C" {
@@ -24,7 +25,11 @@ void dosMain();
 
 namespace {
 
+// DOS's own codes that the contract reports otherwise: a critical error the handler failed,
+// and the range that DOS gives the device's codes 0 to 12 in.
 constexpr uint16_t failedOnCriticalError = 83;
+constexpr uint16_t firstDeviceError = 19;
+constexpr uint16_t lastDeviceError = 31;
 
 uint16_t offsetOf(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -50,11 +55,13 @@ platform::InterruptRegisters dosCall(uint16_t ax) {
 
 bool failed(const platform::InterruptRegisters& registers) { return (registers.flags & platform::carryFlag) != 0; }
 
-// DOS's own code, or 150 + the device's code for a critical error (a drive not ready).
+// DOS's own code, or a device failure with the device's code (a drive not ready).
 uint16_t errorOf(const platform::InterruptRegisters& registers) {
-    if (!failed(registers)) return 0;
-    if (registers.ax == failedOnCriticalError) return static_cast<uint16_t>(150 + (criticalErrorCode & 0xFF));
-    if (registers.ax >= 19 && registers.ax <= 31) return static_cast<uint16_t>(150 + registers.ax - 19);
+    using namespace platform::dosError;
+    if (!failed(registers)) return none;
+    if (registers.ax == failedOnCriticalError) return static_cast<uint16_t>(deviceFailure + (criticalErrorCode & 0xFF));
+    if (registers.ax >= firstDeviceError && registers.ax <= lastDeviceError)
+        return static_cast<uint16_t>(deviceFailure + registers.ax - firstDeviceError);
     return registers.ax;
 }
 
@@ -209,8 +216,9 @@ uint8_t readKey() {
     dosInterrupt(0x16, &registers);
     honourBreak();
     const uint8_t character = static_cast<uint8_t>(registers.ax & 0xFF);
-    if (character == 0 || character == 0xE0) {
-        pendingScanCode = static_cast<uint16_t>(0x100 | (registers.ax >> 8));
+    const uint8_t scanCode = static_cast<uint8_t>(registers.ax >> 8);
+    if (startsExtendedKey(character, scanCode)) {
+        pendingScanCode = static_cast<uint16_t>(0x100 | scanCode);
         return 0;
     }
     return character;
@@ -272,7 +280,7 @@ uint16_t changeDirectory(const char* path) {
         dosInterrupt(0x21, &registers);
         registers = dosCall(0x1900);
         dosInterrupt(0x21, &registers);
-        if ((registers.ax & 0xFF) != wanted) return 15;
+        if ((registers.ax & 0xFF) != wanted) return dosError::invalidDrive;
     }
     InterruptRegisters registers = dosCall(0x3B00);
     registers.dx = offsetOf(path);

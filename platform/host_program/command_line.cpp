@@ -1,8 +1,11 @@
 #include "platform/host_program/command_line.h"
 
-#include <cstdio>
-#include <cstring>
+#include <getopt.h>
+#include <unistd.h>
 
+#include <cctype>
+
+#include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
 
 namespace host {
@@ -14,8 +17,9 @@ const char* const usageText =
     "\n"
     "  FOLDER                    the program folder, holding VORLANDA.DAT and VORLANDA.CFG\n"
     "                            (default: the current directory); it is drive C:\n"
-    "  --cdrom L=PATH[,PATH...]  a CD-ROM drive at letter L: disc folders (a changer,\n"
-    "                            first disc loaded) or a Linux optical device such as /dev/sr0\n"
+    "  --cdrom L=PATH[,PATH...]  a CD-ROM drive at letter L (B: to Z:): disc folders (a\n"
+    "                            changer, first disc loaded) or a Linux optical device such\n"
+    "                            as /dev/sr0\n"
     "  --drive L=PATH            a further fixed drive\n"
     "  --ui terminal|window|headless\n"
     "                            where the screen goes (default: terminal when standard\n"
@@ -29,12 +33,48 @@ const char* const usageText =
     "  --cdrom-version X.YY      the version the CD-ROM extension reports (default 2.23)\n"
     "  --demo [DIR]              make (once) and run the demo collection, in DIR or in\n"
     "                            $XDG_DATA_HOME/quorvista/demo (~/.local/share/quorvista/demo)\n"
-    "  --help, --version\n"
+    "  -h, --help                this text\n"
+    "  -V, --version             the program's version\n"
+    "\n"
+    "A value may also follow its option after \"=\" (--ui=headless); \"--\" ends the options.\n"
     "\n"
     "Exit codes: 0 after Quitter or Esc, 1 after a start-up message, the input/output\n"
     "error code after such a failure, 255 after Ctrl-Break (Ctrl-C), 2 for bad options.\n";
 
 namespace {
+
+enum OptionCode {
+    cdromOption = 256,
+    driveOption,
+    uiOption,
+    keysOption,
+    dumpOption,
+    pngOption,
+    clockOption,
+    cdromVersionOption,
+    demoOption,
+};
+
+const struct option longOptions[] = {
+    {"cdrom", required_argument, nullptr, cdromOption},
+    {"drive", required_argument, nullptr, driveOption},
+    {"ui", required_argument, nullptr, uiOption},
+    {"keys", required_argument, nullptr, keysOption},
+    {"dump", required_argument, nullptr, dumpOption},
+    {"png", required_argument, nullptr, pngOption},
+    {"clock", required_argument, nullptr, clockOption},
+    {"cdrom-version", required_argument, nullptr, cdromVersionOption},
+    {"demo", optional_argument, nullptr, demoOption},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string optionName(int code) {
+    for (const struct option* entry = longOptions; entry->name != nullptr; ++entry)
+        if (entry->val == code) return std::string("--") + entry->name;
+    return std::string("-") + static_cast<char>(code);
+}
 
 bool parseDrive(const std::string& value, bool several, DriveOption& drive, std::string& error) {
     if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
@@ -59,86 +99,150 @@ bool parseDrive(const std::string& value, bool several, DriveOption& drive, std:
     return true;
 }
 
+// X.YY in digits only: one to three for the major version (at most 255), two for the minor.
 bool parseVersion(const std::string& value, uint16_t& version) {
+    const size_t dot = value.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 3 || value.size() != dot + 3) return false;
     unsigned major = 0, minor = 0;
-    char tail = 0;
-    if (std::sscanf(value.c_str(), "%u.%2u%c", &major, &minor, &tail) != 2 || major > 255 || value.find('.') + 3 != value.size())
-        return false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (i == dot) continue;
+        if (!std::isdigit(static_cast<unsigned char>(value[i]))) return false;
+        unsigned& part = i < dot ? major : minor;
+        part = part * 10 + static_cast<unsigned>(value[i] - '0');
+    }
+    if (major > 255) return false;
     version = static_cast<uint16_t>(major << 8 | minor);
     return true;
 }
 
-}  // namespace
-
-bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
-    bool folderGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = argument + " needs a value";
-                return false;
-            }
-            out = argv[++i];
+bool takeValue(int code, const std::string& value, Options& options, std::string& error) {
+    DriveOption drive;
+    switch (code) {
+        case cdromOption:
+        case driveOption:
+            if (!parseDrive(value, code == cdromOption, drive, error)) return false;
+            (code == cdromOption ? options.cdroms : options.drives).push_back(drive);
             return true;
-        };
-        std::string text;
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--cdrom" || argument == "--drive") {
-            DriveOption drive;
-            if (!value(text) || !parseDrive(text, argument == "--cdrom", drive, error)) return false;
-            (argument == "--cdrom" ? options.cdroms : options.drives).push_back(drive);
-        } else if (argument == "--ui") {
-            if (!value(text)) return false;
-            if (text == "terminal") options.ui = Ui::terminal;
-            else if (text == "headless") options.ui = Ui::headless;
-            else if (text == "window") options.ui = Ui::window;
+        case uiOption:
+            if (value == "terminal") options.ui = Ui::terminal;
+            else if (value == "headless") options.ui = Ui::headless;
+            else if (value == "window") options.ui = Ui::window;
             else {
-                error = "--ui takes terminal, window or headless, not \"" + text + "\"";
+                error = "--ui takes terminal, window or headless, not \"" + value + "\"";
                 return false;
             }
-        } else if (argument == "--demo") {
-            options.demo = true;
-            if (i + 1 < argc && argv[i + 1][0] != '-') options.demoFolder = argv[++i];
-        } else if (argument == "--keys") {
-            if (!value(options.keys)) return false;
-        } else if (argument == "--dump") {
-            if (!value(options.dumpPath)) return false;
-        } else if (argument == "--png") {
-            if (!value(options.pngPath)) return false;
-        } else if (argument == "--clock") {
+            return true;
+        case keysOption:
+            if (parseKeyScript(value, options.keys, error)) return true;
+            error = "--keys: " + error;
+            return false;
+        case dumpOption: options.dumpPath = value; return true;
+        case pngOption: options.pngPath = value; return true;
+        case clockOption: {
             uint32_t start = 0;
-            if (!value(text)) return false;
-            if (!Clock::parse(text.c_str(), start)) {
-                error = "--clock takes HH:MM:SS.hh, not \"" + text + "\"";
+            if (!Clock::parse(value.c_str(), start)) {
+                error = "--clock takes HH:MM:SS.hh, not \"" + value + "\"";
                 return false;
             }
             options.clockStart = start;
-        } else if (argument == "--cdrom-version") {
-            if (!value(text)) return false;
-            if (!parseVersion(text, options.cdromVersion)) {
-                error = "--cdrom-version takes X.YY, not \"" + text + "\"";
-                return false;
-            }
-        } else if (!argument.empty() && argument[0] == '-') {
-            error = "unknown option " + argument;
-            return false;
-        } else if (folderGiven) {
-            error = "only one program folder can be given";
-            return false;
-        } else {
-            options.programFolder = argument;
-            folderGiven = true;
+            return true;
         }
+        case cdromVersionOption:
+            if (parseVersion(value, options.cdromVersion)) return true;
+            error = "--cdrom-version takes X.YY in digits (such as 2.23), not \"" + value + "\"";
+            return false;
+    }
+    return true;
+}
+
+// What no single option shows: drives that clash, options that need another.
+bool checkTogether(const Options& options, bool folderGiven, std::string& error) {
+    if (options.help || options.version) return true;
+    bool letterTaken[26] = {};
+    auto claim = [&](char letter) {
+        if (letter == 'C') {
+            error = "drive C: is the program folder (give it as FOLDER)";
+            return false;
+        }
+        if (letterTaken[letter - 'A']) {
+            error = std::string("drive ") + letter + ": is given twice";
+            return false;
+        }
+        letterTaken[letter - 'A'] = true;
+        return true;
+    };
+    for (const DriveOption& drive : options.drives)
+        if (!claim(drive.letter)) return false;
+    for (const DriveOption& drive : options.cdroms) {
+        if (drive.letter == 'A') {
+            error = "drive A: cannot be a CD-ROM drive: the system looks for one from B: on";
+            return false;
+        }
+        if (!claim(drive.letter)) return false;
     }
     if (options.demo && folderGiven) {
         error = "--demo brings its own program folder";
         return false;
     }
+    if (options.demo && letterTaken['D' - 'A']) {
+        error = "--demo brings its own drive D:";
+        return false;
+    }
+    if (chosenUi(options) != Ui::headless) {
+        const char* headlessOnly = !options.keys.empty()       ? "--keys"
+                                   : !options.dumpPath.empty() ? "--dump"
+                                   : !options.pngPath.empty()  ? "--png"
+                                                               : nullptr;
+        if (headlessOnly != nullptr) {
+            error = std::string(headlessOnly) + " belongs to headless runs (--ui headless)";
+            return false;
+        }
+    }
     return true;
+}
+
+}  // namespace
+
+Ui chosenUi(const Options& options) {
+    if (options.ui) return *options.ui;
+    return isatty(STDOUT_FILENO) ? Ui::terminal : Ui::headless;
+}
+
+bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
+    opterr = 0;  // our own messages, each on one line
+    optind = 0;  // a fresh scan at every call
+    for (;;) {
+        const int code = getopt_long(argc, argv, ":hV", longOptions, nullptr);
+        if (code == -1) break;
+        if (code == 'h') {
+            options.help = true;
+        } else if (code == 'V') {
+            options.version = true;
+        } else if (code == demoOption) {
+            options.demo = true;
+            // The folder may also follow as the next word, as long as it is no option.
+            if (optarg != nullptr) options.demoFolder = optarg;
+            else if (optind < argc && argv[optind][0] != '-') options.demoFolder = argv[optind++];
+        } else if (code == ':') {
+            error = optionName(optopt) + " needs a value";
+            return false;
+        } else if (code == '?') {
+            const std::string word = argv[optind - 1];
+            if (optopt != 0 && word.rfind("--", 0) == 0) error = optionName(optopt) + " takes no value";
+            else if (optopt != 0) error = std::string("unknown option -") + static_cast<char>(optopt);
+            else error = "unknown or ambiguous option " + word;
+            return false;
+        } else if (!takeValue(code, optarg, options, error)) {
+            return false;
+        }
+    }
+    const int operands = argc - optind;
+    if (operands > 1) {
+        error = "only one program folder can be given";
+        return false;
+    }
+    if (operands == 1) options.programFolder = argv[optind];
+    return checkTogether(options, operands == 1, error);
 }
 
 }  // namespace host

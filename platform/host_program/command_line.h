@@ -21,7 +21,7 @@ struct Options {
     std::vector<DriveOption> cdroms;
     std::vector<DriveOption> drives;
     std::optional<Ui> ui;
-    std::string keys;
+    std::vector<uint8_t> keys;
     std::string dumpPath;
     std::string pngPath;
     std::optional<uint32_t> clockStart;  // hundredths of the day
@@ -32,8 +32,12 @@ struct Options {
     bool version = false;
 };
 
-// False with a one-line reason when the options cannot be taken.
+// False with a one-line reason when the options cannot be taken. Only the words are looked
+// at here, no file.
 bool parseCommandLine(int argc, char** argv, Options& options, std::string& error);
+
+// The front-end asked for, or the one that suits where standard output goes.
+Ui chosenUi(const Options& options);
 
 extern const char* const usageText;
 

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!host::configurePc(host::pc(), options, openWindow, error)) {
-        std::fprintf(stderr, "quorvista: %s\n", error.c_str());
+        std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;
     }
     startSystem();

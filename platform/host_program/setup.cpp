@@ -7,7 +7,6 @@
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/frontend/headless.h"
-#include "platform/host/frontend/key_script.h"
 #include "platform/host/frontend/terminal/terminal_front_end.h"
 
 namespace host {
@@ -34,15 +33,6 @@ bool isDeviceNode(const std::string& path) {
     return fs::is_block_file(path, failure) || (path.rfind("/dev/", 0) == 0 && !fs::is_directory(path, failure));
 }
 
-bool claim(Pc& machine, char letter, std::string& error) {
-    const unsigned drive = static_cast<unsigned>(letter - 'A');
-    if (machine.drives.mapped(drive)) {
-        error = std::string("drive ") + letter + ": is given twice";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool configurePc(Pc& machine, const Options& options, const WindowOpener& openWindow, std::string& error) {
@@ -52,11 +42,10 @@ bool configurePc(Pc& machine, const Options& options, const WindowOpener& openWi
     machine.drives.setCurrentDrive(driveC);
 
     for (const DriveOption& drive : options.drives) {
-        if (!claim(machine, drive.letter, error) || !folderOf(drive.paths.front(), folder, error)) return false;
+        if (!folderOf(drive.paths.front(), folder, error)) return false;
         machine.drives.map(static_cast<unsigned>(drive.letter - 'A'), std::make_shared<FolderDrive>(folder));
     }
     for (const DriveOption& drive : options.cdroms) {
-        if (!claim(machine, drive.letter, error)) return false;
         std::shared_ptr<CdromDevice> device;
         if (drive.paths.size() == 1 && isDeviceNode(drive.paths.front())) {
             std::unique_ptr<OpticalDriveControl> control = openLinuxCdrom(drive.paths.front(), error);
@@ -78,7 +67,7 @@ bool configurePc(Pc& machine, const Options& options, const WindowOpener& openWi
     machine.cdromExtension.version = options.cdromVersion;
     if (options.clockStart) machine.clock.startScripted(*options.clockStart);
 
-    const Ui ui = options.ui ? *options.ui : (isatty(STDOUT_FILENO) ? Ui::terminal : Ui::headless);
+    const Ui ui = chosenUi(options);
     if (ui == Ui::window) {
         if (!openWindow) {
             error = "this program has no window front-end";
@@ -88,9 +77,8 @@ bool configurePc(Pc& machine, const Options& options, const WindowOpener& openWi
         return machine.frontEnd != nullptr;
     }
     if (ui == Ui::headless) {
-        std::vector<uint8_t> keys;
-        if (!parseKeyScript(options.keys, keys, error)) return false;
-        machine.frontEnd = std::make_unique<HeadlessFrontEnd>(machine.vga, keys, options.dumpPath, options.pngPath);
+        machine.frontEnd =
+            std::make_unique<HeadlessFrontEnd>(machine.vga, options.keys, options.dumpPath, options.pngPath);
     } else {
         if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
             error = "the terminal front-end needs a terminal; use --ui headless";

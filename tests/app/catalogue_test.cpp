@@ -1,9 +1,11 @@
+#include "app/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/catalogue.h"
 #include "app/result_table.h"
+#include "tests/support/child_run.h"
 
 namespace {
 
@@ -34,18 +36,22 @@ TEST(Catalogue, DiscCodesOfLineNumbers) {
 }
 
 TEST(Catalogue, DiscDigitsAndCollectionFolders) {
-    buildCollectionFolders('D');
-    const struct {
-        uint8_t code;
-        char digit;
-        const char* folder;
-    } cases[] = {{1, '1', "D:\\MODULES\\AUTHORS.A-F\\"}, {2, '2', "D:\\MODULES\\AUTHORS.G-Q\\"},
-                 {3, '3', "D:\\MODULES\\AUTHORS.R-Z\\"}, {30, '3', "D:\\MODULES\\GROUPS\\"},
-                 {4, '4', "D:\\MODULES\\MISC\\"}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(discDigit(c.code), c.digit);
-        EXPECT_EQ(str(collectionFolderFor(c.code)), c.folder);
-    }
+    testing_support::inChild([] {
+        buildCollectionFolders('D');
+        const struct {
+            uint8_t code;
+            char digit;
+            const char* folder;
+        } cases[] = {{1, '1', "D:\\MODULES\\AUTHORS.A-F\\"},
+                     {2, '2', "D:\\MODULES\\AUTHORS.G-Q\\"},
+                     {3, '3', "D:\\MODULES\\AUTHORS.R-Z\\"},
+                     {30, '3', "D:\\MODULES\\GROUPS\\"},
+                     {4, '4', "D:\\MODULES\\MISC\\"}};
+        for (const auto& c : cases) {
+            EXPECT_EQ(discDigit(c.code), c.digit);
+            EXPECT_EQ(str(collectionFolderFor(c.code)), c.folder);
+        }
+    });
 }
 
 TEST(Catalogue, SplittingALine) {
@@ -98,11 +104,13 @@ TEST(Catalogue, RelativeModulePaths) {
 }
 
 TEST(Catalogue, ModulePathOfAnEntry) {
-    buildCollectionFolders('E');
-    resultTable.author[2].assign("KIVEL");
-    resultTable.name[2].assign("CLOCKWIS");
-    resultTable.discCode[2] = 30;
-    EXPECT_EQ(str(modulePathOf(3)), "E:\\MODULES\\GROUPS\\KIVEL\\CLOCKWIS.MOD");
+    testing_support::inChild([] {
+        buildCollectionFolders('E');
+        resultTable.author[2].assign("KIVEL");
+        resultTable.name[2].assign("CLOCKWIS");
+        resultTable.discCode[2] = 30;
+        EXPECT_EQ(str(modulePathOf(3)), "E:\\MODULES\\GROUPS\\KIVEL\\CLOCKWIS.MOD");
+    });
 }
 
 }  // namespace

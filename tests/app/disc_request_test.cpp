@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/browser_state.h"
 #include "app/disc_request.h"
-#include "app/startup.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"

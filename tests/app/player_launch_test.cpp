@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "app/player_launch.h"
-#include "app/startup.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "tests/support/child_run.h"
 #include "tests/support/player_fixture.h"

@@ -3,9 +3,9 @@
 #include <map>
 #include <string>
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "app/random_play.h"
-#include "app/startup.h"
 #include "tests/support/child_run.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/temp_folder.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "app/result_table.h"
 #include "app/search.h"
-#include "app/startup.h"
 #include "tests/support/child_run.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/temp_folder.h"

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
+#include "app/browser_state.h"
 #include "app/catalogue.h"
-#include "app/startup.h"
 #include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -57,6 +58,27 @@ TEST(Startup, MessagesEndWithExitCodeOne) {
         // Written on the console at its cursor, before any screen of the system.
         EXPECT_EQ(result.text(1, 1, 5), std::string(c.message).substr(0, 5)) << c.what;
         EXPECT_EQ(result.attribute(1, 1), 0x07) << c.what;
+    }
+}
+
+// A FIFO in place of either file is a missing file, at once, not a wait for a writer.
+TEST(Startup, ANamedPipeIsNoFile) {
+    const struct {
+        const char* fifo;
+        const char* message;
+    } cases[] = {
+        {"VORLANDA.DAT", "Base de données VORLANDA.DAT introuvable\n"},
+        {"VORLANDA.CFG", "Fichier config VORLANDA.CFG introuvable\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.write("VORLANDA.DAT", catalogue);
+        folder.write("VORLANDA.CFG", "P.EXE\r\n-x\r\n");
+        std::filesystem::remove(folder.path() / c.fifo);
+        ASSERT_EQ(mkfifo((folder.path() / c.fifo).c_str(), 0644), 0);
+        const RunResult result = start(folder);
+        EXPECT_EQ(result.exitCode, 1) << c.fifo;
+        EXPECT_EQ(result.console, c.message) << c.fifo;
     }
 }
 

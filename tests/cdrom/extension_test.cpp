@@ -6,6 +6,7 @@
 #include "cdrom/door.h"
 #include "cdrom/extension.h"
 #include "platform/host/cdrom/disc_changer.h"
+#include "platform/host_program/command_line.h"
 #include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -83,17 +84,39 @@ TEST(ExtensionRoutes, ChosenByTheVersionAskedOnce) {
         Route route;
         const char* calls;
     } cases[] = {
-        {"2.10 and later: function 1510h", {0x0210}, "C X X "},
-        {"2.23", {0x0217}, "C X X "},
-        {"2.00: direct, drive numbers from 150Dh", {0x0200}, "C 0 1 D s0 i0 s0 i0 "},
-        {"20Fh: direct, drive numbers from 150Dh", {0x020F}, "C 0 1 D s0 i0 s0 i0 "},
-        {"below 2.00: direct, consecutive drives", {0x01FF}, "C 0 1 s0 i0 s0 i0 "},
+        {"0210h (2.16, the minor number in binary) and later: function 1510h", {0x0210}, "C X X "},
+        {"0217h (2.23): function 1510h", {0x0217}, "C X X "},
+        {"0200h (2.00): direct, drive numbers from 150Dh", {0x0200}, "C 0 1 D s0 i0 s0 i0 "},
+        {"020Fh (2.15): direct, drive numbers from 150Dh", {0x020F}, "C 0 1 D s0 i0 s0 i0 "},
+        {"01FFh, below 2.00: direct, consecutive drives", {0x01FF}, "C 0 1 s0 i0 s0 i0 "},
         {"version 0 taken as 1.00", {0x0217, host::VersionAnswer::zero}, "C 0 1 s0 i0 s0 i0 "},
         {"failing version call", {0x0217, host::VersionAnswer::fails}, "C 0 1 s0 i0 s0 i0 "},
     };
     for (const auto& c : cases) {
         const RunResult result = requests(c.route, 3);
         EXPECT_EQ(result.report, std::string(c.calls) + "| 0100:0616 0100:0616 ") << c.what;
+    }
+}
+
+// The version as a user gives it on the command line: its minor number becomes binary, so
+// 2.10 to 2.15 lie below 0210h.
+TEST(ExtensionRoutes, ChosenByTheCommandLineVersion) {
+    const struct {
+        const char* version;
+        const char* calls;
+    } cases[] = {
+        {"2.10", "C 0 1 D s0 i0 s0 i0 "},
+        {"2.15", "C 0 1 D s0 i0 s0 i0 "},
+        {"2.16", "C X X "},
+    };
+    for (const auto& c : cases) {
+        const char* argv[] = {"quorvista", "--cdrom-version", c.version};
+        host::Options options;
+        std::string error;
+        ASSERT_TRUE(host::parseCommandLine(3, const_cast<char**>(argv), options, error)) << error;
+        Route route;
+        route.version = options.cdromVersion;
+        EXPECT_EQ(requests(route, 3).report, std::string(c.calls) + "| 0100:0616 0100:0616 ") << c.version;
     }
 }
 

@@ -1,11 +1,13 @@
+#include "common/text_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "common/file_exists.h"
-#include "common/text_file.h"
 #include "platform/host/pc.h"
+#include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -60,7 +62,9 @@ TEST(TextFile, LineRules) {
         {"every byte value but CR and Ctrl-Z", std::string("\x00\x01\xFF\x7F\x0A", 5) + "\r\n",
          {std::string("\x00\x01\xFF\x7F\x0A", 5)}},
     };
-    for (const auto& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << c.what;
+    testing_support::inChild([&cases] {
+        for (const auto& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << c.what;
+    });
 }
 
 TEST(TextFile, LinesAcrossTheReadBuffer) {
@@ -72,19 +76,21 @@ TEST(TextFile, LinesAcrossTheReadBuffer) {
         bytes += line + "\r\n";
         expected.push_back(line);
     }
-    EXPECT_EQ(linesOf(bytes), expected);
+    testing_support::inChild([&] { EXPECT_EQ(linesOf(bytes), expected); });
 }
 
 TEST(FileExists, OpensAndClosesWithoutReporting) {
     TempFolder folder;
     folder.write("SUB/FILE.MOD", "x");
-    host::pc().drives.map(2, std::make_shared<host::FolderDrive>(folder.path()));
-    EXPECT_TRUE(fileExists("C:\\SUB\\FILE.MOD"));
-    EXPECT_TRUE(fileExists("c:\\sub\\file.mod"));
-    EXPECT_FALSE(fileExists("C:\\SUB\\OTHER.MOD"));
-    EXPECT_FALSE(fileExists("C:\\SUB"));
-    EXPECT_FALSE(fileExists("Q:\\SUB\\FILE.MOD"));
-    EXPECT_FALSE(fileExists(""));
+    testing_support::inChild([&folder] {
+        host::pc().drives.map(2, std::make_shared<host::FolderDrive>(folder.path()));
+        EXPECT_TRUE(fileExists("C:\\SUB\\FILE.MOD"));
+        EXPECT_TRUE(fileExists("c:\\sub\\file.mod"));
+        EXPECT_FALSE(fileExists("C:\\SUB\\OTHER.MOD"));
+        EXPECT_FALSE(fileExists("C:\\SUB"));
+        EXPECT_FALSE(fileExists("Q:\\SUB\\FILE.MOD"));
+        EXPECT_FALSE(fileExists(""));
+    });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/host/machine/standard_font.h"
 #include "platform/host/pc.h"
 #include "platform/platform.h"
+#include "tests/support/child_run.h"
 
 namespace {
 
@@ -59,80 +60,88 @@ std::vector<uint8_t> planeCopy(unsigned plane) {
 }
 
 TEST(UploadFont, LandsInPlaneTwoOnly) {
-    host::Vga& vga = host::pc().vga;
-    vga.setTextMode();
-    writeAt(1, 1, 15, 2, "text stays");
-    const std::vector<uint8_t> before[4] = {planeCopy(0), planeCopy(1), planeCopy(2), planeCopy(3)};
+    testing_support::inChild([&] {
+        host::Vga& vga = host::pc().vga;
+        vga.setTextMode();
+        writeAt(1, 1, 15, 2, "text stays");
+        const std::vector<uint8_t> before[4] = {planeCopy(0), planeCopy(1), planeCopy(2), planeCopy(3)};
 
-    uploadFont();
+        uploadFont();
 
-    EXPECT_EQ(planeCopy(0), before[0]);
-    EXPECT_EQ(planeCopy(1), before[1]);
-    EXPECT_EQ(planeCopy(3), before[3]);
-    for (unsigned glyph = 0; glyph < 256; ++glyph) {
-        for (unsigned row = 0; row < 16; ++row)
-            ASSERT_EQ(vga.glyphRow(glyph, row), FontTable[glyph * 16 + row]) << glyph << "/" << row;
-        for (unsigned row = 16; row < 32; ++row) ASSERT_EQ(vga.glyphRow(glyph, row), before[2][glyph * 32 + row]);
-    }
-    EXPECT_TRUE(host::pc().interruptsEnabled);
-    // And the registers are back for text: a write at B800h reaches the screen again.
-    writeAt(1, 2, 14, 4, "Z");
-    EXPECT_EQ(vga.character(80), 'Z');
-    EXPECT_EQ(vga.attribute(80), 0x4E);
+        EXPECT_EQ(planeCopy(0), before[0]);
+        EXPECT_EQ(planeCopy(1), before[1]);
+        EXPECT_EQ(planeCopy(3), before[3]);
+        for (unsigned glyph = 0; glyph < 256; ++glyph) {
+            for (unsigned row = 0; row < 16; ++row)
+                ASSERT_EQ(vga.glyphRow(glyph, row), FontTable[glyph * 16 + row]) << glyph << "/" << row;
+            for (unsigned row = 16; row < 32; ++row) ASSERT_EQ(vga.glyphRow(glyph, row), before[2][glyph * 32 + row]);
+        }
+        EXPECT_TRUE(host::pc().interruptsEnabled);
+        // And the registers are back for text: a write at B800h reaches the screen again.
+        writeAt(1, 2, 14, 4, "Z");
+        EXPECT_EQ(vga.character(80), 'Z');
+        EXPECT_EQ(vga.attribute(80), 0x4E);
+    });
 }
 
 TEST(UploadFont, WithoutSequentialAddressingTheFontIsNotLoaded) {
-    host::Vga& vga = host::pc().vga;
-    vga.setTextMode();
-    platform::outWord(0x3C4, 0x0402);  // plane 2, but odd/even addressing left on
-    platform::outWord(0x3CE, 0x0006);
-    platform::pokeByte(0xA000, 0x41 * 32 + 3, 0xAA);
-    EXPECT_NE(vga.glyphRow(0x41, 3), 0xAA);
-    vga.setTextMode();
+    testing_support::inChild([&] {
+        host::Vga& vga = host::pc().vga;
+        vga.setTextMode();
+        platform::outWord(0x3C4, 0x0402);  // plane 2, but odd/even addressing left on
+        platform::outWord(0x3CE, 0x0006);
+        platform::pokeByte(0xA000, 0x41 * 32 + 3, 0xAA);
+        EXPECT_NE(vga.glyphRow(0x41, 3), 0xAA);
+        vga.setTextMode();
+    });
 }
 
 TEST(Screen, DrawingOperations) {
-    host::Vga& vga = host::pc().vga;
-    vga.setTextMode();
-    writeAt(79, 1, 15, 2, "abc");  // runs on into the next row
-    EXPECT_EQ(vga.character(78), 'a');
-    EXPECT_EQ(vga.attribute(78), 0x2F);
-    EXPECT_EQ(vga.character(80), 'c');
-    writeAt(10, 10, 3, 4, "");
-    EXPECT_EQ(vga.character(9 * 80 + 9), ' ');
+    testing_support::inChild([&] {
+        host::Vga& vga = host::pc().vga;
+        vga.setTextMode();
+        writeAt(79, 1, 15, 2, "abc");  // runs on into the next row
+        EXPECT_EQ(vga.character(78), 'a');
+        EXPECT_EQ(vga.attribute(78), 0x2F);
+        EXPECT_EQ(vga.character(80), 'c');
+        writeAt(10, 10, 3, 4, "");
+        EXPECT_EQ(vga.character(9 * 80 + 9), ' ');
 
-    writeAt(1, 6, 1, 1, "row six");
-    fillBlocks(7);
-    EXPECT_EQ(vga.character(5 * 80), 'r');
-    for (unsigned cell = 6 * 80; cell < 2000; ++cell) {
-        ASSERT_EQ(vga.character(cell), 0xDB);
-        ASSERT_EQ(vga.attribute(cell), 0x04);
-    }
+        writeAt(1, 6, 1, 1, "row six");
+        fillBlocks(7);
+        EXPECT_EQ(vga.character(5 * 80), 'r');
+        for (unsigned cell = 6 * 80; cell < 2000; ++cell) {
+            ASSERT_EQ(vga.character(cell), 0xDB);
+            ASSERT_EQ(vga.attribute(cell), 0x04);
+        }
 
-    writeAt(12, 12, 1, 1, "in");
-    drawFrame(10, 10, 20, 15);
-    EXPECT_EQ(vga.character(9 * 80 + 9), 0xDA);
-    EXPECT_EQ(vga.character(9 * 80 + 19), 0xBF);
-    EXPECT_EQ(vga.character(14 * 80 + 9), 0xC0);
-    EXPECT_EQ(vga.character(14 * 80 + 19), 0xD9);
-    EXPECT_EQ(vga.character(9 * 80 + 15), 0xC4);
-    EXPECT_EQ(vga.character(12 * 80 + 9), 0xB3);
-    EXPECT_EQ(vga.attribute(12 * 80 + 19), 0x43);
-    EXPECT_EQ(vga.character(11 * 80 + 11), 'i') << "the inside is untouched";
-    EXPECT_EQ(vga.character(12 * 80 + 12), 0xDB);
+        writeAt(12, 12, 1, 1, "in");
+        drawFrame(10, 10, 20, 15);
+        EXPECT_EQ(vga.character(9 * 80 + 9), 0xDA);
+        EXPECT_EQ(vga.character(9 * 80 + 19), 0xBF);
+        EXPECT_EQ(vga.character(14 * 80 + 9), 0xC0);
+        EXPECT_EQ(vga.character(14 * 80 + 19), 0xD9);
+        EXPECT_EQ(vga.character(9 * 80 + 15), 0xC4);
+        EXPECT_EQ(vga.character(12 * 80 + 9), 0xB3);
+        EXPECT_EQ(vga.attribute(12 * 80 + 19), 0x43);
+        EXPECT_EQ(vga.character(11 * 80 + 11), 'i') << "the inside is untouched";
+        EXPECT_EQ(vga.character(12 * 80 + 12), 0xDB);
+    });
 }
 
 TEST(RestoreDisplay, BlankScreenHiddenCursorGreyGreen) {
-    host::Vga& vga = host::pc().vga;
-    writeAt(1, 1, 15, 2, "before");
-    restoreDisplay();
-    for (unsigned cell = 0; cell < 2000; ++cell) ASSERT_EQ(vga.character(cell), ' ');
-    EXPECT_FALSE(vga.cursorVisible());
-    const uint8_t* colour = vga.colourOf(4);
-    EXPECT_EQ(colour[0], 20);
-    EXPECT_EQ(colour[1], 22);
-    EXPECT_EQ(colour[2], 20);
-    EXPECT_EQ(vga.glyphRow(0xF6, 4), 0x99);
+    testing_support::inChild([&] {
+        host::Vga& vga = host::pc().vga;
+        writeAt(1, 1, 15, 2, "before");
+        restoreDisplay();
+        for (unsigned cell = 0; cell < 2000; ++cell) ASSERT_EQ(vga.character(cell), ' ');
+        EXPECT_FALSE(vga.cursorVisible());
+        const uint8_t* colour = vga.colourOf(4);
+        EXPECT_EQ(colour[0], 20);
+        EXPECT_EQ(colour[1], 22);
+        EXPECT_EQ(colour[2], 20);
+        EXPECT_EQ(vga.glyphRow(0xF6, 4), 0x99);
+    });
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "platform/host/dos/drives.h"
-#include "platform/host/dos/error_codes.h"
 #include "platform/host/dos/files.h"
+#include "platform/platform.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
 };
 
 TEST_F(DrivesTest, PathsResolveWithoutRegardToCaseAndStayInTheirFolder) {
-    using namespace host::dosError;
+    using namespace platform::dosError;
     const struct {
         const char* path;
         uint16_t code;
@@ -70,10 +71,19 @@ TEST_F(DrivesTest, CurrentDirectoryPerDrive) {
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB");
     EXPECT_EQ(drives.currentHostFolder(), other.path() / "Sub");
     EXPECT_EQ(drives.changeDirectory("C:\\"), 0);
-    EXPECT_EQ(drives.changeDirectory("D:\\NOWHERE"), host::dosError::pathNotFound);
+    EXPECT_EQ(drives.changeDirectory("D:\\NOWHERE"), platform::dosError::pathNotFound);
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB") << "the drive is current, its directory unchanged";
-    EXPECT_EQ(drives.changeDirectory("Q:\\"), host::dosError::invalidDrive);
+    EXPECT_EQ(drives.changeDirectory("Q:\\"), platform::dosError::invalidDrive);
     EXPECT_EQ(drives.currentDirectory(), "D:\\SUB");
+}
+
+// A FIFO would block the open (and a device the reads) for good: neither is a file.
+TEST_F(DrivesTest, OnlyRegularFilesOpen) {
+    ASSERT_EQ(mkfifo((folder.path() / "PIPE.MOD").c_str(), 0644), 0);
+    fs::create_symlink("PIPE.MOD", folder.path() / "TOPIPE.MOD");
+    EXPECT_EQ(open("C:\\PIPE.MOD"), platform::dosError::fileNotFound);
+    EXPECT_EQ(open("C:\\TOPIPE.MOD"), platform::dosError::fileNotFound);
+    EXPECT_EQ(open("C:\\TOP.TXT"), platform::dosError::none);
 }
 
 TEST_F(DrivesTest, HostPathsForThePlayer) {

@@ -1,10 +1,12 @@
+#include "platform/host/machine/vga_picture.h"
+
 #include <gtest/gtest.h>
 
 #include "display/display_setup.h"
 #include "display/screen.h"
 #include "platform/host/frontend/png_file.h"
-#include "platform/host/machine/vga_picture.h"
 #include "platform/host/pc.h"
+#include "tests/support/child_run.h"
 
 namespace {
 
@@ -13,11 +15,12 @@ constexpr uint32_t cyan = 0x00AAAA;
 
 class VgaPicture : public ::testing::Test {
 protected:
-    VgaPicture() {
-        host::pc().vga.setTextMode();
-        prepareDisplay();
-        fillBlocks(1);
-    }
+ // The screen of the tests, drawn in the child each test runs in.
+ void prepare() {
+     host::pc().vga.setTextMode();
+     prepareDisplay();
+     fillBlocks(1);
+ }
     // The pixel at x (0-8) and line (0-15) of a cell.
     uint32_t pixel(int column, int row, int x, int line) {
         return picture[((row - 1) * 16 + line) * host::pictureWidth + (column - 1) * 9 + x];
@@ -32,45 +35,58 @@ protected:
 };
 
 TEST_F(VgaPicture, TheFullBlockFieldHasNoSeams) {
-    render();
-    ASSERT_EQ(picture.size(), 720u * 400u);
-    for (uint32_t value : picture) ASSERT_EQ(value, greyGreen);
+    testing_support::inChild([&] {
+        prepare();
+        render();
+        ASSERT_EQ(picture.size(), 720u * 400u);
+        for (uint32_t value : picture) ASSERT_EQ(value, greyGreen);
+    });
 }
 
 TEST_F(VgaPicture, GlyphsFromTheUploadedFont) {
-    writeAt(10, 5, 3, 4, "\xF6" "0" "\xDA\xC4\xC4\xBF" "\xB3");
-    render();
-    // The circled C.
-    EXPECT_EQ(inked(10, 5, 2, cyan), "..####...");
-    EXPECT_EQ(inked(10, 5, 4, cyan), "#..##..#.");
-    EXPECT_EQ(inked(10, 5, 6, cyan), "#.#....#.");
-    // A digit's vertical strokes are three pixels wide.
-    EXPECT_EQ(inked(11, 5, 5, cyan), "###..###.");
-    // The rounded corner, and its eighth column repeated into the ninth.
-    EXPECT_EQ(inked(12, 5, 7, cyan), ".....####");
-    EXPECT_EQ(inked(12, 5, 9, cyan), "...####..");
-    EXPECT_EQ(inked(12, 5, 12, cyan), "...###...");
-    // The frame's horizontal line, two rows high, joined across cells.
-    for (int column : {13, 14}) {
-        EXPECT_EQ(inked(column, 5, 7, cyan), "#########");
-        EXPECT_EQ(inked(column, 5, 8, cyan), "#########");
-        EXPECT_EQ(inked(column, 5, 6, cyan), ".........");
-    }
-    EXPECT_EQ(inked(15, 5, 7, cyan), "####.....");
-    // The vertical line is no line-drawing code for the ninth column: it stays background.
-    EXPECT_EQ(inked(16, 5, 0, cyan), "...###...");
-    EXPECT_EQ(pixel(16, 5, 8, 0), greyGreen);
+    testing_support::inChild([&] {
+        prepare();
+        writeAt(10, 5, 3, 4,
+                "\xF6"
+                "0"
+                "\xDA\xC4\xC4\xBF"
+                "\xB3");
+        render();
+        // The circled C.
+        EXPECT_EQ(inked(10, 5, 2, cyan), "..####...");
+        EXPECT_EQ(inked(10, 5, 4, cyan), "#..##..#.");
+        EXPECT_EQ(inked(10, 5, 6, cyan), "#.#....#.");
+        // A digit's vertical strokes are three pixels wide.
+        EXPECT_EQ(inked(11, 5, 5, cyan), "###..###.");
+        // The rounded corner, and its eighth column repeated into the ninth.
+        EXPECT_EQ(inked(12, 5, 7, cyan), ".....####");
+        EXPECT_EQ(inked(12, 5, 9, cyan), "...####..");
+        EXPECT_EQ(inked(12, 5, 12, cyan), "...###...");
+        // The frame's horizontal line, two rows high, joined across cells.
+        for (int column : {13, 14}) {
+            EXPECT_EQ(inked(column, 5, 7, cyan), "#########");
+            EXPECT_EQ(inked(column, 5, 8, cyan), "#########");
+            EXPECT_EQ(inked(column, 5, 6, cyan), ".........");
+        }
+        EXPECT_EQ(inked(15, 5, 7, cyan), "####.....");
+        // The vertical line is no line-drawing code for the ninth column: it stays background.
+        EXPECT_EQ(inked(16, 5, 0, cyan), "...###...");
+        EXPECT_EQ(pixel(16, 5, 8, 0), greyGreen);
+    });
 }
 
 TEST_F(VgaPicture, TheCursorShowsOnlyWhenVisible) {
-    host::Vga& vga = host::pc().vga;
-    vga.setCursorCell(0);
-    render();
-    EXPECT_EQ(pixel(1, 1, 0, 15), greyGreen) << "hidden by the display set-up";
-    vga.setTextMode();
-    render();
-    EXPECT_EQ(pixel(1, 1, 0, 15), 0xAAAAAAu) << "the standard mode's cursor, light grey on black";
-    EXPECT_EQ(pixel(1, 1, 0, 13), 0x000000u);
+    testing_support::inChild([&] {
+        prepare();
+        host::Vga& vga = host::pc().vga;
+        vga.setCursorCell(0);
+        render();
+        EXPECT_EQ(pixel(1, 1, 0, 15), greyGreen) << "hidden by the display set-up";
+        vga.setTextMode();
+        render();
+        EXPECT_EQ(pixel(1, 1, 0, 15), 0xAAAAAAu) << "the standard mode's cursor, light grey on black";
+        EXPECT_EQ(pixel(1, 1, 0, 13), 0x000000u);
+    });
 }
 
 TEST(Png, WrittenAndReadableBack) {

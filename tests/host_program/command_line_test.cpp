@@ -34,19 +34,97 @@ TEST(CommandLine, OptionsConfigureThePc) {
     EXPECT_EQ(options.pngPath, "p.png");
 }
 
-TEST(CommandLine, MistakesAreRefusedWithAReason) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},           {"--cdrom"},           {"--cdrom", "D"},         {"--cdrom", "1=/x"},
-        {"--cdrom", "D=/a,"},  {"--ui", "paper"},     {"--clock", "10:00"},     {"--clock", "25:00:00.00"},
-        {"--clock", "1:2:3.4"}, {"--clock", "10:00:00.000"}, {"--cdrom-version", "two"}, {"a", "b"},
-        {"--demo", "/d", "folder"},
+TEST(CommandLine, GnuForms) {
+    const struct {
+        std::vector<std::string> words;
+        std::string folder, uiName, demoFolder;
+        bool help, version;
+    } cases[] = {
+        {{"--ui=headless", "/f"}, "/f", "headless", "", false, false},
+        {{"/f", "--ui", "window"}, "/f", "window", "", false, false},  // options after the folder
+        {{"--", "--ui"}, "--ui", "", "", false, false},                // -- ends the options
+        {{"--ui", "terminal", "--", "-odd"}, "-odd", "terminal", "", false, false},
+        {{"-h"}, ".", "", "", true, false},
+        {{"-V"}, ".", "", "", false, true},
+        {{"-hV"}, ".", "", "", true, true},
+        {{"--he"}, ".", "", "", true, false},  // a unique abbreviation
+        {{"--demo=/d"}, ".", "", "/d", false, false},
+        {{"--demo", "/d"}, ".", "", "/d", false, false},
+        {{"--demo", "--ui", "headless"}, ".", "headless", "", false, false},
     };
-    for (const auto& words : cases) {
+    for (const auto& c : cases) {
         host::Options options;
         std::string error;
-        EXPECT_FALSE(parse(words, options, error)) << words[0];
-        EXPECT_FALSE(error.empty()) << words[0];
-        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+        ASSERT_TRUE(parse(c.words, options, error)) << c.words[0] << ": " << error;
+        EXPECT_EQ(options.programFolder, c.folder) << c.words[0];
+        const std::string uiName = !options.ui                           ? ""
+                                   : *options.ui == host::Ui::headless ? "headless"
+                                   : *options.ui == host::Ui::window   ? "window"
+                                                                       : "terminal";
+        EXPECT_EQ(uiName, c.uiName) << c.words[0];
+        EXPECT_EQ(options.demoFolder, c.demoFolder) << c.words[0];
+        EXPECT_EQ(options.help, c.help) << c.words[0];
+        EXPECT_EQ(options.version, c.version) << c.words[0];
+    }
+}
+
+TEST(CommandLine, CdromVersionIsDigitsOnly) {
+    const struct {
+        const char* text;
+        uint16_t version;
+    } good[] = {{"2.23", 0x0217}, {"2.10", 0x020A}, {"0.00", 0}, {"255.99", 0xFF63}, {"02.05", 0x0205}};
+    for (const auto& c : good) {
+        host::Options options;
+        std::string error;
+        ASSERT_TRUE(parse({"--cdrom-version", c.text}, options, error)) << c.text << ": " << error;
+        EXPECT_EQ(options.cdromVersion, c.version) << c.text;
+    }
+    for (const char* bad : {"2.-1", " 2.23", "+2.23", "2.2", "2.234", "2", ".23", "256.00", "2.2x", "2,23", "-2.23",
+                            "2.23 ", "1000.00", ""}) {
+        host::Options options;
+        std::string error;
+        EXPECT_FALSE(parse({"--cdrom-version", bad}, options, error)) << bad;
+        EXPECT_EQ(error, std::string("--cdrom-version takes X.YY in digits (such as 2.23), not \"") + bad + "\"");
+    }
+}
+
+TEST(CommandLine, MistakesAreRefusedWithTheirReason) {
+    const struct {
+        std::vector<std::string> words;
+        const char* reason;
+    } cases[] = {
+        {{"--bogus"}, "unknown or ambiguous option --bogus"},
+        {{"--cd=x"}, "unknown or ambiguous option --cd=x"},  // --cdrom or --cdrom-version
+        {{"-x"}, "unknown option -x"},
+        {{"--help=me"}, "--help takes no value"},
+        {{"--cdrom"}, "--cdrom needs a value"},
+        {{"--ui"}, "--ui needs a value"},
+        {{"--cdrom", "D"}, "a drive is given as L=PATH, not \"D\""},
+        {{"--cdrom", "1=/x"}, "a drive is given as L=PATH, not \"1=/x\""},
+        {{"--cdrom", "D=/a,"}, "an empty path in \"D=/a,\""},
+        {{"--drive", "E="}, "a drive is given as L=PATH, not \"E=\""},
+        {{"--ui", "paper"}, "--ui takes terminal, window or headless, not \"paper\""},
+        {{"--clock", "10:00"}, "--clock takes HH:MM:SS.hh, not \"10:00\""},
+        {{"--clock", "25:00:00.00"}, "--clock takes HH:MM:SS.hh, not \"25:00:00.00\""},
+        {{"--clock", "1:2:3.4"}, "--clock takes HH:MM:SS.hh, not \"1:2:3.4\""},
+        {{"--ui", "headless", "--keys", "\\q"}, "--keys: unknown escape \\q"},
+        {{"a", "b"}, "only one program folder can be given"},
+        {{"--demo", "/d", "folder"}, "--demo brings its own program folder"},
+        {{"--demo", "--cdrom", "d=/x"}, "--demo brings its own drive D:"},
+        {{"--cdrom", "C=/x"}, "drive C: is the program folder (give it as FOLDER)"},
+        {{"--drive", "c=/x"}, "drive C: is the program folder (give it as FOLDER)"},
+        {{"--cdrom", "A=/x"}, "drive A: cannot be a CD-ROM drive: the system looks for one from B: on"},
+        {{"--cdrom", "E=/x", "--drive", "e=/y"}, "drive E: is given twice"},
+        {{"--cdrom", "E=/x", "--cdrom", "E=/y"}, "drive E: is given twice"},
+        {{"--ui", "terminal", "--keys", "\\r"}, "--keys belongs to headless runs (--ui headless)"},
+        {{"--ui=window", "--dump", "s.bin"}, "--dump belongs to headless runs (--ui headless)"},
+        {{"--ui", "terminal", "--png", "s.png"}, "--png belongs to headless runs (--ui headless)"},
+    };
+    for (const auto& c : cases) {
+        host::Options options;
+        std::string error;
+        EXPECT_FALSE(parse(c.words, options, error)) << c.words[0];
+        EXPECT_EQ(error, c.reason) << c.words[0];
     }
 }
 

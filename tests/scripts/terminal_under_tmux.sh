@@ -110,5 +110,71 @@ play_case "a play and back" ""
 play_case "a player that crashes" 'kill -SEGV $$'
 play_case "a player that leaves the terminal raw" 'stty raw -echo'
 
+# Up to the player: from the title screen to a play of the one module of the sample.
+start_play() {
+  start "--cdrom D=$play/disc $play"
+  wait_for "Mods Quorvista Data Manager" || return 1
+  keys Enter
+  sleep 0.2
+  keys a e r o Enter
+  wait_for "Aerodrome" || return 1
+  keys Enter
+}
+
+# The player inherits no descriptor of ours: 3 to 9 are closed in it (the shell keeps its
+# own above 9).
+cat > "$play/PLAYER.SH" <<PLAYER
+#!/bin/sh
+for fd in 3 4 5 6 7 8 9; do if ( : <&\$fd ) 2>/dev/null; then echo \$fd; fi; done > "$work/player-fds"
+echo "the test player is playing"
+PLAYER
+rm -f "$work/player-fds"
+start_play || fail "descriptors: no play"
+wait_for "Auteur" || fail "descriptors: the list did not come back"
+[ -f "$work/player-fds" ] && [ ! -s "$work/player-fds" ] ||
+  fail "descriptors: the player inherited $(tr '\n' ' ' < "$work/player-fds" 2>/dev/null)"
+keys Escape
+sleep 0.3
+keys Escape
+check_end "descriptors" 0
+
+# A signal that ends us while a player plays ends the player and all it started too; a
+# player that ignores it is ended all the same.
+player_signal_case() {
+  local name=$1 signal_name=$2 want=$3 prelude=$4
+  local marker=3$$$RANDOM
+  cat > "$play/PLAYER.SH" <<PLAYER
+#!/bin/sh
+$prelude
+echo "the test player is playing"
+sleep $marker
+PLAYER
+  start_play || { fail "$name: no play"; return; }
+  wait_for "the test player is playing" || { fail "$name: the player did not start"; return; }
+  signal "$signal_name"
+  check_end "$name" "$want"
+  pgrep -f "sleep $marker" > /dev/null && fail "$name: a player process outlived the program"
+  kill $(pgrep -f "sleep $marker") 2>/dev/null
+}
+
+player_signal_case "SIGTERM during a play" TERM 143 ""
+player_signal_case "SIGHUP during a play" HUP 129 ""
+player_signal_case "SIGTERM during a play that ignores it" TERM 143 "trap '' TERM HUP"
+
+# Ctrl-C during a play is the player's: it ends, the list comes back.
+cat > "$play/PLAYER.SH" <<PLAYER
+#!/bin/sh
+echo "the test player is playing"
+exec sleep 3$$
+PLAYER
+start_play || fail "Ctrl-C during a play: no play"
+wait_for "the test player is playing" || fail "Ctrl-C during a play: the player did not start"
+keys C-c
+wait_for "Auteur" || fail "Ctrl-C during a play: the list did not come back"
+keys Escape
+sleep 0.3
+keys Escape
+check_end "Ctrl-C during a play" 0
+
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message and three plays"

@@ -1,8 +1,10 @@
 #include "tests/support/child_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "app/startup.h"
@@ -96,6 +98,13 @@ bool readPiece(int descriptor, std::string& piece) {
     startSystem();
 }
 
+int failedChecks() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i) failed += result->GetTestPartResult(i).failed();
+    return failed;
+}
+
 }  // namespace
 
 std::string RunResult::text(int column, int row, int length) const {
@@ -126,6 +135,26 @@ RunResult runChild(const RunSetup& setup) {
     result.exitCode = code;
     result.screen.assign(screen.begin(), screen.end());
     return result;
+}
+
+void inChild(const std::function<void()>& checks) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork");
+    if (child == 0) {
+        const int failedBefore = failedChecks();
+        host::pc().onEnd = [](int) {
+            std::fflush(stdout);
+            _exit(2);
+        };
+        checks();
+        std::fflush(stdout);
+        _exit(failedChecks() > failedBefore ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    EXPECT_EQ(code, 0) << (code == 2 ? "the system ended in the child" : "the child's checks failed (above)");
 }
 
 }  // namespace testing_support

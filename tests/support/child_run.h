@@ -40,4 +40,8 @@ struct RunResult {
 
 RunResult runChild(const RunSetup& setup);
 
+// Runs the checks in a child process of their own, so that what they change in the host PC
+// and the system's state goes with it; a check that fails there fails the test here.
+void inChild(const std::function<void()>& checks);
+
 }  // namespace testing_support

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <system_error>
 
-#include "platform/host/dos/error_codes.h"
 #include "platform/host/text/cp437_text.h"
+#include "platform/platform.h"
 
 namespace host {
 
 namespace fs = std::filesystem;
+namespace dosError = platform::dosError;
 
 namespace {
 

@@ -27,9 +27,9 @@ public:
     void setCurrentDrive(unsigned drive) { currentDrive_ = drive; }
     unsigned currentDrive() const { return currentDrive_; }
 
-    // Resolves a path to an existing file (wantDirectory false) or folder. Returns a DOS
-    // error code: 2 or 3 for a name not found, 15 for a drive that is not mapped, 152 for a
-    // CD-ROM drive that is not ready.
+    // Resolves a path to an existing file (wantDirectory false) or folder. Returns a dosError
+    // code: fileNotFound or pathNotFound for a name not found, invalidDrive for a drive that
+    // is not mapped, driveNotReady for a CD-ROM drive that is not ready.
     uint16_t resolve(const std::string& dosPath, bool wantDirectory, ResolvedPath& resolved);
     // Like resolve, for a path whose last components may not exist yet (the player's
     // arguments): what exists is matched without regard to case, the rest is kept as given.

@@ -1,13 +1,16 @@
 #include "platform/host/dos/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/host/dos/error_codes.h"
+#include "platform/platform.h"
 
 namespace host {
+
+namespace dosError = platform::dosError;
 
 Files::~Files() {
     for (OpenFile& file : files_)
@@ -31,8 +34,16 @@ uint16_t Files::open(const std::string& dosPath, int16_t& handle) {
     while (slot < slots && files_[slot].descriptor >= 0) ++slot;
     if (slot == slots) return dosError::tooManyOpenFiles;
 
-    const int descriptor = ::open(resolved.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Only regular files are files here: a FIFO or a device would block the open or the
+    // reads for good. The open itself never waits, should the name change in between.
+    struct stat status;
+    if (stat(resolved.hostPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return dosError::fileNotFound;
+    const int descriptor = ::open(resolved.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) return errno == EMFILE || errno == ENFILE ? dosError::tooManyOpenFiles : dosError::accessDenied;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return dosError::fileNotFound;
+    }
     files_[slot] = {descriptor, resolved.drive, drives_.backend(resolved.drive)->mediaGeneration()};
     handle = static_cast<int16_t>(firstHandle + slot);
     return dosError::none;

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +16,140 @@ extern char** environ;
 namespace host {
 
 namespace {
+
+// The player runs in a process group of its own, which has the terminal while it plays, so
+// that what is meant for the player (Ctrl-C, Ctrl-Z) reaches the player and everything it
+// started, and what ends us (SIGTERM, SIGHUP) can be passed on to all of it.
+volatile sig_atomic_t playerGroup = 0;
+volatile sig_atomic_t terminalHandedOver = 0;
+int terminal = -1;
+struct sigaction savedTermination, savedHangUp, savedStop;
+
+constexpr int passedOn[] = {SIGTERM, SIGHUP, SIGTSTP};
+
+struct sigaction* savedActionOf(int signalNumber) {
+    return signalNumber == SIGTERM ? &savedTermination : signalNumber == SIGHUP ? &savedHangUp : &savedStop;
+}
+
+// Gives the terminal to a process group as a shell does, with SIGTTOU held off meanwhile.
+void handTerminalTo(pid_t group) {
+    sigset_t held, previous;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    tcsetpgrp(terminal, group);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Waits up to two seconds for the group to end, then ends what is left of it by force.
+void waitForGroupToEnd(pid_t group) {
+    bool leaderReaped = false;
+    for (int i = 0; i < 200; ++i) {
+        if (!leaderReaped) leaderReaped = waitpid(group, nullptr, WNOHANG) == group;
+        if (leaderReaped && kill(-group, 0) != 0) return;
+        const timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+    kill(-group, SIGKILL);
+    if (!leaderReaped) waitpid(group, nullptr, 0);
+}
+
+// SIGTERM or SIGHUP while the player runs: the player's group gets it too, and we end only
+// once it has gone. SIGTSTP is passed on; the player's stop then stops us (see below).
+void onSignalDuringPlay(int signalNumber) {
+    const int savedErrno = errno;
+    const pid_t group = playerGroup;
+    if (group > 0) {
+        kill(-group, signalNumber);
+        if (signalNumber == SIGTSTP) {
+            errno = savedErrno;
+            return;
+        }
+        kill(-group, SIGCONT);
+        waitForGroupToEnd(group);
+        playerGroup = 0;
+    }
+    if (terminalHandedOver) handTerminalTo(getpgrp());
+    terminalHandedOver = 0;
+    // What would have happened without a player now happens, once this handler returns.
+    sigaction(signalNumber, savedActionOf(signalNumber), nullptr);
+    raise(signalNumber);
+    errno = savedErrno;
+}
+
+int terminalDescriptor() {
+    for (int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (isatty(descriptor)) return descriptor;
+    return -1;
+}
+
+// The player stopped (Ctrl-Z): we stop with it, as one job, and on continuing it continues.
+void stopWithPlayer(pid_t group) {
+    if (terminalHandedOver) handTerminalTo(getpgrp());
+    raise(SIGSTOP);
+    if (terminalHandedOver) handTerminalTo(group);
+    kill(-group, SIGCONT);
+}
+
+void runInItsOwnGroup(const std::string& executable, std::vector<char*>& argv, std::vector<char*>& envp,
+                      const std::string& folder) {
+    terminal = terminalDescriptor();
+    // Only a program that has the terminal may hand it on.
+    const bool handOver = terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
+
+    sigset_t held, previous;
+    sigemptyset(&held);
+    for (int signalNumber : passedOn) sigaddset(&held, signalNumber);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    struct sigaction passOn = {};
+    passOn.sa_handler = onSignalDuringPlay;
+    sigemptyset(&passOn.sa_mask);
+    for (int signalNumber : passedOn) sigaction(signalNumber, &passOn, savedActionOf(signalNumber));
+    // Ctrl-C while the player runs is the player's.
+    struct sigaction ignore = {}, savedInterrupt = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &savedInterrupt);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        if (handOver) handTerminalTo(getpid());
+        struct sigaction standard = {};
+        standard.sa_handler = SIG_DFL;
+        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN, SIGQUIT, SIGPIPE})
+            sigaction(signalNumber, &standard, nullptr);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        execve(executable.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    if (child > 0) {
+        setpgid(child, child);
+        if (handOver) handTerminalTo(child);
+        terminalHandedOver = handOver;
+        playerGroup = child;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+
+    while (child > 0) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WUNTRACED);
+        if (ended < 0 && errno == EINTR) continue;
+        if (ended == child && WIFSTOPPED(status)) {
+            stopWithPlayer(child);
+            continue;
+        }
+        break;
+    }
+
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    playerGroup = 0;
+    if (terminalHandedOver) handTerminalTo(getpgrp());
+    terminalHandedOver = 0;
+    for (int signalNumber : passedOn) sigaction(signalNumber, savedActionOf(signalNumber), nullptr);
+    sigaction(SIGINT, &savedInterrupt, nullptr);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
 
 bool looksLikeDosPath(const std::string& item) {
     return item.size() >= 2 && item[1] == ':' &&
@@ -63,25 +199,7 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
     const std::string folder = machine.drives.currentHostFolder().string();
 
     if (machine.frontEnd) machine.frontEnd->stepAside();
-    // Ctrl-C while the player runs is the player's.
-    struct sigaction ignore = {}, savedInterrupt = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &savedInterrupt);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        signal(SIGINT, SIG_DFL);
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        execve(executable.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    if (child > 0) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-
-    sigaction(SIGINT, &savedInterrupt, nullptr);
+    runInItsOwnGroup(executable, argv, envp, folder);
     if (machine.frontEnd) machine.frontEnd->comeBack();
 }
 

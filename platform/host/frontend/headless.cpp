@@ -29,7 +29,7 @@ void HeadlessFrontEnd::collectKeys(Keyboard& keyboard, bool) {
 void HeadlessFrontEnd::finish() {
     if (!dumpPath_.empty()) {
         const std::vector<uint8_t> dump = textScreenDump(vga_);
-        std::FILE* file = std::fopen(dumpPath_.c_str(), "wb");
+        std::FILE* file = std::fopen(dumpPath_.c_str(), "wbe");
         if (file == nullptr || std::fwrite(dump.data(), 1, dump.size(), file) != dump.size())
             std::fprintf(stderr, "quorvista: cannot write %s\n", dumpPath_.c_str());
         if (file != nullptr) std::fclose(file);

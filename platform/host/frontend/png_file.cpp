@@ -8,7 +8,7 @@ namespace host {
 
 bool writePng(const std::vector<uint32_t>& pixels, unsigned width, unsigned height, const std::string& path,
               std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = std::fopen(path.c_str(), "wbe");
     if (file == nullptr) {
         error = "cannot write " + path;
         return false;

@@ -91,10 +91,8 @@ bool terminalSize(int& columns, int& rows) {
 }  // namespace
 
 TerminalFrontEnd::TerminalFrontEnd(const Vga& vga) : vga_(vga), painter_(detectColourDepth()) {
-    if (pipe(wakePipe) == 0) {
-        fcntl(wakePipe[0], F_SETFL, O_NONBLOCK);
-        fcntl(wakePipe[1], F_SETFL, O_NONBLOCK);
-    }
+    // Close-on-exec: the player has no business with it.
+    [[maybe_unused]] const int made = pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC);
     installHandler(SIGINT, onInterrupt);
     installHandler(SIGWINCH, onResize);
     for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) installHandler(signalNumber, onTermination);

@@ -26,26 +26,11 @@ std::string quotedForShell(const std::string& text) {
     return quoted + "'";
 }
 
-// The first executable of that name on PATH, or "".
-std::string onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = folders.find(':', start);
-        const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return "";
-}
-
-std::string standInPlayer() {
+// Our own module player, installed beside this program.
+std::string ourPlayer() {
     std::error_code failure;
     const fs::path self = fs::read_symlink("/proc/self/exe", failure);
-    return (self.parent_path() / "quorvista-standin").string();
+    return (self.parent_path() / "quorvista-play").string();
 }
 
 // The player runs from the program folder, as the system wants it: a small script there
@@ -61,9 +46,7 @@ bool writeConfiguration(const fs::path& folder, std::string& error) {
     }
     if (lines > 0 && lastLine.find(ownConfigurationMark) == std::string::npos) return true;  // the user's own
 
-    const std::string openmpt = onPath("openmpt123");
-    const std::string program = openmpt.empty() ? standInPlayer() : openmpt;
-    const std::string options = openmpt.empty() ? "" : "--ui --progress --meters";
+    const std::string program = ourPlayer();
 
     const fs::path script = folder / "PLAYER.SH";
     {
@@ -76,7 +59,7 @@ bool writeConfiguration(const fs::path& folder, std::string& error) {
     }
     chmod(script.c_str(), 0755);
     std::ofstream out(configuration, std::ios::binary | std::ios::trunc);
-    out << "PLAYER.SH\r\n" << options << "\r\n" << ownConfigurationMark << "\r\n";
+    out << "PLAYER.SH\r\n\r\n" << ownConfigurationMark << "\r\n";
     if (!out) {
         error = "cannot write " + configuration.string();
         return false;

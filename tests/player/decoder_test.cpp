@@ -39,6 +39,20 @@ TEST(Decoder, TitleSamplesAndLengthOfADemoModule) {
     EXPECT_EQ(decoder.info().channels, 4);
 }
 
+// The collection was made on the PC: the accents of its modules' texts are code page 437.
+TEST(Decoder, TextsOfAModAreCodePage437) {
+    std::string module = demo::makeModule({"A", "B", "M\x82lodie \x90t\x82"}, demo::standardSeed);
+    const std::string sample = "Fl\x81gel\x1b[31m";
+    std::copy(sample.begin(), sample.end(), module.begin() + 20 + 30 * 4);
+    module[20 + 30 * 4 + 25] = 64;
+    player::Decoder decoder;
+    std::string error;
+    ASSERT_TRUE(decoder.open(module, error)) << error;
+    EXPECT_EQ(decoder.info().title, "M\u00e9lodie \u00c9t\u00e9");
+    EXPECT_EQ(decoder.info().sampleNames,
+              (std::vector<std::string>{"square lead", "round bass", "Fl\u00fcgel\x1b[31m"}));
+}
+
 TEST(Decoder, SpeedChangesAndAJumpBackEndThePlay) {
     std::string module = demo::makeModule({"A", "B", "Loop"}, demo::standardSeed);
     // Row 0: speed 3; row 31: jump back to position 0, which ends the play there.

@@ -44,6 +44,11 @@ void onEndingSignal(int signalNumber) {
 void onStop(int) {
     giveBack();
     std::signal(SIGTSTP, SIG_DFL);
+    // The signal is held while its handler runs: let it through now, to stop here.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     std::raise(SIGTSTP);
     // Continued.
     std::signal(SIGTSTP, onStop);

@@ -36,7 +36,6 @@ struct Pc {
     std::vector<std::shared_ptr<CdromDevice>> cdromDevices;
     std::unique_ptr<FrontEnd> frontEnd;
     std::string ownPath = "C:\\QUORVIST.EXE";
-    bool interruptsEnabled = true;
 
     // Called when the program ends, after the front-end has finished; exits by default.
     std::function<void(int exitCode)> onEnd;

@@ -117,7 +117,7 @@ screen | grep -q -F "Title:   ?]2;pwned??[?25l" || fail "hostile title: not show
 rm -f "$work/exit" "$work/stty"
 tmux kill-session -t "$session" 2>/dev/null
 tmux new-session -d -s "$session" -x 100 -y 30 \
-  "$program --demo $work/demo; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
+  "$program --demo $work/made-by-demo; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
 wait_for "Mods Quorvista Data Manager" || fail "demo: no title screen"
 keys Enter
 sleep 0.2

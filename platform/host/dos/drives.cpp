@@ -1,5 +1,7 @@
 #include "platform/host/dos/drives.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -18,6 +20,12 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 std::string upperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return text;
 }
 
@@ -48,12 +56,21 @@ std::vector<std::string> splitComponents(const std::string& path, size_t from) {
 }
 
 // The entry of the folder whose name matches without regard to case; the first by name
-// when several do.
+// when several do. A folder that may be searched but not listed (mode 311) is asked for the
+// name in capitals, as written and in small letters.
 bool findEntry(const fs::path& folder, const std::string& dosName, fs::path& found) {
-    const std::string wanted = upperAscii(utf8OfCp437(dosName));
+    const std::string asWritten = utf8OfCp437(dosName);
+    const std::string wanted = upperAscii(asWritten);
     std::error_code error;
     std::string best;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    fs::directory_iterator it(folder, error);
+    if (error) {
+        for (const std::string& name : {wanted, asWritten, lowerAscii(asWritten)}) {
+            struct stat status;
+            if (lstat((folder / name).c_str(), &status) == 0 && (best.empty() || name < best)) best = name;
+        }
+    }
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (upperAscii(name) == wanted && (best.empty() || name < best)) best = name;
     }
@@ -110,8 +127,10 @@ void Drives::forgetDirectoryOnMediaChange(Drive& drive) {
     }
 }
 
-uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, bool wantDirectory,
-                      bool allowMissing, ResolvedPath& resolved) {
+uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, PathWanted wanted,
+                      ResolvedPath& resolved) {
+    const bool wantDirectory = wanted == PathWanted::folder;
+    const bool allowMissing = wanted == PathWanted::maybeMissing;
     if (!drive.backend->ready()) return dosError::driveNotReady;
     forgetDirectoryOnMediaChange(drive);
 
@@ -164,12 +183,12 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
     return dosError::none;
 }
 
-uint16_t Drives::resolve(const std::string& dosPath, bool wantDirectory, ResolvedPath& resolved) {
+uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, ResolvedPath& resolved) {
     unsigned drive = 0;
     size_t rest = 0;
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr) return dosError::invalidDrive;
-    return walk(*target, drive, dosPath, rest, wantDirectory, false, resolved);
+    return walk(*target, drive, dosPath, rest, wanted, resolved);
 }
 
 bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
@@ -178,7 +197,7 @@ bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr || rest == 0) return false;
     ResolvedPath resolved;
-    if (walk(*target, drive, dosPath, rest, false, true, resolved) != dosError::none) return false;
+    if (walk(*target, drive, dosPath, rest, PathWanted::maybeMissing, resolved) != dosError::none) return false;
     hostPath = resolved.hostPath;
     return true;
 }
@@ -204,7 +223,7 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
     if (target == nullptr) return dosError::invalidDrive;
     currentDrive_ = drive;
     ResolvedPath resolved;
-    const uint16_t code = walk(*target, drive, dosPath, rest, true, false, resolved);
+    const uint16_t code = walk(*target, drive, dosPath, rest, PathWanted::folder, resolved);
     if (code != dosError::none) return code;
     target->current = resolved.components;
     return dosError::none;
@@ -212,7 +231,7 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
 
 fs::path Drives::currentHostFolder() {
     ResolvedPath resolved;
-    if (resolve(currentDirectory(), true, resolved) == dosError::none) return resolved.hostPath;
+    if (resolve(currentDirectory(), PathWanted::folder, resolved) == dosError::none) return resolved.hostPath;
     if (mapped(currentDrive_) && drives_[currentDrive_].backend->ready()) return drives_[currentDrive_].backend->root();
     return fs::current_path();
 }

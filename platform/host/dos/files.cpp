@@ -26,7 +26,7 @@ Files::OpenFile* Files::fileOf(int16_t handle) {
 uint16_t Files::open(const std::string& dosPath, int16_t& handle) {
     handle = -1;
     ResolvedPath resolved;
-    uint16_t code = drives_.resolve(dosPath, false, resolved);
+    uint16_t code = drives_.resolve(dosPath, PathWanted::file, resolved);
     if (code == dosError::invalidDrive) return dosError::pathNotFound;
     if (code != dosError::none) return code;
 

@@ -179,7 +179,7 @@ std::vector<std::string> playerArguments(Pc& machine, const std::string& command
 
 void runProgram(Pc& machine, const std::string& programPath, const std::string& commandTail) {
     ResolvedPath program;
-    if (machine.drives.resolve(programPath, false, program) != 0) return;
+    if (machine.drives.resolve(programPath, PathWanted::file, program) != platform::dosError::none) return;
     if (access(program.hostPath.c_str(), X_OK) != 0) return;
 
     const std::string executable = program.hostPath.string();

@@ -62,13 +62,14 @@ public:
         }
     }
 
-    void finish() override {
-        if (window_ == nullptr) return;
+    bool finish() override {
+        if (window_ == nullptr) return true;
         SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_Quit();
         window_ = nullptr;
+        return true;
     }
 
 private:

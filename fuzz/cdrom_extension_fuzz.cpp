@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Two buffers of the program's own: a request block and a control block.
     uint8_t request[26] = {}, control[8] = {};
-    const host::FarPointer requestAddress = memory.addressOf(request, sizeof request);
-    const host::FarPointer controlAddress = memory.addressOf(control, sizeof control);
+    const platform::FarAddress requestAddress = memory.addressOf(request, sizeof request);
+    const platform::FarAddress controlAddress = memory.addressOf(control, sizeof control);
     while (size >= 16) {
         std::memcpy(request, data, 16);
         std::memcpy(control, data + 8, sizeof control);

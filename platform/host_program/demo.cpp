@@ -27,7 +27,8 @@ std::string quotedForShell(const std::string& text) {
     return quoted + "'";
 }
 
-// The first executable of that name on PATH, or "".
+// The first executable of that name on PATH, as an absolute path (PATH may hold "." or
+// other relative folders, which mean nothing from the program folder), or "".
 std::string onPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/bin:/bin";
@@ -36,7 +37,7 @@ std::string onPath(const std::string& name) {
         const size_t end = folders.find(':', start);
         const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
         const fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (access(candidate.c_str(), X_OK) == 0) return fs::absolute(candidate).lexically_normal().string();
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -125,10 +126,13 @@ bool prepareDemo(Options& options, std::string& error) {
     if (!complete && !mark.replace(completeMark, "made\n", 0644, error)) return false;
     if (!writeConfiguration(folder, mark, error)) return false;
     options.programFolder = path.string();
-    DriveOption changer{'D', {}};
-    for (int disc = 1; disc <= 4; ++disc) changer.paths.push_back((path / ("DISC" + std::to_string(disc))).string());
-    options.cdroms.push_back(changer);
     return true;
+}
+
+DriveOption demoChanger(const std::string& folder) {
+    DriveOption changer{'D', {}};
+    for (int disc = 1; disc <= 4; ++disc) changer.paths.push_back((fs::path(folder) / ("DISC" + std::to_string(disc))).string());
+    return changer;
 }
 
 }  // namespace host

@@ -9,8 +9,12 @@
 
 namespace host {
 
-// Makes what is missing and points the options at it. False with a reason on failure.
+// Makes what is missing and points the options' program folder at it. False with a reason
+// on failure.
 bool prepareDemo(Options& options, std::string& error);
+
+// The demo's four discs, as a changer on D:.
+DriveOption demoChanger(const std::string& folder);
 
 // The folder the demo lives in when none is given.
 std::string defaultDemoFolder();

@@ -50,11 +50,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 #endif
-    if (options.demo && !host::prepareDemo(options, error)) {
+    host::Pc& machine = host::pc();
+    if (!host::configureDrives(machine, options, error) || !host::checkFrontEnd(options, error)) {
+        std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.demo && (!host::prepareDemo(options, error) || !host::mapDemoDrives(machine, options, error))) {
         std::fprintf(stderr, "quorvista: %s\n", error.c_str());
         return 1;
     }
-    if (!host::configurePc(host::pc(), options, openWindow, error)) {
+    if (!host::openFrontEnd(machine, options, openWindow, error)) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;
     }

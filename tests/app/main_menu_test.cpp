@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "display/font_table.h"
 #include "platform/host/machine/standard_font.h"
 #include "tests/support/child_run.h"
 #include "tests/support/expected_screen.h"
@@ -30,12 +31,25 @@ protected:
     TempFolder folder;
 };
 
+// The display as the system set it up: its own font, the grey-green entry and the cursor.
+std::string displaySetUp() {
+    const host::Vga& vga = host::pc().vga;
+    bool systemFont = true;
+    for (unsigned glyph = 0; glyph < 256; ++glyph)
+        for (unsigned row = 0; row < 16; ++row)
+            systemFont = systemFont && vga.glyphRow(glyph, row) == FontTable[glyph * 16 + row];
+    const uint8_t* entry = vga.colourOf(4);
+    return std::string(systemFont ? "system font " : "") + (vga.cursorVisible() ? "cursor " : "hidden ") +
+           std::to_string(entry[0]) + "," + std::to_string(entry[1]) + "," + std::to_string(entry[2]);
+}
+
 TEST_F(MainMenu, TitleScreenCellByCell) {
-    const RunResult result = run("");
+    const RunResult result = run("", displaySetUp);
     EXPECT_EQ(result.exitCode, 255);
     ExpectedScreen expected;
     expected.titleScreen(1);
     EXPECT_EQ(testing_support::firstDifference(result.screen, expected.cells()), "");
+    EXPECT_EQ(result.report, "system font hidden 20,22,20");
 }
 
 TEST_F(MainMenu, KeysMoveTheHighlight) {

@@ -100,9 +100,8 @@ TEST_F(ResultList, TheScreenCellByCell) {
     expected.put(33, 11, 14, 4, "T2");
     expected.put(57, 11, 14, 4, "N2");
     expected.put(70, 11, 14, 4, "3");
-    std::vector<uint8_t> want = expected.cells();
-    for (int i = 0; i < 6 * 160; ++i) want[i] = result.screen[i];
-    EXPECT_EQ(testing_support::firstDifference(result.screen, want), "");
+    expected.put(1, 1, 7, 0, std::string(6 * 80, ' '));  // the blanks the run started with
+    EXPECT_EQ(testing_support::firstDifference(result.screen, expected.cells()), "");
 }
 
 TEST_F(ResultList, EnterPlaysTheTopEntryAndTheListStartsAgain) {

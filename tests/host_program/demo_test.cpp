@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/host_program/demo.h"
+#include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -125,6 +127,21 @@ TEST(Demo, ItsOwnFolderKeepsTheUsersEdits) {
     EXPECT_FALSE(prepare(folder, error));
     EXPECT_NE(error.find("DISC2"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_empty(parent.path() / "DISC2"));
+}
+
+// The player script runs from the program folder, so a player found through a relative
+// folder of PATH must be written down with its absolute path.
+TEST(Demo, PlayerFoundThroughARelativePathIsWrittenAbsolute) {
+    TempFolder tools, demo;
+    const fs::path player = tools.write("bin/openmpt123", "#!/bin/sh\n");
+    fs::permissions(player, fs::perms(0755));
+    testing_support::inChild([&] {
+        ASSERT_EQ(chdir(tools.path().c_str()), 0);
+        setenv("PATH", "./bin:/usr/bin:/bin", 1);
+        std::string error;
+        ASSERT_TRUE(prepare(demo.path() / "demo", error)) << error;
+        EXPECT_EQ(contentOf(demo.path() / "demo" / "PLAYER.SH"), "#!/bin/sh\nexec '" + player.string() + "' \"$@\"\n");
+    });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/key_script.h"
+#include "tests/support/extension_log.h"
 
 namespace testing_support {
 
@@ -77,6 +78,7 @@ bool readPiece(int descriptor, std::string& piece) {
         machine.cdromExtension.attach(drive, device.get());
         machine.cdromDevices.push_back(device);
     }
+    machine.cdromExtension.observe(&extensionLog());
     machine.clock.startScripted(setup.clockStart);
     machine.frontEnd = std::make_unique<TestFrontEnd>(machine.vga, keys, console);
     if (setup.configure) setup.configure(machine);

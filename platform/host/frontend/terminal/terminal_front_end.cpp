@@ -295,10 +295,11 @@ void TerminalFrontEnd::stepAside() { giveBack(); }
 
 void TerminalFrontEnd::comeBack() { take(); }
 
-void TerminalFrontEnd::finish() {
+bool TerminalFrontEnd::finish() {
     giveBack();
     for (const std::string& line : heldLines_) FrontEnd::consoleLine(line);
     heldLines_.clear();
+    return true;
 }
 
 }  // namespace host

@@ -26,7 +26,7 @@ public:
     void consoleLine(const std::string& utf8Line) override;
     void stepAside() override;
     void comeBack() override;
-    void finish() override;
+    bool finish() override;
 
 private:
     const Vga& vga_;

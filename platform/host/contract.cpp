@@ -28,6 +28,8 @@ void ownPath(char* buffer, uint16_t capacity) { copyOut(host::pc().ownPath, buff
 
 uint16_t openFile(const char* path, FileHandle& handle) { return host::pc().files.open(path, handle); }
 
+// The search scans the whole catalogue, and random play reads up to its line, without asking
+// for a key: the front-end gets its turn here so that their screen shows while they run.
 uint16_t readFile(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& got) {
     host::Pc& machine = host::pc();
     if (machine.frontEnd) machine.frontEnd->tick();
@@ -56,6 +58,7 @@ uint8_t readKey() {
     return machine.keyboard.take();
 }
 
+// Likewise the disc request's wait for the drive to settle, which only reads the clock.
 void readClock(ClockReading& reading) {
     host::Pc& machine = host::pc();
     if (machine.frontEnd) machine.frontEnd->tick();

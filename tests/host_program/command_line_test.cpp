@@ -154,6 +154,23 @@ TEST(KeyScript, NamedKeysAndEscapes) {
     }
 }
 
+TEST(KeyScript, ErrorsQuoteTheScriptInWholeCharacters) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"ééé{Nope}", "unknown key name at \"{Nope}\""},
+        {"é{Nope}ééééééé", "unknown key name at \"{Nope}éééééé\""},
+        {"ab\\é", "unknown escape \\é"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> codes;
+        std::string error;
+        EXPECT_FALSE(host::parseKeyScript(c.script, codes, error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+    }
+}
+
 TEST(ScriptedClock, MovesOnAHundredthAtEveryReading) {
     host::Clock clock;
     uint32_t start = 0;

@@ -27,6 +27,8 @@ uint16_t Files::open(const std::string& dosPath, int16_t& handle) {
     handle = -1;
     ResolvedPath resolved;
     uint16_t code = drives_.resolve(dosPath, PathWanted::file, resolved);
+    // DOS's open has no answer "invalid drive": a file on a drive that does not exist is a
+    // path not found. Only a change of drive reports the drive itself.
     if (code == dosError::invalidDrive) return dosError::pathNotFound;
     if (code != dosError::none) return code;
 

@@ -29,6 +29,19 @@ bool folderOf(const std::string& path, fs::path& folder, std::string& error) {
     return true;
 }
 
+// A disc of a changer: a folder, or a file that holds an image (checked now, so that a bad
+// one is reported before anything runs).
+bool discOf(const std::string& path, Disc& disc, std::string& error) {
+    std::error_code failure;
+    if (fs::is_directory(path, failure)) return folderOf(path, disc.folder, error);
+    if (!fs::exists(path, failure)) {
+        error = "no such folder or disc image: " + path;
+        return false;
+    }
+    disc.image = DiscImage::openFile(path, error);
+    return disc.image != nullptr;
+}
+
 // An optical drive is named by its device node (/dev/sr0); a changer by folders.
 bool isDeviceNode(const std::string& path) {
     std::error_code failure;
@@ -50,11 +63,11 @@ bool mapCdrom(Pc& machine, const DriveOption& drive, std::string& error) {
         if (!control) return false;
         device = std::make_shared<OpticalDrive>(std::move(control), drive.paths.front());
     } else {
-        std::vector<fs::path> discs;
+        std::vector<Disc> discs;
         for (const std::string& path : drive.paths) {
-            fs::path folder;
-            if (!folderOf(path, folder, error)) return false;
-            discs.push_back(folder);
+            Disc disc;
+            if (!discOf(path, disc, error)) return false;
+            discs.push_back(disc);
         }
         device = std::make_shared<DiscChanger>(discs);
     }

@@ -23,7 +23,7 @@ while IFS='|' read -r reason words; do
   [ -z "$(ls -A "$work/demo")" ] || fail "$name: wrote $(ls -A "$work/demo" | head -3 | tr '\n' ' ')"
 done <<'TABLE'
 --keys: unknown escape \q|--ui headless --keys '\q'
-not a folder: /nonexistent|--cdrom E=/nonexistent
+no such folder or disc image: /nonexistent|--cdrom E=/nonexistent
 not a folder: /nonexistent|--drive F=/nonexistent
 drive E: is given twice|--cdrom E=/tmp --drive E=/tmp
 --demo brings its own drive D:|--cdrom D=/tmp

@@ -55,6 +55,12 @@ std::vector<std::string> splitComponents(const std::string& path, size_t from) {
     return parts;
 }
 
+// The same rule for a folder of the host and a folder of an image: a name matches without
+// regard to case; the first by name wins when several do.
+bool betterMatch(const std::string& name, const std::string& wanted, const std::string& best) {
+    return upperAscii(name) == wanted && (best.empty() || name < best);
+}
+
 // The entry of the folder whose name matches without regard to case; the first by name
 // when several do. A folder that may be searched but not listed (mode 311) is asked for the
 // name in capitals, as written and in small letters.
@@ -72,11 +78,19 @@ bool findEntry(const fs::path& folder, const std::string& dosName, fs::path& fou
     }
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (upperAscii(name) == wanted && (best.empty() || name < best)) best = name;
+        if (betterMatch(name, wanted, best)) best = name;
     }
     if (best.empty()) return false;
     found = folder / best;
     return true;
+}
+
+const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std::string& dosName) {
+    const std::string wanted = upperAscii(utf8OfCp437(dosName));
+    const DiscEntry* found = nullptr;
+    for (const DiscEntry& entry : entries)
+        if (betterMatch(entry.name, wanted, found ? found->name : std::string())) found = &entry;
+    return found;
 }
 
 // True when the existing path, links followed, lies inside the root.
@@ -154,6 +168,15 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
     // A file is named by its last component; a path of none names no file.
     if (names.empty() && !wantDirectory) return dosError::fileNotFound;
 
+    if (std::shared_ptr<DiscImage> image = drive.backend->image()) {
+        const uint16_t code = walkImage(image, names, wantDirectory, resolved);
+        if (code != dosError::none) return code;
+        resolved.drive = driveNumber;
+        resolved.components.clear();
+        for (const std::string& name : names) resolved.components.push_back(upperAscii(name));
+        return dosError::none;
+    }
+
     const fs::path root = drive.backend->root();
     fs::path host = root;
     size_t matched = 0;
@@ -183,6 +206,30 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
     return dosError::none;
 }
 
+// The names looked up folder by folder in the image. A folder that cannot be read is a
+// device failure, as on a damaged disc.
+uint16_t Drives::walkImage(const std::shared_ptr<DiscImage>& image, const std::vector<std::string>& names,
+                           bool wantDirectory, ResolvedPath& resolved) {
+    std::vector<DiscEntry> folders, entries;
+    DiscEntry found;
+    found.folder = true;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const bool last = i + 1 == names.size();
+        if (!image->list(folders, entries)) return dosError::driveNotReady;
+        const DiscEntry* entry = findImageEntry(entries, names[i]);
+        if (entry == nullptr) return last && !wantDirectory ? dosError::fileNotFound : dosError::pathNotFound;
+        if (!last && !entry->folder) return dosError::pathNotFound;
+        found = *entry;
+        folders.push_back(found);
+    }
+    if (wantDirectory && !found.folder) return dosError::pathNotFound;
+    if (!wantDirectory && found.folder) return dosError::accessDenied;
+    resolved.hostPath.clear();
+    resolved.image = image;
+    resolved.imageEntry = found;
+    return dosError::none;
+}
+
 uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, ResolvedPath& resolved) {
     unsigned drive = 0;
     size_t rest = 0;
@@ -197,7 +244,7 @@ bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr || rest == 0) return false;
     ResolvedPath resolved;
-    if (walk(*target, drive, dosPath, rest, PathWanted::maybeMissing, resolved) != dosError::none) return false;
+    if (walk(*target, drive, dosPath, rest, PathWanted::maybeMissing, resolved) != dosError::none || resolved.image) return false;
     hostPath = resolved.hostPath;
     return true;
 }
@@ -231,8 +278,10 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
 
 fs::path Drives::currentHostFolder() {
     ResolvedPath resolved;
-    if (resolve(currentDirectory(), PathWanted::folder, resolved) == dosError::none) return resolved.hostPath;
-    if (mapped(currentDrive_) && drives_[currentDrive_].backend->ready()) return drives_[currentDrive_].backend->root();
+    if (resolve(currentDirectory(), PathWanted::folder, resolved) == dosError::none && !resolved.image) return resolved.hostPath;
+    const DriveBackend* current = backend(currentDrive_);
+    if (current != nullptr && current->ready() && !current->image()) return current->root();
+    // An image has no folder of the host to stand in for it.
     return fs::current_path();
 }
 

@@ -19,8 +19,10 @@ enum class PathWanted { file, folder, maybeMissing };
 
 struct ResolvedPath {
     unsigned drive = 0;                   // 0 = A:
-    std::filesystem::path hostPath;       // the host file or folder
+    std::filesystem::path hostPath;       // the host file or folder (none on an image)
     std::vector<std::string> components;  // its DOS names below the root, upper case
+    std::shared_ptr<DiscImage> image;     // the image it lies on, if any
+    DiscEntry imageEntry;
 };
 
 class Drives {
@@ -59,6 +61,8 @@ private:
     void forgetDirectoryOnMediaChange(Drive& drive);
     uint16_t walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, PathWanted wanted,
                   ResolvedPath& resolved);
+    static uint16_t walkImage(const std::shared_ptr<DiscImage>& image, const std::vector<std::string>& names,
+                              bool wantDirectory, ResolvedPath& resolved);
 };
 
 }  // namespace host

@@ -9,7 +9,8 @@
 #      the prompt again, Esc); exit code 0;
 #   2. TESTRES V=0200 (2.00: requests straight into DOSBox's driver, drive numbers from 150Dh):
 #      search, play, the disc request again, exit code 0;
-#   3. TESTRES V=0000 (BX = 0, taken as 1.00: consecutive drive numbers): search, play, exit 0;
+#   3. TESTRES V=0000 (BX = 0, taken as 1.00: consecutive drive numbers): search, play; then
+#      character E0h typed as Alt and 224 on the keypad stays in the search text; exit code 0;
 #   4. TESTRES B=55: Ctrl-Break three seconds in, at the title screen, ends the program at its
 #      key read with exit code 255.
 # Before runs 1 to 3 DOORTEST.EXE sends the door commands by that run's route: DOSBox's
@@ -49,6 +50,7 @@ picture title ''
 picture search '\rkivel'
 picture results '\rkivel\r'
 picture disc-request '\raerodrom\r\r'
+picture typed-e0 '\rab\xE0'
 
 # Each run's exit code into RCn.TXT, the test player's records into PLAYEDn.TXT.
 run() {  # N [RESIDENT OPTIONS]
@@ -157,7 +159,7 @@ disc_request() {  # RUN
   key space
   key Escape
   sleep 3
-  expect_screen disc-request "run $1: during the settle wait" 0
+  expect_screen disc-request "run $1: during the settle wait" 2
   if shows title 20; then
     settle=$(between "$pressed" "$(now)")
     awk -v s="$settle" 'BEGIN { exit !(s >= 6) }' ||
@@ -193,8 +195,17 @@ settle2=${settle:-}
 key Escape
 wait_for_exit 2 10 || fail "run 2 did not end"
 
-# Run 3: version word 0.
+# Run 3: version word 0; then character E0h typed as Alt and 224 on the keypad.
 search_and_play 3
+key Escape
+expect_screen title "run 3: back from the list"
+key Return
+key a b
+xdotool keydown --window "$window" Alt_L 2>/dev/null
+key KP_2 KP_2 KP_4
+xdotool keyup --window "$window" Alt_L 2>/dev/null
+sleep 0.3
+expect_screen typed-e0 "run 3: character E0h in the search text"
 key Escape
 key Escape
 wait_for_exit 3 10 || fail "run 3 did not end"

@@ -20,6 +20,7 @@ void endRun(int exitCode) {
     Pc& machine = pc();
     // A run whose screen could not be written where it was asked for has failed.
     if (machine.frontEnd && !machine.frontEnd->finish()) exitCode = 1;
+    machine.playerCopies.removeFolder();
     std::fflush(stdout);
     if (machine.onEnd) machine.onEnd(exitCode);
     std::exit(exitCode);

@@ -203,3 +203,52 @@ TEST(CueSheet, FirstDataTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t littleEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// A folder whose record points back at the root: paths through it go round and round, and
+// every lookup still ends.
+TEST_F(DiscImages, AFolderLoopLeadsNowhereForEver) {
+    source.write("A/B/FILE.TXT", "x");
+    const fs::path file = testing_support::makeImage(source.path(), images.path() / "loop.iso", ImageKind::primaryNames);
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+    ASSERT_TRUE(image) << error;
+    std::vector<host::DiscEntry> root;
+    ASSERT_TRUE(image->list({}, root));
+    const auto a = std::find_if(root.begin(), root.end(), [](const host::DiscEntry& e) { return e.name == "A"; });
+    ASSERT_NE(a, root.end());
+    const uint32_t rootSector = littleEndian32(bytes, 16 * 2048 + 156 + 2);
+    // B's record in A's folder: length of name at 32, the name at 33, extent at 2.
+    size_t record = a->sector * 2048;
+    const size_t end = record + 2048;
+    while (record < end && bytes[record] != 0 && !(bytes[record + 32] == 1 && bytes[record + 33] == 'B'))
+        record += static_cast<uint8_t>(bytes[record]);
+    ASSERT_TRUE(record < end && bytes[record] != 0);
+    for (int i = 0; i < 4; ++i) {
+        bytes[record + 2 + i] = static_cast<char>(rootSector >> (8 * i));
+        bytes[record + 9 - i] = static_cast<char>(rootSector >> (8 * i));
+    }
+    std::ofstream(file, std::ios::binary) << bytes;
+
+    image = host::DiscImage::openFile(file, error);
+    ASSERT_TRUE(image) << error;
+    load(image);
+    host::ResolvedPath resolved;
+    EXPECT_EQ(drives.resolve("D:\\A\\B\\A\\B\\A\\B\\A\\B", host::PathWanted::folder, resolved), 0);
+    EXPECT_EQ(drives.resolve("D:\\A\\B\\A\\B\\FILE.TXT", host::PathWanted::file, resolved),
+              platform::dosError::fileNotFound);
+}
+
+}  // namespace

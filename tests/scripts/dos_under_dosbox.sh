@@ -20,7 +20,6 @@
 set -u
 dos=$1 host=$2 make_demo=$3 compare=$4
 work=$(mktemp -d)
-display=$((90 + $$ % 100))
 cleanup() {
   [ -n "${dosbox_pid:-}" ] && kill "$dosbox_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
@@ -93,7 +92,7 @@ CONF
 } > "$work/dosbox.conf"
 
 . "$(dirname "$0")/x_display.sh"
-start_xvfb "$display"
+start_xvfb
 started=$(now)
 dosbox -conf "$work/dosbox.conf" -exit > "$work/dosbox.log" 2>&1 &
 dosbox_pid=$!

@@ -7,7 +7,6 @@ set -u
 program=$1
 folder=$2
 work=$(mktemp -d)
-display=$((190 + $$ % 100))
 cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
@@ -23,7 +22,7 @@ code=$?
 grep -q "cannot open a window" "$work/err" || { echo "FAIL: with no display, no word of it"; cat "$work/err"; exit 1; }
 
 . "$(dirname "$0")/x_display.sh"
-start_xvfb "$display"
+start_xvfb
 ( "$program" --ui window "$folder" > "$work/out" 2>&1
   echo "$?" > "$work/exit" ) &
 wait_for_window --name Quorvista || { echo "FAIL: no window"; cat "$work/out"; exit 1; }

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/host/text/cp437_text.h"
+
 namespace host {
 
 void FrontEnd::consoleLine(const std::string& utf8Line) {
-    std::fputs(utf8Line.c_str(), stdout);
+    // The line may hold text from the catalogue: nothing in it may drive the terminal.
+    std::fputs(printableUtf8(utf8Line).c_str(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }

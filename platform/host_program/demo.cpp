@@ -27,27 +27,11 @@ std::string quotedForShell(const std::string& text) {
     return quoted + "'";
 }
 
-// The first executable of that name on PATH, as an absolute path (PATH may hold "." or
-// other relative folders, which mean nothing from the program folder), or "".
-std::string onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = folders.find(':', start);
-        const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return fs::absolute(candidate).lexically_normal().string();
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return "";
-}
-
-std::string standInPlayer() {
+// Our own module player, installed beside this program.
+std::string ourPlayer() {
     std::error_code failure;
     const fs::path self = fs::read_symlink("/proc/self/exe", failure);
-    return (self.parent_path() / "quorvista-standin").string();
+    return (self.parent_path() / "quorvista-play").string();
 }
 
 // The demo writes only into a folder that was new or empty when it first came, and marks it
@@ -93,11 +77,8 @@ bool writeOwnFile(const demo::SafeFolder& folder, const demo::SafeFolder& mark, 
 // The player runs from the program folder, as the system wants it: a small script there
 // hands the arguments on, unchanged and unread, to the real program.
 bool writeConfiguration(const demo::SafeFolder& folder, const demo::SafeFolder& mark, std::string& error) {
-    const std::string openmpt = onPath("openmpt123");
-    const std::string program = openmpt.empty() ? standInPlayer() : openmpt;
-    const std::string options = openmpt.empty() ? "" : "--ui --progress --meters";
-    const std::string script = "#!/bin/sh\nexec " + quotedForShell(program) + " \"$@\"\n";
-    const std::string configuration = "PLAYER.SH\r\n" + options + "\r\n" + configurationNote + "\r\n";
+    const std::string script = "#!/bin/sh\nexec " + quotedForShell(ourPlayer()) + " \"$@\"\n";
+    const std::string configuration = "PLAYER.SH\r\n\r\n" + std::string(configurationNote) + "\r\n";
     return writeOwnFile(folder, mark, "PLAYER.SH", script, 0755, error) &&
            writeOwnFile(folder, mark, "VORLANDA.CFG", configuration, 0644, error);
 }

@@ -1,6 +1,5 @@
 // The demo for a new user: the demo collection made once in the user's data folder, a
-// configuration whose player is openmpt123 when it is installed and the stand-in player
-// otherwise, and the four discs as a changer on D:.
+// configuration whose player is quorvista-play, and the four discs as a changer on D:.
 #pragma once
 
 #include <string>

@@ -90,17 +90,13 @@ TEST(Demo, ItsOwnFolderKeepsTheUsersEdits) {
     const std::string moduleBytes = contentOf(module);
     ASSERT_FALSE(moduleBytes.empty());
 
-    // Ours unchanged: rewritten for the player found now.
-    TempFolder bin;
-    bin.write("openmpt123", "#!/bin/sh\n");
-    fs::permissions(bin.path() / "openmpt123", fs::perms::owner_all);
-    const std::string path = std::getenv("PATH");
-    setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
-    const bool again = prepare(folder, error);
-    setenv("PATH", path.c_str(), 1);
-    ASSERT_TRUE(again) << error;
-    EXPECT_NE(contentOf(folder / "PLAYER.SH").find((bin.path() / "openmpt123").string()), std::string::npos);
-    EXPECT_NE(contentOf(folder / "VORLANDA.CFG").find("--ui"), std::string::npos);
+    // Ours unchanged: rewritten as this version writes them (here over what an older one wrote).
+    const std::string older = "#!/bin/sh\nexec '/usr/bin/openmpt123' \"$@\"\n";
+    for (const fs::path& copy : {folder / "PLAYER.SH", folder / ".quorvista-demo/PLAYER.SH"})
+        std::ofstream(copy, std::ios::binary) << older;
+    ASSERT_TRUE(prepare(folder, error)) << error;
+    EXPECT_NE(contentOf(folder / "PLAYER.SH").find("/quorvista-play'"), std::string::npos);
+    EXPECT_EQ(contentOf(folder / "VORLANDA.CFG").substr(0, 13), "PLAYER.SH\r\n\r\n") << "no options";
 
     // The user's edits and deletions.
     std::ofstream(folder / "VORLANDA.CFG", std::ios::binary) << "PLAYER.SH\r\n--mine\r\n";
@@ -129,18 +125,19 @@ TEST(Demo, ItsOwnFolderKeepsTheUsersEdits) {
     EXPECT_TRUE(fs::is_empty(parent.path() / "DISC2"));
 }
 
-// The player script runs from the program folder, so a player found through a relative
-// folder of PATH must be written down with its absolute path.
-TEST(Demo, PlayerFoundThroughARelativePathIsWrittenAbsolute) {
+// The demo's player is ours, beside the program, written with its absolute path (the script
+// runs from the program folder), whatever other player PATH offers.
+TEST(Demo, ThePlayerIsOursWrittenAbsolute) {
     TempFolder tools, demo;
-    const fs::path player = tools.write("bin/openmpt123", "#!/bin/sh\n");
-    fs::permissions(player, fs::perms(0755));
+    const fs::path other = tools.write("bin/openmpt123", "#!/bin/sh\n");
+    fs::permissions(other, fs::perms(0755));
+    const fs::path ours = fs::read_symlink("/proc/self/exe").parent_path() / "quorvista-play";
     testing_support::inChild([&] {
         ASSERT_EQ(chdir(tools.path().c_str()), 0);
         setenv("PATH", "./bin:/usr/bin:/bin", 1);
         std::string error;
         ASSERT_TRUE(prepare(demo.path() / "demo", error)) << error;
-        EXPECT_EQ(contentOf(demo.path() / "demo" / "PLAYER.SH"), "#!/bin/sh\nexec '" + player.string() + "' \"$@\"\n");
+        EXPECT_EQ(contentOf(demo.path() / "demo" / "PLAYER.SH"), "#!/bin/sh\nexec '" + ours.string() + "' \"$@\"\n");
     });
 }
 

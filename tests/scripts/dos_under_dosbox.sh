@@ -105,6 +105,7 @@ key() { xdotool key --window "$window" "$@" 2>/dev/null; sleep 0.3; }
 shows() {  # NAME [SECONDS]
   local from capture
   from=$(now)
+  echo "no capture" > "$work/compare.txt"
   while :; do
     rm -f "$work/captures/"*.png
     xdotool key --window "$window" ctrl+F5 2>/dev/null
@@ -122,7 +123,7 @@ shows() {  # NAME [SECONDS]
 expect_screen() {  # NAME WHAT [SECONDS]
   shows "$1" "${3:-8}" || fail "$2: the screen is not the host's $1 picture: $(head -1 "$work/compare.txt" 2>/dev/null)"
 }
-records() { grep -c '^tail=' "$work/c/PLAYED.TXT" 2>/dev/null || echo 0; }
+records() { cat "$work/c/PLAYED.TXT" 2>/dev/null | grep -c '^tail='; }
 wait_for_records() {  # COUNT SECONDS
   for _ in $(seq $(($2 * 5))); do [ "$(records)" -ge "$1" ] && return 0; sleep 0.2; done
   return 1

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!image) return 0;
     host::Drives drives;
     host::Files files(drives);
-    drives.map(3, host::DiscChanger::ofDiscs({{{}, image}}));
+    drives.map(3, std::make_shared<host::DiscChanger>(std::vector<host::Disc>{{{}, image}}));
     readAll(drives, files, "D:", {}, *image, 0);
     return 0;
 }

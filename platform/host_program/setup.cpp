@@ -69,7 +69,7 @@ bool mapCdrom(Pc& machine, const DriveOption& drive, std::string& error) {
             if (!discOf(path, disc, error)) return false;
             discs.push_back(disc);
         }
-        device = DiscChanger::ofDiscs(discs);
+        device = std::make_shared<DiscChanger>(discs);
     }
     const unsigned number = static_cast<unsigned>(drive.letter - 'A');
     machine.drives.map(number, device);

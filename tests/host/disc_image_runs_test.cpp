@@ -60,7 +60,7 @@ protected:
             setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
             std::vector<host::Disc> loaded;
             for (const auto& disc : discs) loaded.push_back({{}, disc});
-            auto device = host::DiscChanger::ofDiscs(loaded);
+            auto device = std::make_shared<host::DiscChanger>(loaded);
             machine.drives.map(3, device);
             machine.cdromExtension.attach(3, device.get());
             machine.cdromDevices.push_back(device);

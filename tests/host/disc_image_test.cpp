@@ -49,7 +49,7 @@ protected:
 
     // Drive D: holds the image.
     void load(const std::shared_ptr<host::DiscImage>& image) {
-        drives.map(3, host::DiscChanger::ofDiscs({{{}, image}}));
+        drives.map(3, std::make_shared<host::DiscChanger>(std::vector<host::Disc>{{{}, image}}));
     }
 
     // The whole file read through the drive layer.

@@ -6,12 +6,6 @@ DiscChanger::DiscChanger(const std::vector<std::filesystem::path>& folders) {
     for (const std::filesystem::path& folder : folders) discs_.push_back({folder, nullptr});
 }
 
-std::shared_ptr<DiscChanger> DiscChanger::ofDiscs(std::vector<Disc> discs) {
-    std::shared_ptr<DiscChanger> changer(new DiscChanger());
-    changer->discs_ = std::move(discs);
-    return changer;
-}
-
 uint8_t DiscChanger::eject() {
     if (locked_) return deviceError::generalFailure;
     if (loaded_ >= 0) last_ = loaded_;

@@ -17,10 +17,9 @@ struct Disc {
 
 class DiscChanger : public CdromDevice {
 public:
-    // The first disc is loaded and the tray closed. A changer of folders only, or of any
-    // discs (a second constructor would make a braced list of names ambiguous).
+    // The first disc is loaded and the tray closed.
+    explicit DiscChanger(std::vector<Disc> discs) : discs_(std::move(discs)) {}
     explicit DiscChanger(const std::vector<std::filesystem::path>& folders);
-    static std::shared_ptr<DiscChanger> ofDiscs(std::vector<Disc> discs);
 
     bool ready() const override { return !trayOpen_ && loaded_ >= 0; }
     std::filesystem::path root() const override { return ready() ? discs_[loaded_].folder : std::filesystem::path(); }
@@ -35,8 +34,6 @@ public:
     uint8_t closeTray() override;
 
 private:
-    DiscChanger() = default;
-
     std::vector<Disc> discs_;
     int loaded_ = 0;
     int last_ = 0;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/extension_service.h"
@@ -10,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static host::Vga vga;
     host::AddressSpace memory(vga);
-    host::DiscChanger first({"/one", "/two"}), second({"/three"});
+    using Folders = std::vector<std::filesystem::path>;
+    host::DiscChanger first(Folders{"/one", "/two"}), second(Folders{"/three"});
     host::ExtensionService extension(memory);
     extension.attach(3, &first);
     extension.attach(5, &second, 2);

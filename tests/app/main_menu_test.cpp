@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "display/font_table.h"
 #include "platform/host/machine/standard_font.h"
 #include "tests/support/child_run.h"
 #include "tests/support/expected_screen.h"
@@ -31,20 +30,8 @@ protected:
     TempFolder folder;
 };
 
-// The display as the system set it up: its own font, the grey-green entry and the cursor.
-std::string displaySetUp() {
-    const host::Vga& vga = host::pc().vga;
-    bool systemFont = true;
-    for (unsigned glyph = 0; glyph < 256; ++glyph)
-        for (unsigned row = 0; row < 16; ++row)
-            systemFont = systemFont && vga.glyphRow(glyph, row) == FontTable[glyph * 16 + row];
-    const uint8_t* entry = vga.colourOf(4);
-    return std::string(systemFont ? "system font " : "") + (vga.cursorVisible() ? "cursor " : "hidden ") +
-           std::to_string(entry[0]) + "," + std::to_string(entry[1]) + "," + std::to_string(entry[2]);
-}
-
 TEST_F(MainMenu, TitleScreenCellByCell) {
-    const RunResult result = run("", displaySetUp);
+    const RunResult result = run("", testing_support::displaySetUp);
     EXPECT_EQ(result.exitCode, 255);
     ExpectedScreen expected;
     expected.titleScreen(1);

@@ -55,6 +55,11 @@ std::vector<std::string> splitComponents(const std::string& path, size_t from) {
     return parts;
 }
 
+bool entryExists(const fs::path& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
 // The same rule for a folder of the host and a folder of an image: a name matches without
 // regard to case; the first by name wins when several do.
 bool betterMatch(const std::string& name, const std::string& wanted, const std::string& best) {
@@ -62,19 +67,23 @@ bool betterMatch(const std::string& name, const std::string& wanted, const std::
 }
 
 // The entry of the folder whose name matches without regard to case; the first by name
-// when several do. A folder that may be searched but not listed (mode 311) is asked for the
-// name in capitals, as written and in small letters.
+// when several do. Names that match differ only in the case of their letters, so the name
+// in capitals, when it is there, comes first and needs no listing; that is also how a
+// folder that may be searched but not listed (mode 311) is read, and there the name as
+// written and in small letters are asked for too.
 bool findEntry(const fs::path& folder, const std::string& dosName, fs::path& found) {
     const std::string asWritten = utf8OfCp437(dosName);
     const std::string wanted = upperAscii(asWritten);
+    if (entryExists(folder / wanted)) {
+        found = folder / wanted;
+        return true;
+    }
     std::error_code error;
     std::string best;
     fs::directory_iterator it(folder, error);
     if (error) {
-        for (const std::string& name : {wanted, asWritten, lowerAscii(asWritten)}) {
-            struct stat status;
-            if (lstat((folder / name).c_str(), &status) == 0 && (best.empty() || name < best)) best = name;
-        }
+        for (const std::string& name : {asWritten, lowerAscii(asWritten)})
+            if (entryExists(folder / name) && betterMatch(name, wanted, best)) best = name;
     }
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();

@@ -10,6 +10,8 @@ change that does no harm. The sources are put back after each mutant, also on Ct
     tools/mutate.py build app/search.cpp --lines 40-60 --list
     tools/mutate.py build app/search.cpp --only 'searchText.cut(longestText);=>'
 
+A test run that hangs past --timeout counts as a caught mutant.
+
 The tests run are build/tests/quorvista_tests (--gtest-filter narrows them); --ctest runs
 the whole ctest suite instead.
 """
@@ -17,6 +19,7 @@ the whole ctest suite instead.
 import argparse
 import os
 import re
+import signal
 import subprocess
 import sys
 
@@ -88,10 +91,20 @@ def mutants_of(lines, first, last):
     return found
 
 
-def run(command, cwd, quiet=True):
-    result = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE if quiet else None,
-                            stderr=subprocess.STDOUT if quiet else None, text=True)
-    return result.returncode == 0
+def run(command, cwd, timeout=None):
+    """True when the command succeeds; a command that runs past the timeout is stopped with
+    everything it started, and has failed."""
+    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    try:
+        return process.wait(timeout=timeout) == 0
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        return False
+    except BaseException:
+        os.killpg(process.pid, signal.SIGKILL)
+        raise
 
 
 def main():
@@ -104,6 +117,8 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     parser.add_argument("--gtest-filter", default="*", help="the unit tests to run")
     parser.add_argument("--ctest", action="store_true", help="run the whole ctest suite")
+    parser.add_argument("--timeout", type=int, default=120,
+                        help="seconds after which a test run counts as hung, which catches the mutant")
     arguments = parser.parse_args()
 
     tree = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -156,7 +171,7 @@ def main():
                 unbuilt += 1
                 print(f"[{number}/{len(plan)}] does not build  {label}", flush=True)
                 continue
-            if run(test_command, tree):
+            if run(test_command, tree, arguments.timeout):
                 survivors.append(f"{label}: {changed.strip()}")
                 print(f"[{number}/{len(plan)}] SURVIVED        {label}", flush=True)
             else:

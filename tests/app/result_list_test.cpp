@@ -67,12 +67,25 @@ TEST_F(ResultList, KeyRules) {
         const char* keys;
         const char* top;
     } cases[] = {
-        {1, "{PgDn}", "E1"},    {1, "{Down}", "E1"},    {1, "{PgUp}", "E1"},   {7, "{PgDn}", "E7"},
-        {7, "{PgDn}{PgUp}", "E1"}, {20, "{PgDn}", "E6"}, {20, "{PgDn}{PgDn}", "E11"},
-        {20, "{PgDn}{PgDn}{PgDn}", "E20"}, {20, "{End}{PgDn}{PgDn}{PgDn}{PgUp}", "E15"},
-        {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgUp}", "E10"}, {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgUp}{PgUp}", "E1"},
-        {20, "{Up}", "E1"},     {3, "{Down}{Down}{Down}{Down}", "E3"}, {20, "P", "E2"}, {20, "PPH", "E2"},
-        {20, "QI", "E1"},       {20, "p", "E1"},        {500, "{PgDn}", "E6"},
+        {1, "{PgDn}", "E1"},
+        {1, "{Down}", "E1"},
+        {1, "{PgUp}", "E1"},
+        {7, "{PgDn}", "E7"},
+        {7, "{PgDn}{PgUp}", "E1"},
+        {20, "{PgDn}", "E6"},
+        {20, "{PgDn}{PgDn}", "E11"},
+        {20, "{PgDn}{PgDn}{PgDn}", "E20"},
+        {20, "{End}{PgDn}{PgDn}{PgDn}{PgUp}", "E15"},
+        {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgDn}", "E20"},
+        {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgUp}", "E10"},
+        {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgUp}{PgUp}", "E1"},
+        {20, "{Up}", "E1"},
+        {3, "{Down}{Down}{Down}{Down}", "E3"},
+        {20, "P", "E2"},
+        {20, "PPH", "E2"},
+        {20, "QI", "E1"},
+        {20, "p", "E1"},
+        {500, "{PgDn}", "E6"},
     };
     for (const auto& c : cases) EXPECT_EQ(topAuthor(list(c.hits, c.keys)), c.top) << c.hits << " " << c.keys;
 }

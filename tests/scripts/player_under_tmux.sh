@@ -2,7 +2,8 @@
 # quorvista-play in a terminal, under tmux: its screen, its keys (q, Esc, Space), the end of
 # the module, a stop and a continue, and the signals that end it; after each the terminal is
 # sane (line mode, echo, the cursor shown) and no text of the module has driven it. Then the
-# demo as a user meets it: a search, a play through the demo's own configuration, and back.
+# demo as a user meets it: a search, a play through the demo's own configuration, and back;
+# random play, Esc to the next module, Esc Esc to its end.
 #   player_under_tmux.sh QUORVISTA_PLAY QUORVISTA MAKE_DEMO_COLLECTION
 set -u
 player=$1
@@ -129,9 +130,24 @@ screen | grep -q -F "Title:   Aerodrome" || fail "demo: not the module chosen"
 keys q
 wait_for "Auteur" || fail "demo: the list did not come back"
 keys Escape
-sleep 0.3
+wait_for "Lecture al" || fail "demo: no main menu after the list"
+# Random play: one Esc ends the module and the next one plays; Esc Esc ends the random play.
+keys Down Enter
+wait_for "Esc or q: back" || fail "random play: no module played: $(screen)"
+first=$(screen | grep "Module:")
+keys Escape
+for _ in $(seq 50); do
+  next=$(screen | grep "Module:")
+  [ -n "$next" ] && [ "$next" != "$first" ] && break
+  sleep 0.1
+done
+[ -n "$next" ] && [ "$next" != "$first" ] || fail "random play: Esc did not go on to the next module"
+wait_for "Esc or q: back" || fail "random play: the next module did not play"
+keys Escape Escape
+wait_for "Lecture al" || fail "random play: Esc Esc did not end it: $(screen)"
+screen | grep -q "Esc or q: back" && fail "random play: a player still shows after Esc Esc"
 keys Escape
 check_end "demo" 0
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "player runs: q, Esc, Esc Esc, SIGTERM, SIGHUP, Ctrl-C, pause, the end, stop and continue, a hostile title, the demo"
+echo "player runs: q, Esc, Esc Esc, SIGTERM, SIGHUP, Ctrl-C, pause, the end, stop and continue, a hostile title, the demo with a play and random play"

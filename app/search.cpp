@@ -54,26 +54,6 @@ void emptyResultTable() {
     }
 }
 
-// The text is upper-cased once per scan and each line once, then the text's first character
-// is looked for and the rest compared where it stands: the same result as comparing upper
-// case copies at every position.
-bool lineContains(const Text& line, const Text& upperText) {
-    if (line.length < upperText.length) return false;
-    char upperLine[256];
-    const int length = line.length;
-    for (int i = 0; i < length; ++i) upperLine[i] = upperChar(line.chars[i]);
-    const char* candidate = upperLine;
-    const char* const lastStart = upperLine + (line.length - upperText.length);
-    while (candidate <= lastStart) {
-        candidate = static_cast<const char*>(
-            __builtin_memchr(candidate, upperText.chars[0], static_cast<uint16_t>(lastStart - candidate + 1)));
-        if (candidate == nullptr) return false;
-        if (__builtin_memcmp(candidate + 1, upperText.chars + 1, upperText.length - 1u) == 0) return true;
-        ++candidate;
-    }
-    return false;
-}
-
 void showProgress(int16_t lineCounter) {
     const int16_t percent = static_cast<int16_t>((static_cast<int32_t>(lineCounter) + 61) / 122);
     if (percent != lastShownPercent) writeAt(39, 10, lightGreen, greyGreen, numberText(percent));
@@ -82,33 +62,35 @@ void showProgress(int16_t lineCounter) {
     lastShownCount = hitCount;
 }
 
-void scanCatalogue() {
+}  // namespace
+
+// Only a line that holds the text becomes a Text; the lines between are counted, and each
+// still has its figures shown in turn.
+void scanCatalogue(const Text& text) {
     rewindCatalogue();
     emptyResultTable();
     writeAt(18, 10, white, greyGreen, "Recherche en cours...   %   Occurence(s):     ");
-    const Text upperText = upperCopy(searchText);
+    const Text upperText = upperCopy(text);
     int16_t lineCounter = 0;
     hitCount = 0;
     Text line;
     while (!catalogueAtEnd()) {
-        ++lineCounter;
-        readCatalogueLine(line);
-        showProgress(lineCounter);
-        if (lineContains(line, upperText)) {
-            const int16_t index = hitCount;
-            ++hitCount;
-            splitCatalogueLine(line, resultTable.author[index], resultTable.name[index], resultTable.title[index]);
-            resultTable.discCode[index] = discCodeForLine(lineCounter);
-        }
+        uint16_t linesPassed = 0;
+        const bool found = findCatalogueLine(upperText, linesPassed, line);
+        for (; linesPassed > 0; --linesPassed) showProgress(++lineCounter);
+        if (!found) continue;
+        showProgress(++lineCounter);
+        const int16_t index = hitCount;
+        ++hitCount;
+        splitCatalogueLine(line, resultTable.author[index], resultTable.name[index], resultTable.title[index]);
+        resultTable.discCode[index] = discCodeForLine(lineCounter);
         if (hitCount >= maximumHits) break;
     }
 }
 
-}  // namespace
-
 int16_t runSearch() {
     drawSearchScreen();
     if (!readSearchText()) return 0;
-    scanCatalogue();
+    scanCatalogue(searchText);
     return hitCount;
 }

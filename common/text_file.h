@@ -30,3 +30,9 @@ uint16_t closeTextFile(TextFile& file);
 // True when no character is left or the next one is Ctrl-Z.
 uint16_t textFileAtEnd(TextFile& file, bool& atEnd);
 uint16_t readTextLine(TextFile& file, Text& line);
+// Reads on to the first line that holds the text within its first 255 characters, testing
+// the lines in the buffer itself: only that line becomes a Text. The text's letters are
+// capitals, and each matches its small letter too; every other character only itself.
+// Stops at that line (found, the line in line, the file behind it), at the end of the file,
+// or where the buffer runs out; linesPassed counts the lines before, none of which held it.
+uint16_t findLineHolding(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line, bool& found);

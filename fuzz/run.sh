@@ -7,7 +7,7 @@ build=$1
 seconds=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$here/findings"
-for target in catalogue dos_path input_decoder cdrom_extension; do
+for target in catalogue dos_path input_decoder cdrom_extension search; do
   corpus=$(mktemp -d)
   cp "$here/seeds/$target"/* "$corpus/"
   echo "fuzzing $target for ${seconds}s"

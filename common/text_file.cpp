@@ -1,6 +1,7 @@
 #include "common/text_file.h"
 
 #include "common/upper_copy.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -75,37 +76,67 @@ bool lineHolds(const Text& line, const Text& upperText) {
     return false;
 }
 
-// Tests the lines that the buffer holds whole, from the current one on: those whose line
-// end, and the byte behind its CR, are in the buffer, and the last line of the data. True
-// at the first that holds the text, with the file behind it; otherwise the file stands at
-// the first line not tested.
+// The offset of the last CR in the buffer from start up to, but not including, end; end
+// when there is none.
+uint16_t lastLineEnd(const TextFile& file, uint16_t start, uint16_t end) {
+    for (uint16_t at = end; at > start; --at)
+        if (file.buffer[at - 1] == carriageReturn) return static_cast<uint16_t>(at - 1);
+    return end;
+}
+
+// Counts the lines that end from lineStart up to, but not including, end, and moves
+// lineStart behind the last of them and the LF after its CR. The byte behind that CR must
+// be in the buffer, or the data exhausted.
+void passLines(const TextFile& file, uint16_t& lineStart, uint16_t end, uint16_t& linesPassed) {
+    const uint16_t lastEnd = lastLineEnd(file, lineStart, end);
+    if (lastEnd == end) return;
+    const uint16_t ends = platform::countBytes(file.buffer + lineStart, static_cast<uint16_t>(lastEnd + 1 - lineStart), carriageReturn);
+    linesPassed = static_cast<uint16_t>(linesPassed + ends);
+    lineStart = static_cast<uint16_t>(lastEnd + 1);
+    if (lineStart < file.filled && file.buffer[lineStart] == lineFeed) ++lineStart;
+}
+
+// Looks for the text in the buffer as it stands, line ends and all, from the current line
+// on; only where it stands is its line made out: it counts when it lies within the line's
+// first 255 characters (a line holds no CR, and the LF after a line's CR is no character of
+// a line). True at the first line that holds it, with the file behind that line. Otherwise
+// the file stands at the first line not tested, and the lines before it are counted: all
+// that the buffer holds whole (the last line of the data too), or those before a line that
+// holds the text but goes on in the next read.
 bool findInBuffer(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line) {
     const char* const chars = reinterpret_cast<const char*>(file.buffer);
+    const uint16_t length = upperText.length;
+    const bool holdsLineEnd = __builtin_memchr(upperText.chars, carriageReturn, length) != nullptr;
     FirstCharacterPlaces places = placesOf(file, upperText.chars[0]);
     uint16_t lineStart = file.position;
-    while (lineStart < file.filled) {
-        const uint16_t lineEnd = nextByte(file, lineStart, carriageReturn);
+    for (uint16_t place = nextPlace(file, places, lineStart); !holdsLineEnd && place + length <= file.filled;
+         place = nextPlace(file, places, static_cast<uint16_t>(place + 1))) {
+        if (!restMatches(chars + place, upperText)) continue;
+        passLines(file, lineStart, place, linesPassed);
+        if (place < lineStart || place + length - lineStart > Text::capacity) continue;
+        const uint16_t lineEnd = nextByte(file, place, carriageReturn);
         uint16_t next = lineEnd;
         if (lineEnd < file.filled) {
             next = static_cast<uint16_t>(lineEnd + 1);
-            if (next == file.filled && !file.dataExhausted) break;  // a LF may follow in the next read
             if (next < file.filled && file.buffer[next] == lineFeed) ++next;
-        } else if (!file.dataExhausted) {
-            break;  // the line goes on in the next read
         }
-        // A match must lie within the first 255 characters.
-        const uint16_t limit = lineEnd - lineStart > Text::capacity ? static_cast<uint16_t>(lineStart + Text::capacity) : lineEnd;
-        for (uint16_t place = nextPlace(file, places, lineStart); place + upperText.length <= limit;
-             place = nextPlace(file, places, static_cast<uint16_t>(place + 1))) {
-            if (restMatches(chars + place, upperText)) {
-                line.clear();
-                line.appendBytes(chars + lineStart, static_cast<uint16_t>(limit - lineStart));
-                file.position = next;
-                return true;
-            }
+        if (next == file.filled && !file.dataExhausted) {
+            file.position = lineStart;  // the line, or its LF, goes on in the next read
+            return false;
         }
-        ++linesPassed;
-        lineStart = next;
+        const uint16_t kept = lineEnd - lineStart > Text::capacity ? Text::capacity : static_cast<uint16_t>(lineEnd - lineStart);
+        line.clear();
+        line.appendBytes(chars + lineStart, kept);
+        file.position = next;
+        return true;
+    }
+    // A CR at the very end waits for the next read: a LF may follow it.
+    uint16_t end = file.filled;
+    if (!file.dataExhausted && end > lineStart && file.buffer[end - 1] == carriageReturn) --end;
+    passLines(file, lineStart, end, linesPassed);
+    if (file.dataExhausted && lineStart < file.filled) {
+        ++linesPassed;  // the last line, without a line end
+        lineStart = file.filled;
     }
     file.position = lineStart;
     return false;
@@ -114,21 +145,22 @@ bool findInBuffer(TextFile& file, const Text& upperText, uint16_t& linesPassed, 
 }  // namespace
 
 uint16_t openTextFile(TextFile& file, const char* path) {
-    if (file.handle != platform::noFile) {
+    if (file.open) {
         uint16_t code = closeTextFile(file);
         if (code != 0) return code;
     }
     file.position = 0;
     file.filled = 0;
     file.dataExhausted = false;
-    return platform::openFile(path, file.handle);
+    const uint16_t code = platform::openFile(path, file.handle);
+    file.open = code == 0;
+    return code;
 }
 
 uint16_t closeTextFile(TextFile& file) {
-    if (file.handle == platform::noFile) return platform::dosError::invalidHandle;
-    uint16_t code = platform::closeFile(file.handle);
-    file.handle = platform::noFile;
-    return code;
+    if (!file.open) return platform::dosError::invalidHandle;
+    file.open = false;
+    return platform::closeFile(file.handle);
 }
 
 uint16_t textFileAtEnd(TextFile& file, bool& atEnd) {

@@ -54,18 +54,45 @@ void emptyResultTable() {
     }
 }
 
+int16_t percentOf(int16_t lineCounter) {
+    return static_cast<int16_t>((static_cast<int32_t>(lineCounter) + 61) / 122);
+}
+
 void showProgress(int16_t lineCounter) {
-    const int16_t percent = static_cast<int16_t>((static_cast<int32_t>(lineCounter) + 61) / 122);
+    const int16_t percent = percentOf(lineCounter);
     if (percent != lastShownPercent) writeAt(39, 10, lightGreen, greyGreen, numberText(percent));
     if (hitCount != lastShownCount) writeAt(60, 10, lightGreen, greyGreen, numberText(hitCount));
     lastShownPercent = percent;
     lastShownCount = hitCount;
 }
 
+// How many lines after this one show its percentage again: up to the line where the next
+// one begins, and no further than line 32,767, after which the counter turns negative.
+// Negative counters are rare enough to go line by line.
+uint16_t linesAtSamePercent(int16_t lineCounter) {
+    if (lineCounter < 0) return 0;
+    const int32_t nextPercentLine = (static_cast<int32_t>(percentOf(lineCounter)) + 1) * 122 - 61;
+    const int32_t last = nextPercentLine - 1 < 32767 ? nextPercentLine - 1 : 32767;
+    return static_cast<uint16_t>(last - lineCounter);
+}
+
+// The figures of the lines passed, in turn; the lines that would draw nothing, as their
+// figures are those of the line before, are only counted.
+void showLinesPassed(int16_t& lineCounter, uint16_t lines) {
+    while (lines > 0) {
+        showProgress(++lineCounter);
+        --lines;
+        uint16_t unchanged = linesAtSamePercent(lineCounter);
+        if (unchanged > lines) unchanged = lines;
+        lineCounter = static_cast<int16_t>(lineCounter + unchanged);
+        lines = static_cast<uint16_t>(lines - unchanged);
+    }
+}
+
 }  // namespace
 
-// Only a line that holds the text becomes a Text; the lines between are counted, and each
-// still has its figures shown in turn.
+// Only a line that holds the text becomes a Text; the lines between are counted, and their
+// figures shown as a line-by-line scan would show them.
 void scanCatalogue(const Text& text) {
     rewindCatalogue();
     emptyResultTable();
@@ -77,7 +104,7 @@ void scanCatalogue(const Text& text) {
     while (!catalogueAtEnd()) {
         uint16_t linesPassed = 0;
         const bool found = findCatalogueLine(upperText, linesPassed, line);
-        for (; linesPassed > 0; --linesPassed) showProgress(++lineCounter);
+        showLinesPassed(lineCounter, linesPassed);
         if (!found) continue;
         showProgress(++lineCounter);
         const int16_t index = hitCount;

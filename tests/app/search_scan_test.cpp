@@ -71,11 +71,14 @@ TEST(SearchScan, EqualsTheReferenceAcrossTheBuffer) {
     }
 }
 
-TEST(SearchScan, EqualsTheReferenceAtTheFiveHundredthHitAndBeyondLine32767) {
+TEST(SearchScan, EqualsTheReferenceAtTheFiveHundredthHitAndWhereTheLineCounterTurns) {
     expectScansAgree(repeated(700, catalogueLine("A\\F.MOD", "Tune")), {"mod", "tune", "zz"}, "500 hits");
-    // The 16-bit line counter goes negative after line 32,767: figures and DiscCodes follow it.
-    std::string catalogue = repeated(32765, "x\r\n") + "zq\r\nx\r\nzq\r\n" + repeated(30000, "x\r\n") + "zq\r\n";
-    expectScansAgree(catalogue, {"zq", "x", "none"}, "more than 32,767 lines");
+    // The 16-bit line counter goes negative after line 32,767 and through 0 again after line
+    // 65,535: figures and DiscCodes follow it.
+    // The long first line keeps line 32,767 away from the end of a read.
+    std::string catalogue = std::string(1000, 'y') + "\r\n" + repeated(32764, "x\r\n") + "zq\r\nx\r\nzq\r\n" +
+                            repeated(32700, "x\r\n") + "zq\r\n" + repeated(300, "x\r\n") + "zq\r\n";
+    expectScansAgree(catalogue, {"zq", "x", "none"}, "more than 65,535 lines");
 }
 
 TEST(SearchScan, EqualsTheReferenceOnRandomCatalogues) {

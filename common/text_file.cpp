@@ -19,6 +19,8 @@ uint16_t refill(TextFile& file) {
     file.position = 0;
     file.filled = got;
     if (got == 0) file.dataExhausted = true;
+    // The core includes no library header; the builtin is the compiler's memchr, inlined or
+    // called from the C library (on DOS from the program's own memory routines).
     const void* mark = __builtin_memchr(file.buffer, endOfFileMark, got);
     if (mark != nullptr) {
         file.filled = static_cast<uint16_t>(static_cast<const uint8_t*>(mark) - file.buffer);

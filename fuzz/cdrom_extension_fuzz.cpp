@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/extension_service.h"
@@ -10,15 +11,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static host::Vga vga;
     host::AddressSpace memory(vga);
-    host::DiscChanger first({"/one", "/two"}), second({"/three"});
+    using Folders = std::vector<std::filesystem::path>;
+    host::DiscChanger first(Folders{"/one", "/two"}), second(Folders{"/three"});
     host::ExtensionService extension(memory);
     extension.attach(3, &first);
     extension.attach(5, &second, 2);
 
     // Two buffers of the program's own: a request block and a control block.
     uint8_t request[26] = {}, control[8] = {};
-    const host::FarPointer requestAddress = memory.addressOf(request, sizeof request);
-    const host::FarPointer controlAddress = memory.addressOf(control, sizeof control);
+    const platform::FarAddress requestAddress = memory.addressOf(request, sizeof request);
+    const platform::FarAddress controlAddress = memory.addressOf(control, sizeof control);
     while (size >= 16) {
         std::memcpy(request, data, 16);
         std::memcpy(control, data + 8, sizeof control);

@@ -48,9 +48,9 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture fixture;
     const std::string path(reinterpret_cast<const char*>(data), size);
-    for (bool directory : {false, true}) {
+    for (host::PathWanted wanted : {host::PathWanted::file, host::PathWanted::folder}) {
         host::ResolvedPath resolved;
-        if (fixture.drives.resolve(path, directory, resolved) == 0 && !fixture.inside(resolved.hostPath)) std::abort();
+        if (fixture.drives.resolve(path, wanted, resolved) == 0 && !fixture.inside(resolved.hostPath)) std::abort();
     }
     fs::path hostPath;
     if (fixture.drives.hostPathOf(path, hostPath) && !fixture.inside(hostPath)) std::abort();

@@ -83,7 +83,9 @@ uint16_t changeDirectory(const char* path);
 // start and the program's exit code are not reported.
 void executeProgram(const char* programPath, const char* commandTail);
 // Exchanges the interrupt vectors taken over by the program's own start-up support with
-// the values they had when it started.
+// the values they had when it started. Done around a player run, so that the player meets
+// the operating system's own Ctrl-Break and critical error handling rather than ours (which
+// only take note for this program's next call), and ours are back for the rest of the run.
 void swapVectors();
 
 // ---- Interrupts, driver calls, memory and ports -----------------------------------------
@@ -106,13 +108,14 @@ struct FarAddress {
 void callFar(FarAddress entry, FarAddress esBx);
 
 // The far address of one of the program's own buffers, for handing it to an interrupt
-// or a driver.
+// or a driver. DOS computes it from the segments and needs no size; the host PC gives each
+// buffer a segment of its own and lets an interrupt or a driver reach only size bytes
+// there.
 FarAddress farAddressOf(void* buffer, uint16_t size);
 
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value);
-void pokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 
 void outByte(uint16_t port, uint8_t value);
 void outWord(uint16_t port, uint16_t value);

@@ -3,8 +3,9 @@
 # need; with --tests, also what the tests, the benchmarks and the fuzzing need.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libsdl2-dev)
-test_packages=(clang libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool)
+build_packages=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
+                libopenmpt-dev)
+test_packages=(clang libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool genisoimage time)
 
 case "${1:-}" in
   "") wanted=("${build_packages[@]}") ;;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds QUORVIST.EXE, the real DOS program, from the same core sources:
-#   bash platform/dos/build.sh OUTPUT_FOLDER
+# Builds QUORVIST.EXE, the real DOS program, from the core sources that CMake lists (paths
+# from the top of the tree); the build runs it so:
+#   bash platform/dos/build.sh OUTPUT_FOLDER CORE_SOURCE...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 out=$1
+shift
 mkdir -p "$out/objects"
 include=$(g++ -print-file-name=include)
 flags=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -nostdlib -nostdinc -isystem "$include" -I "$top"
@@ -12,7 +14,7 @@ flags=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -nostdlib -nostdinc -isyst
        -fno-threadsafe-statics -ffunction-sections -fdata-sections -DQUORVISTA_TEXT_FILE_BUFFER=4096
        -Wall -Wextra)
 objects=()
-for source in "$top"/app/*.cpp "$top"/cdrom/*.cpp "$top"/common/*.cpp "$top"/display/*.cpp "$here/dos_contract.cpp"; do
+for source in "${@/#/$top/}" "$here/dos_contract.cpp"; do
   object="$out/objects/$(basename "$(dirname "$source")")_$(basename "$source" .cpp).o"
   g++ "${flags[@]}" -c "$source" -o "$object"
   objects+=("$object")

@@ -353,11 +353,6 @@ void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
                  : "memory");
 }
 
-void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    pokeByte(segment, offset, static_cast<uint8_t>(value & 0xFF));
-    pokeByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
-}
-
 void outByte(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "d"(port)); }
 
 void outWord(uint16_t port, uint16_t value) { asm volatile("outw %w0, %w1" : : "a"(value), "d"(port)); }

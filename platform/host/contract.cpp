@@ -28,6 +28,8 @@ void ownPath(char* buffer, uint16_t capacity) { copyOut(host::pc().ownPath, buff
 
 uint16_t openFile(const char* path, FileHandle& handle) { return host::pc().files.open(path, handle); }
 
+// The search scans the whole catalogue, and random play reads up to its line, without asking
+// for a key: the front-end gets its turn here so that their screen shows while they run.
 uint16_t readFile(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& got) {
     host::Pc& machine = host::pc();
     if (machine.frontEnd) machine.frontEnd->tick();
@@ -56,6 +58,7 @@ uint8_t readKey() {
     return machine.keyboard.take();
 }
 
+// Likewise the disc request's wait for the drive to settle, which only reads the clock.
 void readClock(ClockReading& reading) {
     host::Pc& machine = host::pc();
     if (machine.frontEnd) machine.frontEnd->tick();
@@ -86,10 +89,7 @@ void callInterrupt(uint8_t number, InterruptRegisters& registers) {
 
 void callFar(FarAddress entry, FarAddress esBx) { host::pc().cdromExtension.farCall(entry, esBx); }
 
-FarAddress farAddressOf(void* buffer, uint16_t size) {
-    const host::FarPointer pointer = host::pc().memory.addressOf(buffer, size);
-    return {pointer.offset, pointer.segment};
-}
+FarAddress farAddressOf(void* buffer, uint16_t size) { return host::pc().memory.addressOf(buffer, size); }
 
 uint8_t peekByte(uint16_t segment, uint16_t offset) { return host::pc().memory.peek(segment, offset); }
 
@@ -99,12 +99,6 @@ uint16_t peekWord(uint16_t segment, uint16_t offset) {
 }
 
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) { host::pc().memory.poke(segment, offset, value); }
-
-void pokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
-    host::AddressSpace& memory = host::pc().memory;
-    memory.poke(segment, offset, static_cast<uint8_t>(value & 0xFF));
-    memory.poke(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
-}
 
 void outByte(uint16_t port, uint8_t value) { host::pc().vga.writePort(port, value); }
 
@@ -122,9 +116,10 @@ uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
     return found;
 }
 
-void disableInterrupts() { host::pc().interruptsEnabled = false; }
+// Nothing on the host interrupts the program, so there is nothing to hold off.
+void disableInterrupts() {}
 
-void enableInterrupts() { host::pc().interruptsEnabled = true; }
+void enableInterrupts() {}
 
 void endProgram(uint8_t exitCode) { host::endRun(exitCode); }
 

@@ -18,7 +18,9 @@ Pc& pc() {
 
 void endRun(int exitCode) {
     Pc& machine = pc();
-    if (machine.frontEnd) machine.frontEnd->finish();
+    // A run whose screen could not be written where it was asked for has failed.
+    if (machine.frontEnd && !machine.frontEnd->finish()) exitCode = 1;
+    machine.playerCopies.removeFolder();
     std::fflush(stdout);
     if (machine.onEnd) machine.onEnd(exitCode);
     std::exit(exitCode);

@@ -11,6 +11,7 @@
 #include "platform/host/cdrom/extension_service.h"
 #include "platform/host/dos/drives.h"
 #include "platform/host/dos/files.h"
+#include "platform/host/dos/player_copies.h"
 #include "platform/host/frontend/front_end.h"
 #include "platform/host/machine/address_space.h"
 #include "platform/host/machine/vga.h"
@@ -28,6 +29,7 @@ struct Pc {
     AddressSpace memory{vga};
     Drives drives;
     Files files{drives};
+    PlayerCopies playerCopies;
     Console console{vga};
     Keyboard keyboard;
     Clock clock;
@@ -36,7 +38,6 @@ struct Pc {
     std::vector<std::shared_ptr<CdromDevice>> cdromDevices;
     std::unique_ptr<FrontEnd> frontEnd;
     std::string ownPath = "C:\\QUORVIST.EXE";
-    bool interruptsEnabled = true;
 
     // Called when the program ends, after the front-end has finished; exits by default.
     std::function<void(int exitCode)> onEnd;

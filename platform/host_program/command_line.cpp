@@ -12,6 +12,7 @@ namespace host {
 
 const char* const usageText =
     "usage: quorvista [options] [FOLDER]\n"
+    "       quorvista --check [options] [FOLDER]\n"
     "\n"
     "Runs the Quorvista catalogue browser on a PC of its own.\n"
     "\n"
@@ -31,6 +32,8 @@ const char* const usageText =
     "  --png FILE                headless: write the VGA picture (720x400) at the end\n"
     "  --clock HH:MM:SS.hh       the time of day at start, then one hundredth per reading\n"
     "  --cdrom-version X.YY      the version the CD-ROM extension reports (default 2.23)\n"
+    "  --check                   check the program folder and the drives given, and say\n"
+    "                            what to mend; exit code 0 when all is well, 1 otherwise\n"
     "  --demo [DIR]              make (once) and run the demo collection, in DIR or in\n"
     "                            $XDG_DATA_HOME/quorvista/demo (~/.local/share/quorvista/demo)\n"
     "  -h, --help                this text\n"
@@ -52,6 +55,7 @@ enum OptionCode {
     pngOption,
     clockOption,
     cdromVersionOption,
+    checkOption,
     demoOption,
 };
 
@@ -64,6 +68,7 @@ const struct option longOptions[] = {
     {"png", required_argument, nullptr, pngOption},
     {"clock", required_argument, nullptr, clockOption},
     {"cdrom-version", required_argument, nullptr, cdromVersionOption},
+    {"check", no_argument, nullptr, checkOption},
     {"demo", optional_argument, nullptr, demoOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -188,7 +193,11 @@ bool checkTogether(const Options& options, bool folderGiven, std::string& error)
         error = "--demo brings its own drive D:";
         return false;
     }
-    if (chosenUi(options) != Ui::headless) {
+    if (options.check && options.demo) {
+        error = "--check looks at a program folder, not at --demo";
+        return false;
+    }
+    if (chosenUi(options) != Ui::headless && !options.check) {
         const char* headlessOnly = !options.keys.empty()       ? "--keys"
                                    : !options.dumpPath.empty() ? "--dump"
                                    : !options.pngPath.empty()  ? "--png"
@@ -218,6 +227,8 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
             options.help = true;
         } else if (code == 'V') {
             options.version = true;
+        } else if (code == checkOption) {
+            options.check = true;
         } else if (code == demoOption) {
             options.demo = true;
             // The folder may also follow as the next word, as long as it is no option.

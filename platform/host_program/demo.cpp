@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/host_program/demo_collection/demo_collection.h"
+#include "platform/host_program/demo_collection/safe_folder.h"
 
 namespace host {
 
@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* completeMark = ".quorvista-demo-complete";
-// Line 3 of a configuration is never read by the system; it tells ours from the user's.
-constexpr const char* ownConfigurationMark = "written by quorvista --demo; edit lines 1 and 2 to choose a player";
+// Beside the mark once every module has been written: later runs make no noise about it.
+constexpr const char* completeMark = "complete";
+// Line 3 of a configuration is never read by the system: a word for the user.
+constexpr const char* configurationNote = "written by quorvista --demo; edit lines 1 and 2 to choose a player";
 
 std::string quotedForShell(const std::string& text) {
     std::string quoted = "'";
@@ -26,62 +27,60 @@ std::string quotedForShell(const std::string& text) {
     return quoted + "'";
 }
 
-// The first executable of that name on PATH, or "".
-std::string onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = folders.find(':', start);
-        const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return "";
-}
-
-std::string standInPlayer() {
+// Our own module player, installed beside this program.
+std::string ourPlayer() {
     std::error_code failure;
     const fs::path self = fs::read_symlink("/proc/self/exe", failure);
-    return (self.parent_path() / "quorvista-standin").string();
+    return (self.parent_path() / "quorvista-play").string();
+}
+
+// The demo writes only into a folder that was new or empty when it first came, and marks it
+// so: a folder of its own holding this mark.
+constexpr const char* markFolder = ".quorvista-demo";
+constexpr const char* markFile = "made-by";
+constexpr const char* markText =
+    "This folder was made by quorvista --demo. It rewrites here only what is missing or still as it wrote it.\n";
+
+bool claimFolder(const demo::SafeFolder& folder, demo::SafeFolder& mark, std::string& error) {
+    const std::string refusal = folder.path().string() +
+                                " holds files that quorvista --demo did not make; give it a new or empty folder";
+    if (folder.entry(markFolder) != demo::SafeFolder::Entry::missing) {
+        std::string text;
+        if (!folder.sub(markFolder, mark, error) || !mark.read(markFile, text) || text != markText) {
+            error = refusal;
+            return false;
+        }
+        return true;
+    }
+    if (!folder.empty()) {
+        error = refusal;
+        return false;
+    }
+    return folder.sub(markFolder, mark, error) && mark.create(markFile, markText, 0644, error);
+}
+
+// VORLANDA.CFG and PLAYER.SH are written when missing and rewritten only while they are byte
+// for byte what the demo wrote last (a copy is kept beside the mark): once the user has
+// edited one, it is theirs.
+bool writeOwnFile(const demo::SafeFolder& folder, const demo::SafeFolder& mark, const std::string& name,
+                  const std::string& bytes, int mode, std::string& error) {
+    const demo::SafeFolder::Entry entry = folder.entry(name);
+    if (entry == demo::SafeFolder::Entry::other) return true;
+    if (entry == demo::SafeFolder::Entry::file) {
+        std::string current, written;
+        if (!folder.read(name, current)) return true;
+        if (current != bytes && (!mark.read(name, written) || current != written)) return true;
+    }
+    return folder.replace(name, bytes, mode, error) && mark.replace(name, bytes, 0644, error);
 }
 
 // The player runs from the program folder, as the system wants it: a small script there
 // hands the arguments on, unchanged and unread, to the real program.
-bool writeConfiguration(const fs::path& folder, std::string& error) {
-    const fs::path configuration = folder / "VORLANDA.CFG";
-    std::ifstream existing(configuration);
-    std::string line, lastLine;
-    int lines = 0;
-    while (std::getline(existing, line)) {
-        lastLine = line;
-        ++lines;
-    }
-    if (lines > 0 && lastLine.find(ownConfigurationMark) == std::string::npos) return true;  // the user's own
-
-    const std::string openmpt = onPath("openmpt123");
-    const std::string program = openmpt.empty() ? standInPlayer() : openmpt;
-    const std::string options = openmpt.empty() ? "" : "--ui --progress --meters";
-
-    const fs::path script = folder / "PLAYER.SH";
-    {
-        std::ofstream out(script, std::ios::trunc);
-        out << "#!/bin/sh\nexec " << quotedForShell(program) << " \"$@\"\n";
-        if (!out) {
-            error = "cannot write " + script.string();
-            return false;
-        }
-    }
-    chmod(script.c_str(), 0755);
-    std::ofstream out(configuration, std::ios::binary | std::ios::trunc);
-    out << "PLAYER.SH\r\n" << options << "\r\n" << ownConfigurationMark << "\r\n";
-    if (!out) {
-        error = "cannot write " + configuration.string();
-        return false;
-    }
-    return true;
+bool writeConfiguration(const demo::SafeFolder& folder, const demo::SafeFolder& mark, std::string& error) {
+    const std::string script = "#!/bin/sh\nexec " + quotedForShell(ourPlayer()) + " \"$@\"\n";
+    const std::string configuration = "PLAYER.SH\r\n\r\n" + std::string(configurationNote) + "\r\n";
+    return writeOwnFile(folder, mark, "PLAYER.SH", script, 0755, error) &&
+           writeOwnFile(folder, mark, "VORLANDA.CFG", configuration, 0644, error);
 }
 
 }  // namespace
@@ -93,23 +92,28 @@ std::string defaultDemoFolder() {
 }
 
 bool prepareDemo(Options& options, std::string& error) {
-    const fs::path folder = options.demoFolder.empty() ? fs::path(defaultDemoFolder()) : fs::path(options.demoFolder);
-    if (!fs::exists(folder / completeMark)) {
-        std::fprintf(stderr, "Making the demo collection in %s\n", folder.c_str());
-        const bool made = demo::writeCollection(folder, demo::standardSeed, [](int done, int total) {
-            std::fprintf(stderr, "\r  %5d of %d modules", done, total);
-            std::fflush(stderr);
-        }, error);
-        std::fprintf(stderr, "\n");
-        if (!made) return false;
-        std::ofstream(folder / completeMark) << "made\n";
-    }
-    if (!writeConfiguration(folder, error)) return false;
-    options.programFolder = folder.string();
-    DriveOption changer{'D', {}};
-    for (int disc = 1; disc <= 4; ++disc) changer.paths.push_back((folder / ("DISC" + std::to_string(disc))).string());
-    options.cdroms.push_back(changer);
+    const fs::path path = options.demoFolder.empty() ? fs::path(defaultDemoFolder()) : fs::path(options.demoFolder);
+    demo::SafeFolder folder, mark;
+    if (!folder.open(path, error) || !claimFolder(folder, mark, error)) return false;
+    const bool complete = mark.entry(completeMark) == demo::SafeFolder::Entry::file;
+    if (!complete) std::fprintf(stderr, "Making the demo collection in %s\n", path.c_str());
+    const bool made = demo::writeCollection(folder, demo::standardSeed, [complete](int done, int total) {
+        if (complete) return;
+        std::fprintf(stderr, "\r  %5d of %d modules", done, total);
+        std::fflush(stderr);
+    }, error);
+    if (!complete) std::fprintf(stderr, "\n");
+    if (!made) return false;
+    if (!complete && !mark.replace(completeMark, "made\n", 0644, error)) return false;
+    if (!writeConfiguration(folder, mark, error)) return false;
+    options.programFolder = path.string();
     return true;
+}
+
+DriveOption demoChanger(const std::string& folder) {
+    DriveOption changer{'D', {}};
+    for (int disc = 1; disc <= 4; ++disc) changer.paths.push_back((fs::path(folder) / ("DISC" + std::to_string(disc))).string());
+    return changer;
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "platform/host_program/check.h"
 #include "platform/host_program/command_line.h"
 #include "platform/host_program/demo.h"
 #include "platform/host/pc.h"
@@ -50,11 +51,28 @@ int main(int argc, char** argv) {
         return 2;
     }
 #endif
-    if (options.demo && !host::prepareDemo(options, error)) {
+    host::Pc& machine = host::pc();
+    if (options.check) {
+        if (!host::configureDrives(machine, options, error)) {
+            std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+            return 2;
+        }
+        return host::checkCollection(machine, options, stdout, stderr);
+    }
+    if (!host::configureDrives(machine, options, error) || !host::checkFrontEnd(options, error)) {
+        std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (options.demo && (!host::prepareDemo(options, error) || !host::mapDemoDrives(machine, options, error))) {
         std::fprintf(stderr, "quorvista: %s\n", error.c_str());
         return 1;
     }
-    if (!host::configurePc(host::pc(), options, openWindow, error)) {
+    // The system goes on as it always does; the user learns where to look.
+    const std::string warning = host::startUpWarning(machine);
+    if (!warning.empty())
+        std::fprintf(stderr, "quorvista: %s; quorvista --check %s says what to mend\n", warning.c_str(),
+                     options.programFolder.c_str());
+    if (!host::openFrontEnd(machine, options, openWindow, error)) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;
     }

@@ -1,5 +1,6 @@
 #include "platform/host_program/setup.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/terminal/terminal_front_end.h"
+#include "platform/host_program/demo.h"
 
 namespace host {
 
@@ -27,66 +29,115 @@ bool folderOf(const std::string& path, fs::path& folder, std::string& error) {
     return true;
 }
 
+// A disc of a changer: a folder, or a file that holds an image (checked now, so that a bad
+// one is reported before anything runs).
+bool discOf(const std::string& path, Disc& disc, std::string& error) {
+    std::error_code failure;
+    if (fs::is_directory(path, failure)) return folderOf(path, disc.folder, error);
+    if (!fs::exists(path, failure)) {
+        error = "no such folder or disc image: " + path;
+        return false;
+    }
+    disc.image = DiscImage::openFile(path, error);
+    return disc.image != nullptr;
+}
+
 // An optical drive is named by its device node (/dev/sr0); a changer by folders.
 bool isDeviceNode(const std::string& path) {
     std::error_code failure;
     return fs::is_block_file(path, failure) || (path.rfind("/dev/", 0) == 0 && !fs::is_directory(path, failure));
 }
 
-}  // namespace
-
-bool configurePc(Pc& machine, const Options& options, const WindowOpener& openWindow, std::string& error) {
+bool mapProgramFolder(Pc& machine, const std::string& path, std::string& error) {
     fs::path folder;
-    if (!folderOf(options.programFolder, folder, error)) return false;
+    if (!folderOf(path, folder, error)) return false;
     machine.drives.map(driveC, std::make_shared<FolderDrive>(folder));
     machine.drives.setCurrentDrive(driveC);
+    return true;
+}
 
+bool mapCdrom(Pc& machine, const DriveOption& drive, std::string& error) {
+    std::shared_ptr<CdromDevice> device;
+    if (drive.paths.size() == 1 && isDeviceNode(drive.paths.front())) {
+        std::unique_ptr<OpticalDriveControl> control = openLinuxCdrom(drive.paths.front(), error);
+        if (!control) return false;
+        device = std::make_shared<OpticalDrive>(std::move(control), drive.paths.front());
+    } else {
+        std::vector<Disc> discs;
+        for (const std::string& path : drive.paths) {
+            Disc disc;
+            if (!discOf(path, disc, error)) return false;
+            discs.push_back(disc);
+        }
+        device = std::make_shared<DiscChanger>(discs);
+    }
+    const unsigned number = static_cast<unsigned>(drive.letter - 'A');
+    machine.drives.map(number, device);
+    machine.cdromExtension.attach(number, device.get());
+    machine.cdromDevices.push_back(device);
+    return true;
+}
+
+// A file we are to write at the end: its folder must let us make it, or the file itself
+// must be one we may write (a file, or a device such as /dev/stdout).
+bool writable(const std::string& path, const char* option, std::string& error) {
+    if (path.empty()) return true;
+    struct stat status;
+    const bool exists = stat(path.c_str(), &status) == 0;
+    const fs::path parent = fs::path(path).parent_path();
+    const bool canWrite = exists ? !S_ISDIR(status.st_mode) && access(path.c_str(), W_OK) == 0
+                                 : access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0;
+    if (!canWrite) error = std::string(option) + ": cannot write " + path;
+    return canWrite;
+}
+
+}  // namespace
+
+bool configureDrives(Pc& machine, const Options& options, std::string& error) {
+    if (!options.demo && !mapProgramFolder(machine, options.programFolder, error)) return false;
     for (const DriveOption& drive : options.drives) {
+        fs::path folder;
         if (!folderOf(drive.paths.front(), folder, error)) return false;
         machine.drives.map(static_cast<unsigned>(drive.letter - 'A'), std::make_shared<FolderDrive>(folder));
     }
-    for (const DriveOption& drive : options.cdroms) {
-        std::shared_ptr<CdromDevice> device;
-        if (drive.paths.size() == 1 && isDeviceNode(drive.paths.front())) {
-            std::unique_ptr<OpticalDriveControl> control = openLinuxCdrom(drive.paths.front(), error);
-            if (!control) return false;
-            device = std::make_shared<OpticalDrive>(std::move(control), drive.paths.front());
-        } else {
-            std::vector<fs::path> discs;
-            for (const std::string& path : drive.paths) {
-                if (!folderOf(path, folder, error)) return false;
-                discs.push_back(folder);
-            }
-            device = std::make_shared<DiscChanger>(discs);
-        }
-        const unsigned number = static_cast<unsigned>(drive.letter - 'A');
-        machine.drives.map(number, device);
-        machine.cdromExtension.attach(number, device.get());
-        machine.cdromDevices.push_back(device);
-    }
+    for (const DriveOption& drive : options.cdroms)
+        if (!mapCdrom(machine, drive, error)) return false;
     machine.cdromExtension.version = options.cdromVersion;
     if (options.clockStart) machine.clock.startScripted(*options.clockStart);
-
-    const Ui ui = chosenUi(options);
-    if (ui == Ui::window) {
-        if (!openWindow) {
-            error = "this program has no window front-end";
-            return false;
-        }
-        machine.frontEnd = openWindow(machine.vga, error);
-        return machine.frontEnd != nullptr;
-    }
-    if (ui == Ui::headless) {
-        machine.frontEnd =
-            std::make_unique<HeadlessFrontEnd>(machine.vga, options.keys, options.dumpPath, options.pngPath);
-    } else {
-        if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-            error = "the terminal front-end needs a terminal; use --ui headless";
-            return false;
-        }
-        machine.frontEnd = std::make_unique<TerminalFrontEnd>(machine.vga);
-    }
     return true;
+}
+
+bool checkFrontEnd(const Options& options, std::string& error) {
+    if (chosenUi(options) == Ui::terminal && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+        error = "the terminal front-end needs a terminal; use --ui headless";
+        return false;
+    }
+    return writable(options.dumpPath, "--dump", error) && writable(options.pngPath, "--png", error);
+}
+
+bool mapDemoDrives(Pc& machine, const Options& options, std::string& error) {
+    return mapProgramFolder(machine, options.programFolder, error) &&
+           mapCdrom(machine, demoChanger(options.programFolder), error);
+}
+
+bool openFrontEnd(Pc& machine, const Options& options, const WindowOpener& openWindow, std::string& error) {
+    switch (chosenUi(options)) {
+        case Ui::window:
+            if (!openWindow) {
+                error = "this program has no window front-end";
+                return false;
+            }
+            machine.frontEnd = openWindow(machine.vga, error);
+            return machine.frontEnd != nullptr;
+        case Ui::headless:
+            machine.frontEnd =
+                std::make_unique<HeadlessFrontEnd>(machine.vga, options.keys, options.dumpPath, options.pngPath);
+            return true;
+        case Ui::terminal:
+            machine.frontEnd = std::make_unique<TerminalFrontEnd>(machine.vga);
+            return true;
+    }
+    return false;
 }
 
 }  // namespace host

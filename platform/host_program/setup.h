@@ -1,4 +1,6 @@
-// Builds the host PC from the command line's options.
+// Builds the host PC from the command line's options. Everything the options name is looked
+// at before the demo writes anything: drives first, then what the front-end will need, and
+// only then the demo's own drives and the front-end itself.
 #pragma once
 
 #include <functional>
@@ -11,10 +13,20 @@
 namespace host {
 
 // Opens the window front-end: null with a reason when it cannot.
-typedef std::function<std::unique_ptr<FrontEnd>(const Vga&, std::string& error)> WindowOpener;
+typedef std::function<std::unique_ptr<FrontEnd>(const Vga& vga, std::string& error)> WindowOpener;
 
-// False with a one-line reason when a folder or device cannot be used. openWindow is empty
-// in a program built without the window front-end.
-bool configurePc(Pc& machine, const Options& options, const WindowOpener& openWindow, std::string& error);
+// Maps the program folder as C: (unless the demo brings it) and the drives given, and sets
+// the clock and the CD-ROM version. False with a reason when a folder or device cannot be used.
+bool configureDrives(Pc& machine, const Options& options, std::string& error);
+
+// False with a reason when the chosen front-end cannot run here or a file it is to write
+// cannot be written.
+bool checkFrontEnd(const Options& options, std::string& error);
+
+// Maps the demo's program folder as C: and its discs as a changer on D:.
+bool mapDemoDrives(Pc& machine, const Options& options, std::string& error);
+
+// openWindow is empty in a program built without the window front-end.
+bool openFrontEnd(Pc& machine, const Options& options, const WindowOpener& openWindow, std::string& error);
 
 }  // namespace host

@@ -1,11 +1,13 @@
+#include "app/disc_request.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/browser_state.h"
-#include "app/disc_request.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "tests/support/child_run.h"
+#include "tests/support/extension_log.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -25,19 +27,24 @@ std::string clockText(const platform::ClockReading& reading) {
     return text;
 }
 
-// The door commands the drive received, as letters: U unlock, S status, E eject, C close.
+// The door commands the drive received since the last call, in order, as letters (U unlock,
+// S status, E eject, C close), each with the seconds and hundredths the clock stood at.
 std::string doorCommands() {
     std::string text;
-    for (const host::ServedRequest& served : host::pc().cdromExtension.served) {
-        switch (served.control.empty() ? 0xFF : served.control[0]) {
-            case 1: text += served.control[1] ? "L" : "U"; break;
+    for (const testing_support::StampedRequest& stamped : testing_support::extensionLog().requests) {
+        const std::vector<uint8_t>& control = stamped.request.control;
+        switch (control.empty() ? 0xFF : control[0]) {
+            case 1: text += control[1] ? "L" : "U"; break;
             case 6: text += "S"; break;
             case 0: text += "E"; break;
             case 5: text += "C"; break;
             default: text += "?"; break;
         }
+        char at[8];
+        std::snprintf(at, sizeof at, "%02u.%02u ", stamped.at.seconds, stamped.at.hundredths);
+        text += at;
     }
-    host::pc().cdromExtension.served.clear();
+    testing_support::extensionLog().requests.clear();
     return text;
 }
 
@@ -60,7 +67,7 @@ protected:
                     requestDisc(13, 25, textOf<255>("Ins\x82rez le CD Mods Quorvista n\xF8" "2 puis pressez une touche"));
                 platform::ClockReading now;
                 platform::readClock(now);
-                log += doorCommands() + (result == DiscRequestResult::retry ? " retry " : " cancelled ") +
+                log += doorCommands() + (result == DiscRequestResult::retry ? "retry " : "cancelled ") +
                        clockText(now) + "; ";
             }
             const host::DiscChanger& changer = static_cast<host::DiscChanger&>(*host::pc().cdromDevices[0]);
@@ -80,14 +87,16 @@ TEST_F(DiscRequest, DoorPasses) {
         const char* keys;
         int count;
         bool open;
-        const char* log;
+        const char* log;  // per pass: each door command with the clock when it came, the outcome, the clock after
     } cases[] = {
         {"closed, then open on the next pass", "xy", 2, false,
-         "USE retry 10:00:06.01; USC retry 10:00:12.03; closed"},
-        {"open, Esc: closed and no wait", "\\e", 1, true, "USC cancelled 10:00:00.00; closed"},
-        {"open, another key: closed, then the wait", "x", 1, true, "USC retry 10:00:06.01; closed"},
-        {"Esc after an eject leaves the tray open", "\\e", 1, false, "USE cancelled 10:00:00.00; open"},
-        {"an extended key is a key; its scan code stays", "{Up}", 1, false, "USE retry 10:00:06.01; open waiting 72"},
+         "U00.00 S00.00 E00.00 retry 10:00:06.01; U06.02 S06.02 C06.02 retry 10:00:12.03; closed"},
+        {"open, Esc: closed and no wait", "\\e", 1, true, "U00.00 S00.00 C00.00 cancelled 10:00:00.00; closed"},
+        {"open, another key: closed, then the wait", "x", 1, true, "U00.00 S00.00 C00.00 retry 10:00:06.01; closed"},
+        {"Esc after an eject leaves the tray open", "\\e", 1, false,
+         "U00.00 S00.00 E00.00 cancelled 10:00:00.00; open"},
+        {"an extended key is a key; its scan code stays", "{Up}", 1, false,
+         "U00.00 S00.00 E00.00 retry 10:00:06.01; open waiting 72"},
     };
     for (const auto& c : cases) {
         log.clear();
@@ -100,7 +109,7 @@ TEST_F(DiscRequest, DoorPasses) {
 
 TEST_F(DiscRequest, WithoutADriveEveryPassTriesAgain) {
     const RunResult result = passes("ab\\e", 3, false, 100);
-    EXPECT_EQ(result.report, " retry 10:00:06.01;  retry 10:00:12.03;  cancelled 10:00:12.04; closed");
+    EXPECT_EQ(result.report, "retry 10:00:06.01; retry 10:00:12.03; cancelled 10:00:12.04; closed");
 }
 
 TEST(WaitFor, EndsAtTheFirstReadingAtOrAfterTheTarget) {

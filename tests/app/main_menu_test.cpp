@@ -31,11 +31,12 @@ protected:
 };
 
 TEST_F(MainMenu, TitleScreenCellByCell) {
-    const RunResult result = run("");
+    const RunResult result = run("", testing_support::displaySetUp);
     EXPECT_EQ(result.exitCode, 255);
     ExpectedScreen expected;
     expected.titleScreen(1);
     EXPECT_EQ(testing_support::firstDifference(result.screen, expected.cells()), "");
+    EXPECT_EQ(result.report, "system font hidden 20,22,20");
 }
 
 TEST_F(MainMenu, KeysMoveTheHighlight) {

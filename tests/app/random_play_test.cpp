@@ -39,9 +39,11 @@ protected:
         program.write("VORLANDA.DAT", numberedCatalogue(12238));
     }
 
-    RunResult play(const std::string& keys, int lines = 12238) {
+    RunResult play(const std::string& keys, int lines = 12238,
+                   std::function<void(host::Pc&, int)> afterPlay = nullptr) {
         if (lines != 12238) program.write("VORLANDA.DAT", numberedCatalogue(lines));
         RunSetup setup;
+        setup.afterPlay = std::move(afterPlay);
         setup.programFolder = program.path();
         setup.cdroms = {{'D', {disc.path()}}};
         setup.keys = keys;
@@ -107,7 +109,7 @@ TEST_F(RandomPlay, DrawsStayInTheDiscsRanges) {
 
 TEST_F(RandomPlay, DiscThreeTossesACoinBetweenItsCollections) {
     disc.write(probes[2], "probe");
-    play(std::string(200, 'x') + "\\e");
+    play(std::string(300, 'x') + "\\e");
     std::map<std::string, int> perFolder;
     for (const auto& [folder, line] : draws()) {
         ++perFolder[folder];
@@ -120,9 +122,11 @@ TEST_F(RandomPlay, DiscThreeTossesACoinBetweenItsCollections) {
             EXPECT_LE(line, 9741);
         }
     }
-    EXPECT_EQ(perFolder["AUTHORS.R-Z"] + perFolder["GROUPS"], 200);
-    EXPECT_GT(perFolder["AUTHORS.R-Z"], 60);
-    EXPECT_GT(perFolder["GROUPS"], 60);
+    EXPECT_EQ(perFolder["AUTHORS.R-Z"] + perFolder["GROUPS"], 300);
+    // A fair coin falls within 40 to 60 % for either side (3.4 standard deviations); a draw
+    // weighted by the collections' sizes (64 to 36) gives the groups about 108 of 300.
+    EXPECT_GE(perFolder["AUTHORS.R-Z"], 120);
+    EXPECT_GE(perFolder["GROUPS"], 120);
 }
 
 TEST_F(RandomPlay, TheFirstProbeFoundWins) {
@@ -149,6 +153,23 @@ TEST_F(RandomPlay, EscBetweenTwoModulesEndsItWithTheDisplaySetUp) {
     EXPECT_EQ(draws().size(), 2u);
     EXPECT_EQ(result.report, "hidden 22");
     EXPECT_EQ(result.text(1, 12, 80), std::string(80, ' ')) << "a blank screen until the menu draws";
+}
+
+TEST_F(RandomPlay, WithNoKeyWaitingItPlaysOnUntilEsc) {
+    disc.write(probes[0], "probe");
+    const struct {
+        std::map<int, uint8_t> typedAfterPlay;
+        size_t plays;
+    } cases[] = {{{{1, 27}}, 1}, {{{3, 27}}, 3}, {{{1, 'x'}, {2, 27}}, 2}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(program.path() / "player.log");
+        const RunResult result = play("", 12238, [&c](host::Pc& machine, int play) {
+            const auto typed = c.typedAfterPlay.find(play);
+            if (typed != c.typedAfterPlay.end()) machine.keyboard.press(typed->second);
+        });
+        EXPECT_EQ(draws().size(), c.plays) << c.typedAfterPlay.rbegin()->first;
+        EXPECT_EQ(result.console, "returned\n") << c.typedAfterPlay.rbegin()->first;
+    }
 }
 
 TEST_F(RandomPlay, AnExtendedKeyIsDroppedOneCodeAtATime) {

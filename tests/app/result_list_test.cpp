@@ -1,10 +1,12 @@
+#include "app/result_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "app/browser_state.h"
 #include "app/catalogue.h"
-#include "app/result_list.h"
 #include "app/result_table.h"
 #include "tests/support/child_run.h"
 #include "tests/support/expected_screen.h"
@@ -23,8 +25,11 @@ protected:
 
     // Shows a list of `hits` entries named E1, E2, ... (author E<n>, name N<n>, title T<n>,
     // disc 1), with the changes given, and types the keys.
-    RunResult list(int hits, const std::string& keys, std::function<void()> change = nullptr) {
+    RunResult list(int hits, const std::string& keys, std::function<void()> change = nullptr,
+                   std::function<void(host::Pc&, int)> afterPlay = nullptr) {
         RunSetup setup;
+        setup.afterPlay = std::move(afterPlay);
+        setup.report = testing_support::displaySetUp;
         setup.programFolder = program.path();
         setup.cdroms = {{'D', {disc.path()}}};
         setup.keys = keys;
@@ -72,15 +77,8 @@ TEST_F(ResultList, KeyRules) {
     for (const auto& c : cases) EXPECT_EQ(topAuthor(list(c.hits, c.keys)), c.top) << c.hits << " " << c.keys;
 }
 
-TEST_F(ResultList, TheScreenCellByCell) {
-    const RunResult result = list(2, "", [] {
-        resultTable.author[0].assign("ABCDEFGHIJKLMNOPQRSTUVW");  // 23
-        resultTable.title[0].assign("12345678901234567890");       // 20
-        resultTable.name[0].assign("ABCDEFGH");                    // 8
-        resultTable.discCode[1] = 30;
-    });
-    testing_support::ExpectedScreen expected;
-    expected.blocks(7);
+// The list's frame, headings and empty rows, over what the screen held.
+void listFrame(testing_support::ExpectedScreen& expected) {
     expected.frame(5, 9, 75, 20);
     expected.put(5, 8, 0, 4, "          Auteur                 titre              fichier      CD");
     expected.put(22, 23, 2, 4, "Esc: menu / Entr\x82" "e: jouer le morceau");
@@ -92,17 +90,31 @@ TEST_F(ResultList, TheScreenCellByCell) {
         expected.put(57, row, 14, 4, std::string(9, ' '));
         expected.put(70, row, 14, 4, " ");
     }
-    expected.put(7, 10, 14, 4, "ABCDEFGHIJKLMNOPQRSTUVW");
-    expected.put(33, 10, 14, 4, "12345678901234567890");
-    expected.put(57, 10, 14, 4, "ABCDEFGH");
-    expected.put(70, 10, 14, 4, "1");
-    expected.put(7, 11, 14, 4, "E2");
-    expected.put(33, 11, 14, 4, "T2");
-    expected.put(57, 11, 14, 4, "N2");
-    expected.put(70, 11, 14, 4, "3");
-    std::vector<uint8_t> want = expected.cells();
-    for (int i = 0; i < 6 * 160; ++i) want[i] = result.screen[i];
-    EXPECT_EQ(testing_support::firstDifference(result.screen, want), "");
+}
+
+// The entry's texts in a row of the list.
+void listRow(testing_support::ExpectedScreen& expected, int row, const std::string& author, const std::string& title,
+             const std::string& name, const char* disc) {
+    expected.put(7, row, 14, 4, author);
+    expected.put(33, row, 14, 4, title);
+    expected.put(57, row, 14, 4, name);
+    expected.put(70, row, 14, 4, disc);
+}
+
+TEST_F(ResultList, TheScreenCellByCell) {
+    const RunResult result = list(2, "", [] {
+        resultTable.author[0].assign("ABCDEFGHIJKLMNOPQRSTUVW");  // 23
+        resultTable.title[0].assign("12345678901234567890");      // 20
+        resultTable.name[0].assign("ABCDEFGH");                   // 8
+        resultTable.discCode[1] = 30;
+    });
+    testing_support::ExpectedScreen expected;
+    expected.blocks(7);
+    listFrame(expected);
+    listRow(expected, 10, "ABCDEFGHIJKLMNOPQRSTUVW", "12345678901234567890", "ABCDEFGH", "1");
+    listRow(expected, 11, "E2", "T2", "N2", "3");
+    expected.put(1, 1, 7, 0, std::string(6 * 80, ' '));  // the blanks the run started with
+    EXPECT_EQ(testing_support::firstDifference(result.screen, expected.cells()), "");
 }
 
 TEST_F(ResultList, EnterPlaysTheTopEntryAndTheListStartsAgain) {
@@ -115,6 +127,38 @@ TEST_F(ResultList, EnterPlaysTheTopEntryAndTheListStartsAgain) {
     EXPECT_EQ(result.text(7, 19, 3), "E10");
     EXPECT_EQ(result.text(27, 4, 27), "Mods Quorvista Data Manager");
     EXPECT_EQ(result.text(5, 8, 16), "          Auteur");
+}
+
+// A player that leaves the VGA as a graphics mode would: every plane written through the
+// A000h window (the text and the font gone), palette entry 4 red, the cursor shown.
+void leaveAGraphicsMode(host::Pc& machine, int) {
+    host::Vga& vga = machine.vga;
+    for (auto [port, index, value] : {std::tuple<uint16_t, uint8_t, uint8_t>{0x3C4, 2, 0x0F},
+                                      {0x3C4, 4, 0x06},
+                                      {0x3CE, 5, 0x00},
+                                      {0x3CE, 6, 0x05}}) {
+        vga.writePort(port, index);
+        vga.writePort(static_cast<uint16_t>(port + 1), value);
+    }
+    for (uint32_t offset = 0; offset < 0x10000; ++offset) vga.writeWindow(offset, 0x55);
+    vga.writePort(0x3C8, 4);
+    for (uint8_t v : {63, 0, 0}) vga.writePort(0x3C9, v);
+    vga.setCursorShape(0x0607);
+}
+
+TEST_F(ResultList, AfterAPlayTheDisplayIsSetUpAndTheWholeScreenRedrawn) {
+    disc.write("MODULES/AUTHORS.A-F/E3/N3.MOD", "module");
+    const RunResult result = list(20, "{Down}{Down}\\r", nullptr, leaveAGraphicsMode);
+    ASSERT_EQ(testing_support::playerRuns(program.path()).size(), 1u);
+    EXPECT_EQ(result.report, "system font hidden 20,22,20");
+    testing_support::ExpectedScreen expected;
+    expected.title();
+    listFrame(expected);
+    for (int entry = 1; entry <= 10; ++entry) {
+        const std::string n = std::to_string(entry);
+        listRow(expected, 9 + entry, "E" + n, "T" + n, "N" + n, "1");
+    }
+    EXPECT_EQ(testing_support::firstDifference(result.screen, expected.cells()), "");
 }
 
 TEST_F(ResultList, GroupsAreLookedForUnderGroups) {

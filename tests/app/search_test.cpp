@@ -79,36 +79,36 @@ TEST_F(Search, TheScreen) {
     expected.frame(15, 8, 65, 11);
     expected.put(18, 9, 15, 4, "cha\x8Cne de recherche (2 \x85 8 chars)  \x10        \x11");
     expected.put(54, 9, 4, 4, "        ");
-    // Rows 1 to 6 were the console's: the search draws nothing there.
-    std::vector<uint8_t> got = result.screen;
-    std::vector<uint8_t> want = expected.cells();
-    for (int i = 0; i < 6 * 160; ++i) want[i] = got[i];
-    EXPECT_EQ(testing_support::firstDifference(got, want), "");
+    // Rows 1 to 6 keep the blanks the run started with: the search draws nothing there.
+    expected.put(1, 1, 7, 0, std::string(6 * 80, ' '));
+    EXPECT_EQ(testing_support::firstDifference(result.screen, expected.cells()), "");
     EXPECT_EQ(result.exitCode, 255);
 }
 
 TEST_F(Search, InputCycles) {
     const struct {
         const char* keys;
-        const char* field;
+        const char* field;    // columns 54 to 62: the eight characters and the closing mark
         const char* outcome;  // what runSearch returned, or "" when it was still waiting
     } cases[] = {
-        {"\\r", "        ", ""},
-        {"z\\r", "z       ", ""},
-        {"zq\\r", "zq      ", "1 "},
-        {"\\bzq", "zq      ", ""},
-        {"zqx\\b\\b\\bzq", "zq      ", ""},
-        {"abcdefghi", "abcdefgh", ""},
-        {"zq{Up}{F5}", "zq      ", ""},
-        {"zq\\x82", "zq\x82     ", ""},
-        {"zq\\e", "zq      ", "0 "},
-        {"\\e", "        ", "0 "},
-        {"zqwertyu9\\r", "zqwertyu", "0 "},
+        {"\\r", "        \x11", ""},
+        {"z\\r", "z       \x11", ""},
+        {"zq\\r", "zq      \x11", "2 "},
+        {"\\bzq", "zq      \x11", ""},
+        {"zqx\\b\\b\\bzq", "zq      \x11", ""},
+        {"abcdefghi", "abcdefgh\x11", ""},
+        {"zq{Up}{F5}", "zq      \x11", ""},
+        {"zq\\x82", "zq\x82     \x11", ""},
+        {"zq\\e", "zq      \x11", "0 "},
+        {"\\e", "        \x11", "0 "},
+        // The ninth character is dropped: the eight are found in the last line.
+        {"zqwertyu9\\r", "zqwertyu\x11", "1 "},
     };
+    const std::string catalogue = catalogueOf(5, {2}) + catalogueLine("W\\X.MOD", "zqwertyu");
     for (const auto& c : cases) {
         returned.clear();
-        const RunResult result = search(c.keys, catalogueOf(5, {2}));
-        EXPECT_EQ(result.text(54, 9, 8), c.field) << c.keys;
+        const RunResult result = search(c.keys, catalogue);
+        EXPECT_EQ(result.text(54, 9, 9), c.field) << c.keys;
         EXPECT_EQ(result.attribute(54, 9), c.field[0] == ' ' ? 0x44 : 0x4E) << c.keys;
         EXPECT_EQ(result.report.substr(0, result.report.find("hits")), std::string("returned=") + c.outcome) << c.keys;
     }
@@ -141,11 +141,16 @@ TEST_F(Search, StopsAtTheFiveHundredthHit) {
     EXPECT_EQ(result.report, "returned=500 hits=500 filled=500 first=AUTHOR1|F1|Tune|1");
 }
 
+TEST_F(Search, EachSearchStartsWithAnEmptyText) {
+    const RunResult result = search("zq\\rab", catalogueOf(3, {1}), 2);
+    EXPECT_EQ(result.text(54, 9, 9), "ab      \x11");
+}
+
 TEST_F(Search, FiguresCarryOverToTheNextSearch) {
     // The first search leaves 2 % and 1 hit; the next one's first line writes 0 over both.
     const RunResult result = search("zq\\rzq\\r", catalogueOf(200, {1}), 2, catalogueOf(10));
     EXPECT_EQ(figures(result), "0  |0  ");
-    EXPECT_EQ(result.report.substr(0, 14), "returned=1 0 h");
+    EXPECT_EQ(result.report, "returned=1 0 hits=0 filled=0") << "the first search's entry is gone";
 }
 
 TEST_F(Search, MatchingFoldsOnlyAtoZ) {
@@ -183,11 +188,15 @@ TEST_F(Search, OddCataloguesAreReadByTheLineRules) {
         const char* report;
     } cases[] = {
         {"LF-only ends make one line", "A\\B.MOD\nC\\ZQ.MOD\n", "returned=1 hits=1 filled=1 first=A\\B.MOD\nC|ZQ|"},
-        {"Ctrl-Z inside a line", catalogueLine("A\\ONE.MOD", "x") + "A\\T\x1AWO.MOD zq\r\n", "returned=0 hits=0 filled=0"},
+        {"Ctrl-Z inside a line", catalogueLine("A\\ONE.MOD", "x") + "A\\T\x1AWO.MOD zq\r\n",
+         "returned=0 hits=0 filled=0"},
         {"a match beyond column 255 is cut off", long300 + "\r\n", "returned=0 hits=0 filled=0"},
         {"every byte value", "zq" + everyByte, "returned=1 hits=1 filled=1"},
         {"an empty file", "", "returned=0 hits=0 filled=0"},
-        {"no last line end", catalogueLine("A\\ONE.MOD", "x") + "A\\ZQ.MOD", "returned=1 hits=1 filled=1 first=A|ZQ||1"},
+        {"a line that is the text alone", "zq\r\n", "returned=1 hits=1 filled=1"},
+        {"the text in the line's last two characters", "A\\ONE.MOD xzq\r\n", "returned=1 hits=1 filled=1"},
+        {"no last line end", catalogueLine("A\\ONE.MOD", "x") + "A\\ZQ.MOD",
+         "returned=1 hits=1 filled=1 first=A|ZQ||1"},
     };
     for (const auto& c : cases) {
         returned.clear();

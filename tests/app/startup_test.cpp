@@ -110,6 +110,18 @@ TEST(Startup, TheLastCdRomDriveThatAnswersWins) {
     folder.write("VORLANDA.DAT", catalogue);
     folder.write("VORLANDA.CFG", "P.EXE\r\n\r\n");
     TempFolder disc;
+    // Drives B: to Z: are asked, A: never.
+    const struct {
+        std::vector<char> letters;
+        const char* drive;
+    } cases[] = {
+        {{'A'}, "drive=100 "}, {{'B'}, "drive=1 "}, {{'Z'}, "drive=25 "}, {{'D', 'E'}, "drive=4 "}, {{}, "drive=100 "}};
+    for (const auto& c : cases) {
+        std::vector<std::pair<char, std::vector<std::filesystem::path>>> cdroms;
+        for (char letter : c.letters) cdroms.push_back({letter, {disc.path()}});
+        const RunResult result = start(folder, cdroms);
+        EXPECT_EQ(result.report.substr(0, std::string(c.drive).size()), c.drive) << result.report;
+    }
     const RunResult two = start(folder, {{'D', {disc.path()}}, {'E', {disc.path()}}});
     EXPECT_NE(two.report.find("drive=4 folder=E:\\MODULES\\AUTHORS.A-F\\"), std::string::npos) << two.report;
     EXPECT_NE(two.report.find("programFolder=C:\\"), std::string::npos) << two.report;

@@ -1,13 +1,15 @@
+#include "cdrom/extension.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "cdrom/door.h"
-#include "cdrom/extension.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host_program/command_line.h"
 #include "tests/support/child_run.h"
+#include "tests/support/extension_log.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -21,7 +23,7 @@ using testing_support::TempFolder;
 // (with the driver's index behind it).
 std::string callsSoFar() {
     std::string text;
-    for (const host::ExtensionCall& call : host::pc().cdromExtension.calls) {
+    for (const host::ExtensionCall& call : testing_support::extensionLog().calls) {
         if (call.farCall) {
             text += call.function == host::ExtensionService::strategyOffset ? "s" : "i";
             text += std::to_string((call.drive - 0x0C00) / 0x10);
@@ -42,7 +44,7 @@ std::string callsSoFar() {
 
 struct Route {
     uint16_t version = 0x0217;
-    host::VersionAnswer answer = host::VersionAnswer::normal;
+    bool versionCallFails = false;
     std::vector<char> drives = {'D'};
     uint8_t secondSubunit = 0;
     bool noDrives = false;
@@ -55,7 +57,10 @@ RunResult requests(const Route& route, uint16_t drive) {
     setup.programFolder = disc.path();
     setup.configure = [&route, &disc](host::Pc& machine) {
         machine.cdromExtension.version = route.version;
-        machine.cdromExtension.versionAnswer = route.answer;
+        if (route.versionCallFails)
+            testing_support::extensionLog().answer = [](platform::InterruptRegisters& registers) {
+                if (registers.ax == 0x150C) registers.flags |= platform::carryFlag;
+            };
         machine.cdromExtension.installedWithoutDrives = route.noDrives;
         for (size_t i = 0; i < route.drives.size(); ++i) {
             auto device = std::make_shared<host::DiscChanger>(std::vector<std::filesystem::path>{disc.path()});
@@ -89,8 +94,8 @@ TEST(ExtensionRoutes, ChosenByTheVersionAskedOnce) {
         {"0200h (2.00): direct, drive numbers from 150Dh", {0x0200}, "C 0 1 D s0 i0 s0 i0 "},
         {"020Fh (2.15): direct, drive numbers from 150Dh", {0x020F}, "C 0 1 D s0 i0 s0 i0 "},
         {"01FFh, below 2.00: direct, consecutive drives", {0x01FF}, "C 0 1 s0 i0 s0 i0 "},
-        {"version 0 taken as 1.00", {0x0217, host::VersionAnswer::zero}, "C 0 1 s0 i0 s0 i0 "},
-        {"failing version call", {0x0217, host::VersionAnswer::fails}, "C 0 1 s0 i0 s0 i0 "},
+        {"version 0 taken as 1.00", {0x0000}, "C 0 1 s0 i0 s0 i0 "},
+        {"failing version call", {0x0217, true}, "C 0 1 s0 i0 s0 i0 "},
     };
     for (const auto& c : cases) {
         const RunResult result = requests(c.route, 3);
@@ -141,8 +146,9 @@ TEST(ExtensionRoutes, TheSecondOfTwoDrivesOnTheDirectRoute) {
     };
     setup.body = [] { ejectDisc(5); };
     setup.report = [] {
-        const auto& served = host::pc().cdromExtension.served;
-        return served.size() == 1 ? std::to_string(served[0].drive) + " subunit " + std::to_string(served[0].request[1])
+        const auto& served = testing_support::extensionLog().requests;
+        return served.size() == 1 ? std::to_string(served[0].request.drive) + " subunit " +
+                                        std::to_string(served[0].request.request[1])
                                   : std::string("none");
     };
     EXPECT_EQ(runChild(setup).report, "5 subunit 3");
@@ -156,7 +162,9 @@ TEST(ExtensionRoutes, NoDriverReached) {
         const char* report;
     } cases[] = {
         {"not a CD-ROM drive, direct route", {0x0200}, 2, "C 0 1 D | FFFF:06EE FFFF:06EE "},
-        {"no drive at all: the install check is not repeated", {0x0200, host::VersionAnswer::normal, {}, 0, true}, 3,
+        {"no drive at all: the install check is not repeated",
+         {0x0200, false, {}, 0, true},
+         3,
          "C 0 1 D | FFFF:06EE FFFF:06EE "},
         {"not its drive on function 1510h: the status as it was", {0x0217}, 2, "C X X | 0000:06EE 0000:06EE "},
     };
@@ -201,7 +209,8 @@ TEST(DoorCommands, RequestAndControlBlocks) {
     };
     setup.report = [] {
         std::string text;
-        for (const host::ServedRequest& served : host::pc().cdromExtension.served) {
+        for (const testing_support::StampedRequest& stamped : testing_support::extensionLog().requests) {
+            const host::ServedRequest& served = stamped.request;
             char line[96];
             const auto& r = served.request;
             std::snprintf(line, sizeof line, "len=%u cmd=%u media=%u count=%u sector=%u volume=%u%u%u%u control=",

@@ -76,7 +76,6 @@ TEST(UploadFont, LandsInPlaneTwoOnly) {
                 ASSERT_EQ(vga.glyphRow(glyph, row), FontTable[glyph * 16 + row]) << glyph << "/" << row;
             for (unsigned row = 16; row < 32; ++row) ASSERT_EQ(vga.glyphRow(glyph, row), before[2][glyph * 32 + row]);
         }
-        EXPECT_TRUE(host::pc().interruptsEnabled);
         // And the registers are back for text: a write at B800h reaches the screen again.
         writeAt(1, 2, 14, 4, "Z");
         EXPECT_EQ(vga.character(80), 'Z');

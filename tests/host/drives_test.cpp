@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/host/dos/drives.h"
 #include "platform/host/dos/files.h"
 #include "platform/platform.h"
+#include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -84,6 +86,31 @@ TEST_F(DrivesTest, OnlyRegularFilesOpen) {
     EXPECT_EQ(open("C:\\PIPE.MOD"), platform::dosError::fileNotFound);
     EXPECT_EQ(open("C:\\TOPIPE.MOD"), platform::dosError::fileNotFound);
     EXPECT_EQ(open("C:\\TOP.TXT"), platform::dosError::none);
+}
+
+// Mode 311: names can be looked up but not listed. Root reads any folder, so the lookups run
+// as nobody.
+TEST_F(DrivesTest, AFolderThatCannotBeListedIsStillSearched) {
+    folder.write("LOCKED/VORLANDA.DAT", "catalogue");
+    folder.write("LOCKED/vorlanda.cfg", "configuration");
+    folder.write("LOCKED/Mixed.Txt", "mixed");
+    fs::permissions(folder.path(), fs::perms(0711));
+    fs::permissions(folder.path() / "LOCKED", fs::perms(0311));
+    testing_support::inChild([&] {
+        if (getuid() == 0) {
+            ASSERT_TRUE(setgid(65534) == 0 && setuid(65534) == 0);
+        }
+        std::error_code failure;
+        fs::directory_iterator listing(folder.path() / "LOCKED", failure);
+        ASSERT_TRUE(failure) << "the folder can be listed after all";
+        EXPECT_EQ(open("C:\\LOCKED\\VORLANDA.DAT"), platform::dosError::none);
+        EXPECT_EQ(open("C:\\locked\\Vorlanda.Dat"), platform::dosError::none);
+        EXPECT_EQ(open("C:\\LOCKED\\VORLANDA.CFG"), platform::dosError::none);
+        // Neither in capitals nor in small letters: only a listing could find it.
+        EXPECT_EQ(open("C:\\LOCKED\\MIXED.TXT"), platform::dosError::fileNotFound);
+        EXPECT_EQ(open("C:\\LOCKED\\NOPE.DAT"), platform::dosError::fileNotFound);
+    });
+    fs::permissions(folder.path() / "LOCKED", fs::perms(0755));
 }
 
 TEST_F(DrivesTest, HostPathsForThePlayer) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <tuple>
+
 #include "display/display_setup.h"
 #include "display/screen.h"
 #include "platform/host/frontend/png_file.h"
@@ -87,6 +91,45 @@ TEST_F(VgaPicture, TheCursorShowsOnlyWhenVisible) {
         EXPECT_EQ(pixel(1, 1, 0, 15), 0xAAAAAAu) << "the standard mode's cursor, light grey on black";
         EXPECT_EQ(pixel(1, 1, 0, 13), 0x000000u);
     });
+}
+
+// The window draws again only when the sources change, so no change of the picture may
+// leave them the same.
+TEST(VgaPictureSources, EveryChangeOfThePictureChangesThem) {
+    const struct {
+        const char* what;
+        std::function<void(host::Vga&)> change;
+    } cases[] = {
+        {"a character", [](host::Vga& vga) { vga.setCell(1999, 'A', 0x07); }},
+        {"an attribute", [](host::Vga& vga) { vga.setCell(80, ' ', 0x70); }},
+        {"a glyph row",
+         [](host::Vga& vga) {
+             // Plane 2 alone at A0000h, as a font upload maps it.
+             for (const auto& [port, index, value] : {std::tuple{0x3C4, 2, 0x04}, std::tuple{0x3C4, 4, 0x07},
+                                                      std::tuple{0x3CE, 5, 0x00}, std::tuple{0x3CE, 6, 0x04}}) {
+                 vga.writePort(static_cast<uint16_t>(port), static_cast<uint8_t>(index));
+                 vga.writePort(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value));
+             }
+             vga.writeWindow(' ' * 32 + 3, 0x18);
+         }},
+        {"a colour",
+         [](host::Vga& vga) {
+             vga.writePort(0x3C8, 7);
+             for (int i = 0; i < 3; ++i) vga.writePort(0x3C9, 63);
+         }},
+        {"the cursor moved", [](host::Vga& vga) { vga.setCursorCell(100); }},
+        {"the cursor hidden", [](host::Vga& vga) { vga.setCursorShape(0x2000); }},
+    };
+    for (const auto& c : cases) {
+        auto vga = std::make_unique<host::Vga>();
+        vga->setTextMode();
+        const std::vector<uint32_t> picture = host::textModePicture(*vga);
+        const std::vector<uint8_t> sources = host::textModePictureSources(*vga);
+        EXPECT_EQ(host::textModePictureSources(*vga), sources) << "unchanged";
+        c.change(*vga);
+        ASSERT_NE(host::textModePicture(*vga), picture) << c.what << ": the change shows";
+        EXPECT_NE(host::textModePictureSources(*vga), sources) << c.what;
+    }
 }
 
 TEST(Png, WrittenAndReadableBack) {

@@ -97,6 +97,7 @@ TEST(CommandLine, MistakesAreRefusedWithTheirReason) {
         {{"--cd=x"}, "unknown or ambiguous option --cd=x"},  // --cdrom or --cdrom-version
         {{"-x"}, "unknown option -x"},
         {{"--help=me"}, "--help takes no value"},
+        {{"--check=yes"}, "--check takes no value"},
         {{"--cdrom"}, "--cdrom needs a value"},
         {{"--ui"}, "--ui needs a value"},
         {{"--cdrom", "D"}, "a drive is given as L=PATH, not \"D\""},
@@ -111,6 +112,7 @@ TEST(CommandLine, MistakesAreRefusedWithTheirReason) {
         {{"a", "b"}, "only one program folder can be given"},
         {{"--demo", "/d", "folder"}, "--demo brings its own program folder"},
         {{"--demo", "--cdrom", "d=/x"}, "--demo brings its own drive D:"},
+        {{"--check", "--demo"}, "--check looks at a program folder, not at --demo"},
         {{"--cdrom", "C=/x"}, "drive C: is the program folder (give it as FOLDER)"},
         {{"--drive", "c=/x"}, "drive C: is the program folder (give it as FOLDER)"},
         {{"--cdrom", "A=/x"}, "drive A: cannot be a CD-ROM drive: the system looks for one from B: on"},
@@ -151,6 +153,23 @@ TEST(KeyScript, NamedKeysAndEscapes) {
         std::vector<uint8_t> codes;
         std::string error;
         EXPECT_FALSE(host::parseKeyScript(bad, codes, error)) << bad;
+    }
+}
+
+TEST(KeyScript, ErrorsQuoteTheScriptInWholeCharacters) {
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"ééé{Nope}", "unknown key name at \"{Nope}\""},
+        {"é{Nope}ééééééé", "unknown key name at \"{Nope}éééééé\""},
+        {"ab\\é", "unknown escape \\é"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> codes;
+        std::string error;
+        EXPECT_FALSE(host::parseKeyScript(c.script, codes, error)) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
     }
 }
 

@@ -1,27 +1,78 @@
 #!/usr/bin/env bash
-# The real DOS program in DOSBox (under Xvfb, keys typed with xdotool): start-up finds the
-# CD-ROM drive, a search finds a known entry, Enter starts the DOS test player with the
-# expected tail and the CD-ROM drive's current directory set to the author folder, Esc and
-# Esc leave with exit code 0; and DOSBox's picture of the title screen matches the host's.
-#   dos_under_dosbox.sh QUORVIST.EXE TESTPLAY.COM QUORVISTA MAKE_DEMO_COLLECTION COMPARE_CAPTURE
+# The real DOS program in DOSBox (under Xvfb, keys typed with xdotool), four runs in one
+# DOSBox session with disc 3 of the demo collection in drive D:
+#   1. the CD-ROM extension as DOSBox gives it (2.23: requests through function 1510h): the
+#      title screen, the search screen and the result list pixel for pixel as the host draws
+#      them (the ninth column of each cell aside); a play from the list, the test player
+#      recording the tail and the directories; random play of several modules of disc 3 until
+#      Esc; the disc request for an entry of disc 1 (the message, a key, the six-second wait,
+#      the prompt again, Esc); exit code 0;
+#   2. TESTRES V=0200 (2.00: requests straight into DOSBox's driver, drive numbers from 150Dh):
+#      search, play, the disc request again, exit code 0;
+#   3. TESTRES V=0000 (BX = 0, taken as 1.00: consecutive drive numbers): search, play; then
+#      character E0h typed as Alt and 224 on the keypad stays in the search text; exit code 0;
+#   4. TESTRES B=55: Ctrl-Break three seconds in, at the title screen, ends the program at its
+#      key read with exit code 255.
+# Before runs 1 to 3 DOORTEST.EXE sends the door commands by that run's route: DOSBox's
+# driver must answer every one of them, alike on all routes.
+#   dos_under_dosbox.sh DOS_BUILD_FOLDER QUORVISTA MAKE_DEMO_COLLECTION COMPARE_CAPTURE
+# With KEEP=1 in the environment its work folder (captures, records, DOSBox set-up) is kept.
 set -u
-exe=$1 player=$2 host=$3 make_demo=$4 compare=$5
+dos=$1 host=$2 make_demo=$3 compare=$4
 work=$(mktemp -d)
 display=$((90 + $$ % 100))
 cleanup() {
   [ -n "${dosbox_pid:-}" ] && kill "$dosbox_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
+  [ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"
 }
 trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+now() { date +%s.%N; }
+# Seconds from the time A to the time B, with two decimals.
+between() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+# A run's exit code as the batch wrote it.
+exit_code() { tr -d '\r ' < "$work/c/RC$1.TXT" 2>/dev/null || echo none; }
 
-"$make_demo" "$work/demo" || exit 1
+"$make_demo" "$work/demo" > /dev/null || exit 1
+disc=$work/demo/DISC3
 mkdir -p "$work/c" "$work/captures"
-cp "$exe" "$player" "$work/demo/VORLANDA.DAT" "$work/c/"
+cp "$dos/QUORVIST.EXE" "$dos/TESTPLAY.COM" "$dos/TESTRES.COM" "$dos/DOORTEST.EXE" "$work/demo/VORLANDA.DAT" "$work/c/"
 printf 'TESTPLAY.COM\r\n-x\r\n' > "$work/c/VORLANDA.CFG"
-cat > "$work/dosbox.conf" <<CONF
+
+# The host's pictures of the same screens.
+picture() {  # NAME KEYS
+  "$host" --ui headless --cdrom "D=$disc" --keys "$2" --png "$work/host-$1.png" "$work/c" > /dev/null 2>&1
+  [ -s "$work/host-$1.png" ] || { echo "FAIL: the host drew no $1 picture"; exit 1; }
+}
+picture title ''
+picture search '\rkivel'
+picture results '\rkivel\r'
+picture disc-request '\raerodrom\r\r'
+picture typed-e0 '\rab\xE0'
+
+# Each run's exit code into RCn.TXT, the test player's records into PLAYEDn.TXT.
+run() {  # N [RESIDENT OPTIONS]
+  [ -n "${2:-}" ] && echo "TESTRES $2"
+  [ "$1" -le 3 ] && printf 'DOORTEST.EXE\nren DOORS.TXT DOORS%s.TXT\n' "$1"
+  cat <<RUN
+QUORVIST.EXE
+if errorlevel 255 goto b$1
+if errorlevel 1 goto n$1
+echo 0 > RC$1.TXT
+goto e$1
+:b$1
+echo 255 > RC$1.TXT
+goto e$1
+:n$1
+echo other > RC$1.TXT
+:e$1
+if exist PLAYED.TXT ren PLAYED.TXT PLAYED$1.TXT
+RUN
+}
+{
+  cat <<CONF
 [sdl]
 output=surface
 [dosbox]
@@ -31,55 +82,182 @@ memsize=16
 cycles=max
 [autoexec]
 mount c $work/c
-mount d $work/demo/DISC3 -t cdrom
+mount d $disc -t cdrom
 c:
-QUORVIST.EXE
-if errorlevel 1 goto bad
-echo zero > RC.TXT
-goto end
-:bad
-echo nonzero > RC.TXT
-:end
-exit
 CONF
+  run 1
+  run 2 V=0200
+  run 3 V=0000
+  run 4 B=55
+  echo exit
+} > "$work/dosbox.conf"
 
 . "$(dirname "$0")/x_display.sh"
 start_xvfb "$display"
+started=$(now)
 dosbox -conf "$work/dosbox.conf" -exit > "$work/dosbox.log" 2>&1 &
 dosbox_pid=$!
 wait_for_window --class dosbox || { fail "no DOSBox window"; exit 1; }
-key() { xdotool key --window "$window" "$@" 2>/dev/null; sleep 0.4; }
+key() { xdotool key --window "$window" "$@" 2>/dev/null; sleep 0.3; }
 
-# The title screen, as DOSBox shows it and as the host draws it.
-"$host" --ui headless --cdrom "D=$work/demo/DISC3" --png "$work/host-title.png" "$work/c" > /dev/null 2>&1
-matched=no
-for attempt in $(seq 8); do
-  sleep 1
-  rm -f "$work/captures/"*.png
-  key ctrl+F5
-  capture=$(ls "$work/captures/"*.png 2>/dev/null | head -1)
-  if [ -n "$capture" ] && "$compare" "$capture" "$work/host-title.png" > "$work/compare.txt"; then matched=yes; break; fi
-done
-[ "$matched" = yes ] || fail "the title screen differs from the host's: $(cat "$work/compare.txt" 2>/dev/null)"
+# True once DOSBox's capture of the screen matches the host's picture NAME, tried for up to
+# SECONDS (default 8).
+shows() {  # NAME [SECONDS]
+  local from capture
+  from=$(now)
+  echo "no capture" > "$work/compare.txt"
+  while :; do
+    rm -f "$work/captures/"*.png
+    xdotool key --window "$window" ctrl+F5 2>/dev/null
+    for _ in $(seq 20); do
+      capture=$(ls "$work/captures/"*.png 2>/dev/null | head -1)
+      [ -n "$capture" ] && break
+      sleep 0.05
+    done
+    sleep 0.1  # the capture written whole
+    [ -n "$capture" ] && "$compare" "$capture" "$work/host-$1.png" > "$work/compare.txt" && return 0
+    awk -v s="$(between "$from" "$(now)")" -v limit="${2:-8}" 'BEGIN { exit !(s >= limit) }' && return 1
+    sleep 0.2
+  done
+}
+expect_screen() {  # NAME WHAT [SECONDS]
+  shows "$1" "${3:-8}" || fail "$2: the screen is not the host's $1 picture: $(head -1 "$work/compare.txt" 2>/dev/null)"
+}
+records() { cat "$work/c/PLAYED.TXT" 2>/dev/null | grep -c '^tail='; }
+wait_for_records() {  # COUNT SECONDS
+  for _ in $(seq $(($2 * 5))); do [ "$(records)" -ge "$1" ] && return 0; sleep 0.2; done
+  return 1
+}
+wait_for_exit() {  # N SECONDS
+  for _ in $(seq $(($2 * 5))); do [ -s "$work/c/RC$1.TXT" ] && return 0; sleep 0.2; done
+  return 1
+}
 
+# A search for "kivel" and a play of its one hit; the list is drawn again after the play.
+search_and_play() {  # RUN
+  expect_screen title "run $1: start"
+  key Return
+  key k i v e l
+  expect_screen search "run $1: the search text"
+  key Return
+  expect_screen results "run $1: the result list"
+  key Return
+  wait_for_records 1 10 || fail "run $1: the test player did not run"
+  expect_screen results "run $1: the result list after the play"
+}
+
+# From the title screen, an entry of disc 1 with disc 3 in the drive: the request, a key,
+# the settle wait, the request again (which takes the Esc typed during the wait), the title
+# screen.
+disc_request() {  # RUN
+  key Return
+  key a e r o d r o m
+  key Return
+  key Return
+  expect_screen disc-request "run $1: the disc request"
+  local pressed seen
+  pressed=$(now)
+  key space
+  key Escape
+  sleep 3
+  expect_screen disc-request "run $1: during the settle wait" 2
+  if shows title 20; then
+    settle=$(between "$pressed" "$(now)")
+    awk -v s="$settle" 'BEGIN { exit !(s >= 6) }' ||
+      fail "run $1: the title screen came $settle s after the key, not after the six-second wait"
+  else
+    fail "run $1: Esc at the second disc request did not lead back to the title screen"
+  fi
+}
+
+# Run 1: DOSBox's own extension.
+search_and_play 1
+key Escape
+expect_screen title "run 1: back from the list"
+key Down
 key Return
-key k i v e l
-key Return
+wait_for_records 6 30 || fail "random play: $(($(records) - 1)) modules played, not 5"
+key Escape
+expect_screen title "random play: after Esc"
+played=$(records)
 sleep 1
+[ "$(records)" = "$played" ] || fail "random play went on after Esc"
+disc_request 1
+settle1=${settle:-}
+key Escape
+wait_for_exit 1 10 || fail "run 1 did not end"
+
+# Run 2: version 2.00.
+search_and_play 2
+key Escape
+expect_screen title "run 2: back from the list"
+disc_request 2
+settle2=${settle:-}
+key Escape
+wait_for_exit 2 10 || fail "run 2 did not end"
+
+# Run 3: version word 0; then character E0h typed as Alt and 224 on the keypad.
+search_and_play 3
+key Escape
+expect_screen title "run 3: back from the list"
 key Return
-for _ in $(seq 50); do [ -s "$work/c/PLAYED.TXT" ] && break; sleep 0.2; done
-sleep 1
+key a b
+xdotool keydown --window "$window" Alt_L 2>/dev/null
+key KP_2 KP_2 KP_4
+xdotool keyup --window "$window" Alt_L 2>/dev/null
+sleep 0.3
+expect_screen typed-e0 "run 3: character E0h in the search text"
 key Escape
 key Escape
-for _ in $(seq 50); do [ -s "$work/c/RC.TXT" ] && break; sleep 0.2; done
+wait_for_exit 3 10 || fail "run 3 did not end"
 
-played=$(tr -d '\r' < "$work/c/PLAYED.TXT" 2>/dev/null)
+# Run 4: Ctrl-Break, no key typed.
+expect_screen title "run 4: start"
+wait_for_exit 4 15 || fail "run 4 did not end after Ctrl-Break"
+for _ in $(seq 50); do kill -0 "$dosbox_pid" 2>/dev/null || break; sleep 0.1; done
+ended=$(now)
+
+for n in 1 2 3; do [ "$(exit_code $n)" = 0 ] || fail "run $n: exit code $(exit_code $n)"; done
+[ "$(exit_code 4)" = 255 ] || fail "Ctrl-Break: exit code $(exit_code 4), not 255"
+
+# The play from the list, on every route.
 expected='tail=[-x D:\MODULES\AUTHORS.R-Z\KIVEL\CLOCKWIS.MOD]
 drive=C
 C:\
 D:\MODULES\AUTHORS.R-Z\KIVEL'
-[ "$played" = "$expected" ] || fail "the test player recorded: $played"
-grep -q zero "$work/c/RC.TXT" 2>/dev/null || fail "exit code: $(cat "$work/c/RC.TXT" 2>/dev/null || echo none)"
+for n in 1 2 3; do
+  first=$(tr -d '\r' < "$work/c/PLAYED$n.TXT" 2>/dev/null | head -4)
+  [ "$first" = "$expected" ] || fail "run $n: the test player recorded: $first"
+done
+
+# Random play: each tail the random-play form for a module of disc 3 that the catalogue names.
+tr -d '\r' < "$work/demo/VORLANDA.DAT" | awk 'NR >= 6153 && NR <= 8434 { print "AUTHORS.R-Z\\" $1 }
+  NR >= 8435 && NR <= 9741 { print "GROUPS\\" $1 }' > "$work/disc3.txt"
+random_tails=$(tr -d '\r' < "$work/c/PLAYED1.TXT" 2>/dev/null | grep '^tail=' | tail -n +2)
+while IFS= read -r tail; do
+  module=${tail#'tail=[-x  D:\MODULES\'}
+  module=${module%]}
+  [ "$module" != "$tail" ] && grep -qxF "$module" "$work/disc3.txt" || fail "random play: tail $tail"
+done <<< "$random_tails"
+[ "$(sort -u <<< "$random_tails" | wc -l)" -ge 2 ] || fail "random play: the same module every time"
+
+# The door commands: DOSBox's driver answers each on every route, the same on all.
+for n in 1 2 3; do
+  tr -d '\r' < "$work/c/DOORS$n.TXT" > "$work/doors$n.txt" 2>/dev/null || fail "DOORTEST $n wrote nothing"
+  sed -n '2,14p' "$work/doors$n.txt" > "$work/drive$n.txt"
+  [ "$(wc -l < "$work/drive$n.txt")" = 13 ] || fail "DOORTEST $n: $(cat "$work/doors$n.txt")"
+  ! grep -q ' FFFF' "$work/drive$n.txt" || fail "DOORTEST $n: a door command reached no driver: $(cat "$work/doors$n.txt")"
+done
+grep -qx 'version 0217' "$work/doors1.txt" && ! grep -q '^C: status FFFF' "$work/doors1.txt" ||
+  fail "DOORTEST 1, not through function 1510h: $(cat "$work/doors1.txt")"
+for n in 2 3; do
+  grep -qx "version $([ $n = 2 ] && echo 0200 || echo 0000)" "$work/doors$n.txt" &&
+    grep -q '^C: status FFFF' "$work/doors$n.txt" || fail "DOORTEST $n, not straight to the driver: $(cat "$work/doors$n.txt")"
+  cmp -s "$work/drive1.txt" "$work/drive$n.txt" || fail "DOORTEST $n answered otherwise than through function 1510h"
+done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "DOSBox: title screen pixel for pixel as the host's; search, play with the tail and the CD directory, exit 0"
+echo "DOSBox: screens pixel for pixel as the host's; search and play on all three routes; $((played - 1)) random plays;"
+echo "disc request settle $settle1 s (1510h) and $settle2 s (direct); Ctrl-Break exit 255;" \
+  "session $(between "$started" "$ended") s. DOSBox's driver answered the door commands:"
+paste -s -d';' "$work/drive1.txt"

@@ -154,7 +154,7 @@ PLAYER
   signal "$signal_name"
   check_end "$name" "$want"
   pgrep -f "sleep $marker" > /dev/null && fail "$name: a player process outlived the program"
-  kill $(pgrep -f "sleep $marker") 2>/dev/null
+  kill -KILL $(pgrep -f "sleep $marker") 2>/dev/null
 }
 
 player_signal_case "SIGTERM during a play" TERM 143 ""
@@ -176,5 +176,81 @@ sleep 0.3
 keys Escape
 check_end "Ctrl-C during a play" 0
 
+# Terminal modes a player leaves behind are undone when the list comes back and at the end:
+# the title on row 4 as drawn, the shell's text after the end readable, the pane's flags off.
+flags() { tmux display -p -t "$session" "$1"; }
+mode_case() {
+  local name=$1 sequence=$2
+  cat > "$play/PLAYER.SH" <<PLAYER
+#!/bin/sh
+printf '$sequence'
+echo "the test player is playing"
+PLAYER
+  rm -f "$work/exit"
+  tmux kill-session -t "$session" 2>/dev/null
+  tmux new-session -d -s "$session" -x 100 -y 30 \
+    "$program --cdrom D=$play/disc $play; echo EXIT=\$? > $work/exit; echo after the run; sleep 30"
+  wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
+  keys Enter
+  sleep 0.2
+  keys a e r o Enter
+  wait_for "Aerodrome" || { fail "$name: no result list"; return; }
+  keys Enter
+  wait_for "Auteur" || { fail "$name: the list did not come back"; return; }
+  sleep 0.3
+  [ "$(tmux capture-pane -p -t "$session" | sed -n 4p | grep -c 'Mods Quorvista Data Manager')" = 1 ] ||
+    fail "$name: the title is not on row 4 after the play"
+  tmux capture-pane -e -p -t "$session" | grep -q $'[\016\017]' && fail "$name: the screen is drawn in another character set"
+  keys Escape
+  sleep 0.3
+  keys Escape
+  wait_for "after the run" || fail "$name: the text after the end is not readable"
+  tmux capture-pane -e -p -t "$session" | grep -q $'\016[^\017]*after the run' &&
+    fail "$name: the shell's text after the end is in another character set"
+  local left
+  left=$(flags 'mouse #{mouse_any_flag} keypad #{keypad_flag} cursor-keys #{keypad_cursor_flag} origin #{origin_flag} insert #{insert_flag} wrap #{wrap_flag} scroll #{scroll_region_upper}-#{scroll_region_lower}')
+  [ "$left" = "mouse 0 keypad 0 cursor-keys 0 origin 0 insert 0 wrap 1 scroll 0-29" ] ||
+    fail "$name: the pane is left with $left"
+}
+
+mode_case "a scroll region with origin mode" '\033[5;15r\033[?6h'
+mode_case "the line-drawing character set" '\033(0'
+mode_case "the line-drawing set shifted in" '\033)0\016'
+mode_case "mouse tracking" '\033[?1000h\033[?1002h\033[?1006h'
+mode_case "application keypad and cursor keys" '\033=\033[?1h'
+mode_case "insert mode, no autowrap" '\033[4h\033[?7l'
+
+# Stopped (SIGTSTP) the program gives the terminal back to the shell; continued (fg) it takes
+# it again and draws everything. The same for a stop it cannot catch (SIGSTOP).
+stop_case() {
+  local name=$1 stop_signal=$2
+  tmux kill-session -t "$session" 2>/dev/null
+  tmux new-session -d -s "$session" -x 100 -y 30 "bash --norc --noprofile"
+  sleep 0.3
+  keys "PS1='prompt> '; $program $folder & echo \$! > $work/pid; fg" Enter
+  wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
+  signal "$stop_signal"
+  wait_for "Stopped" || { fail "$name: the shell did not see the stop"; return; }
+  rm -f "$work/stty"
+  keys "stty -a > $work/stty" Enter
+  for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
+  if [ "$stop_signal" = TSTP ]; then
+    grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: the shell got a raw terminal"
+    tmux capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: the alternate screen stayed on"
+  fi
+  keys "clear; fg" Enter
+  wait_for "Mods Quorvista Data Manager" || fail "$name: not drawn again after fg"
+  wait_for "Lecture aléatoire" || fail "$name: the screen is not whole after fg"
+  keys Escape
+  wait_for "prompt>" || fail "$name: Esc after fg did not end the run"
+  rm -f "$work/stty"
+  keys "stty -a > $work/stty" Enter
+  for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
+  grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
+}
+
+stop_case "a stop and fg" TSTP
+stop_case "a stop it cannot catch and fg" STOP
+
 if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message and three plays"
+echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message, plays, signals during a play and the modes a player leaves"

@@ -8,23 +8,49 @@
 #include <stdexcept>
 
 #include "app/startup.h"
+#include "display/font_table.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/key_script.h"
+#include "tests/support/extension_log.h"
 
 namespace testing_support {
 
 namespace {
 
-// Keys from the script; console lines kept for the parent.
+// Keys from the script; console lines kept for the parent; the setup told of each play.
 class TestFrontEnd : public host::HeadlessFrontEnd {
 public:
-    TestFrontEnd(const host::Vga& vga, std::vector<uint8_t> keys, std::string& console)
-        : HeadlessFrontEnd(vga, std::move(keys), ""), console_(console) {}
+ TestFrontEnd(host::Pc& machine, const std::vector<uint8_t>& keys, std::string& console, const RunSetup& setup)
+     : HeadlessFrontEnd(machine.vga, keys, ""), machine_(machine), keys_(keys), console_(console), setup_(setup) {}
+
+ void collectKeys(host::Keyboard& keyboard, bool wait) override {
+     if (!setup_.afterPlay) return HeadlessFrontEnd::collectKeys(keyboard, wait);
+     // Keys may still come while players run: only a read that waits ends the run.
+     if (!typed_) {
+         for (uint8_t code : keys_) keyboard.press(code);
+         typed_ = true;
+     }
+     if (wait && !keyboard.waiting()) keyboard.requestBreak();
+ }
     void consoleLine(const std::string& line) override { console_ += line + "\n"; }
+    void comeBack() override {
+        ++plays_;
+        if (!setup_.afterPlay) return;
+        setup_.afterPlay(machine_, plays_);
+        // Keys typed after plays end the run only by a read that waits: one that never
+        // comes, from a system that plays on for ever, ends it here.
+        if (plays_ >= longestPlaySeries) machine_.keyboard.requestBreak();
+    }
 
 private:
-    std::string& console_;
+ static constexpr int longestPlaySeries = 100;
+ host::Pc& machine_;
+ std::vector<uint8_t> keys_;
+ std::string& console_;
+ const RunSetup& setup_;
+ bool typed_ = false;
+ int plays_ = 0;
 };
 
 void writeAll(int descriptor, const void* data, size_t size) {
@@ -77,8 +103,9 @@ bool readPiece(int descriptor, std::string& piece) {
         machine.cdromExtension.attach(drive, device.get());
         machine.cdromDevices.push_back(device);
     }
+    machine.cdromExtension.observe(&extensionLog());
     machine.clock.startScripted(setup.clockStart);
-    machine.frontEnd = std::make_unique<TestFrontEnd>(machine.vga, keys, console);
+    machine.frontEnd = std::make_unique<TestFrontEnd>(machine, keys, console, setup);
     if (setup.configure) setup.configure(machine);
 
     machine.onEnd = [&setup, descriptor, &machine](int exitCode) {
@@ -135,6 +162,17 @@ RunResult runChild(const RunSetup& setup) {
     result.exitCode = code;
     result.screen.assign(screen.begin(), screen.end());
     return result;
+}
+
+std::string displaySetUp() {
+    const host::Vga& vga = host::pc().vga;
+    bool systemFont = true;
+    for (unsigned glyph = 0; glyph < 256; ++glyph)
+        for (unsigned row = 0; row < 16; ++row)
+            systemFont = systemFont && vga.glyphRow(glyph, row) == FontTable[glyph * 16 + row];
+    const uint8_t* entry = vga.colourOf(4);
+    return std::string(systemFont ? "system font " : "") + (vga.cursorVisible() ? "cursor " : "hidden ") +
+           std::to_string(entry[0]) + "," + std::to_string(entry[1]) + "," + std::to_string(entry[2]);
 }
 
 void inChild(const std::function<void()>& checks) {

@@ -20,6 +20,9 @@ struct RunSetup {
     std::string keys;  // a key script, as for --keys
     uint32_t clockStart = 10 * 360000;  // 10:00:00.00, one hundredth per reading
     std::function<void(host::Pc&)> configure;
+    // Called as each player run ends (counted from 1), before the system goes on: to type
+    // keys while a player runs, or to leave the display as a player might.
+    std::function<void(host::Pc&, int play)> afterPlay;
     // Runs instead of the whole system; returning from it ends the run with exit code 0.
     std::function<void()> body;
     // Called in the child when the run ends; its text comes back as the report.
@@ -43,5 +46,9 @@ RunResult runChild(const RunSetup& setup);
 // Runs the checks in a child process of their own, so that what they change in the host PC
 // and the system's state goes with it; a check that fails there fails the test here.
 void inChild(const std::function<void()>& checks);
+
+// For a run's report: "system font" when the font plane holds the system's font, "cursor"
+// or "hidden", and the red, green and blue of palette entry 4, as "system font hidden 20,22,20".
+std::string displaySetUp();
 
 }  // namespace testing_support

@@ -1,4 +1,6 @@
-// Screens as the tables describe them, built cell by cell for comparison with a run's.
+// The screens a run should leave, written out in the test independently of the code that
+// draws them: text and colours put at 1-based columns and rows, the full-block field and the
+// frames, then compared cell by cell (character and attribute) with the text screen page.
 #pragma once
 
 #include <cstdint>

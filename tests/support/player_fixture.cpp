@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 namespace testing_support {
@@ -10,6 +12,14 @@ void installRecordingPlayer(const std::filesystem::path& programFolder) {
     std::filesystem::copy_file(RECORDING_PLAYER, programFolder / "PLAYER.EXE",
                                std::filesystem::copy_options::overwrite_existing);
     setenv("RECORDING_PLAYER_LOG", (programFolder / "player.log").c_str(), 1);
+}
+
+std::string checksumOf(const std::string& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 std::vector<PlayerRun> playerRuns(const std::filesystem::path& programFolder) {
@@ -27,6 +37,8 @@ std::vector<PlayerRun> playerRuns(const std::filesystem::path& programFolder) {
             run.tail = line.substr(6, line.size() - 7);
         } else if (line.rfind("arg=", 0) == 0) {
             run.arguments.push_back(line.substr(4));
+        } else if (line.rfind("file=", 0) == 0) {
+            run.files.push_back(line.substr(5));
         }
     }
     return runs;

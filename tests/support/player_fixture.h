@@ -11,7 +11,12 @@ struct PlayerRun {
     std::string folder;  // its working directory
     std::string tail;    // QUORVISTA_TAIL
     std::vector<std::string> arguments;
+    // For each argument that named a file: its checksum (hex) and its folder's mode (octal).
+    std::vector<std::string> files;
 };
+
+// The checksum the recording player writes for a file of these bytes.
+std::string checksumOf(const std::string& bytes);
 
 // Copies the recording player into the folder and points it at a log file there.
 void installRecordingPlayer(const std::filesystem::path& programFolder);

@@ -2,6 +2,10 @@
 
 namespace host {
 
+DiscChanger::DiscChanger(const std::vector<std::filesystem::path>& folders) {
+    for (const std::filesystem::path& folder : folders) discs_.push_back({folder, nullptr});
+}
+
 uint8_t DiscChanger::eject() {
     if (locked_) return deviceError::generalFailure;
     if (loaded_ >= 0) last_ = loaded_;

@@ -60,7 +60,12 @@ ExtensionService::AttachedDrive* ExtensionService::driveNumbered(unsigned drive)
 
 void ExtensionService::interrupt(platform::InterruptRegisters& registers) {
     if ((registers.ax >> 8) != 0x15 || !installed()) return;
-    calls.push_back({false, registers.ax, registers.cx});
+    if (observer_ != nullptr) observer_->called({false, registers.ax, registers.cx});
+    answer(registers);
+    if (observer_ != nullptr) observer_->answered(registers);
+}
+
+void ExtensionService::answer(platform::InterruptRegisters& registers) {
     switch (registers.ax) {
         case 0x1500:
             registers.bx = static_cast<uint16_t>(drives_.size());
@@ -81,12 +86,7 @@ void ExtensionService::interrupt(platform::InterruptRegisters& registers) {
             registers.ax = driveNumbered(registers.cx) != nullptr ? 0x5AD8 : 0;
             registers.bx = 0xADAD;
             break;
-        case 0x150C:
-            if (versionAnswer == VersionAnswer::fails)
-                registers.flags |= platform::carryFlag;
-            else
-                registers.bx = versionAnswer == VersionAnswer::zero ? 0 : version;
-            break;
+        case 0x150C: registers.bx = version; break;
         case 0x150D: {
             uint8_t* table = memory_.resolve(registers.es, registers.bx, static_cast<uint16_t>(drives_.size()));
             if (table == nullptr) break;
@@ -111,7 +111,7 @@ void ExtensionService::interrupt(platform::InterruptRegisters& registers) {
 }
 
 void ExtensionService::farCall(platform::FarAddress entry, platform::FarAddress esBx) {
-    calls.push_back({true, entry.offset, entry.segment});
+    if (observer_ != nullptr) observer_->called({true, entry.offset, entry.segment});
     for (AttachedDrive& attached : drives_) {
         if (attached.headerSegment != entry.segment) continue;
         if (entry.offset == strategyOffset) attached.pendingRequest = esBx;
@@ -127,8 +127,9 @@ void ExtensionService::serve(AttachedDrive& attached, uint16_t segment, uint16_t
     const uint16_t count = word(request + 18);
     uint8_t* control = count == 0 ? nullptr : memory_.resolve(word(request + 16), word(request + 14), count);
     CdromDevice& device = *attached.device;
-    served.push_back({attached.drive, std::vector<uint8_t>(request, request + 26),
-                      control ? std::vector<uint8_t>(control, control + count) : std::vector<uint8_t>()});
+    if (observer_ != nullptr)
+        observer_->served({attached.drive, std::vector<uint8_t>(request, request + 26),
+                           control ? std::vector<uint8_t>(control, control + count) : std::vector<uint8_t>()});
 
     uint8_t error = deviceError::unknownCommand;
     if (control != nullptr && command == ioctlInput && control[0] == 6 && count >= 5) {

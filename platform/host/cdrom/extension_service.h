@@ -13,9 +13,6 @@
 
 namespace host {
 
-// How the version call answers: normally, with BX = 0, or with the carry set.
-enum class VersionAnswer { normal, zero, fails };
-
 struct ExtensionCall {
     bool farCall;       // a call into a driver entry rather than an interrupt
     uint16_t function;  // AX of an interrupt; the entry's offset of a far call
@@ -29,6 +26,17 @@ struct ServedRequest {
     std::vector<uint8_t> control;
 };
 
+// Watches the extension at work, as it happens: each call the program makes, each
+// request a driver receives, and each interrupt's answer, which it may change to play an
+// extension that answers otherwise.
+class ExtensionObserver {
+   public:
+    virtual ~ExtensionObserver() = default;
+    virtual void called(const ExtensionCall& call) = 0;
+    virtual void served(const ServedRequest& request) = 0;
+    virtual void answered(platform::InterruptRegisters&) {}
+};
+
 class ExtensionService {
 public:
     explicit ExtensionService(AddressSpace& memory) : memory_(memory) {}
@@ -37,18 +45,16 @@ public:
     void attach(unsigned drive, CdromDevice* device, uint8_t subunit = 0);
     bool installed() const { return installedWithoutDrives || !drives_.empty(); }
 
-    // For tests: an extension that answers with no CD-ROM drive at all.
+    // An extension loaded with no CD-ROM drive at all still answers.
     bool installedWithoutDrives = false;
 
     uint16_t version = 0x0217;  // 2.23
-    VersionAnswer versionAnswer = VersionAnswer::normal;
+
+    // At most one; none by default.
+    void observe(ExtensionObserver* observer) { observer_ = observer; }
 
     void interrupt(platform::InterruptRegisters& registers);
     void farCall(platform::FarAddress entry, platform::FarAddress esBx);
-
-    // Everything the program asked, for tests.
-    std::vector<ExtensionCall> calls;
-    std::vector<ServedRequest> served;
 
     static constexpr uint16_t strategyOffset = 0x0020;
     static constexpr uint16_t interruptOffset = 0x0030;
@@ -64,6 +70,9 @@ private:
 
     AddressSpace& memory_;
     std::vector<AttachedDrive> drives_;
+    ExtensionObserver* observer_ = nullptr;
+
+    void answer(platform::InterruptRegisters& registers);
 
     AttachedDrive* driveNumbered(unsigned drive);
     void serve(AttachedDrive& drive, uint16_t segment, uint16_t offset);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+
+#include "platform/host/cdrom/disc_image.h"
 
 namespace host {
 
@@ -11,8 +14,10 @@ public:
     virtual ~DriveBackend() = default;
     // False while a CD-ROM drive has no disc or its tray is open.
     virtual bool ready() const = 0;
-    // The host folder of the drive's root; meaningful only while ready.
+    // The host folder of the drive's root; meaningful only while ready and not an image.
     virtual std::filesystem::path root() const = 0;
+    // While ready, the disc image whose files the drive holds instead of a folder's.
+    virtual std::shared_ptr<DiscImage> image() const { return nullptr; }
     // Changes whenever another disc may be in the drive.
     virtual unsigned mediaGeneration() const { return 0; }
     virtual bool isCdrom() const { return false; }

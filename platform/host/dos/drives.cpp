@@ -1,5 +1,7 @@
 #include "platform/host/dos/drives.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -18,6 +20,12 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 std::string upperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return text;
 }
 
@@ -47,19 +55,51 @@ std::vector<std::string> splitComponents(const std::string& path, size_t from) {
     return parts;
 }
 
+bool entryExists(const fs::path& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// The same rule for a folder of the host and a folder of an image: a name matches without
+// regard to case; the first by name wins when several do.
+bool betterMatch(const std::string& name, const std::string& wanted, const std::string& best) {
+    return upperAscii(name) == wanted && (best.empty() || name < best);
+}
+
 // The entry of the folder whose name matches without regard to case; the first by name
-// when several do.
+// when several do. Names that match differ only in the case of their letters, so the name
+// in capitals, when it is there, comes first and needs no listing; that is also how a
+// folder that may be searched but not listed (mode 311) is read, and there the name as
+// written and in small letters are asked for too.
 bool findEntry(const fs::path& folder, const std::string& dosName, fs::path& found) {
-    const std::string wanted = upperAscii(utf8OfCp437(dosName));
+    const std::string asWritten = utf8OfCp437(dosName);
+    const std::string wanted = upperAscii(asWritten);
+    if (entryExists(folder / wanted)) {
+        found = folder / wanted;
+        return true;
+    }
     std::error_code error;
     std::string best;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    fs::directory_iterator it(folder, error);
+    if (error) {
+        for (const std::string& name : {asWritten, lowerAscii(asWritten)})
+            if (entryExists(folder / name) && betterMatch(name, wanted, best)) best = name;
+    }
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (upperAscii(name) == wanted && (best.empty() || name < best)) best = name;
+        if (betterMatch(name, wanted, best)) best = name;
     }
     if (best.empty()) return false;
     found = folder / best;
     return true;
+}
+
+const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std::string& dosName) {
+    const std::string wanted = upperAscii(utf8OfCp437(dosName));
+    const DiscEntry* found = nullptr;
+    for (const DiscEntry& entry : entries)
+        if (betterMatch(entry.name, wanted, found ? found->name : std::string())) found = &entry;
+    return found;
 }
 
 // True when the existing path, links followed, lies inside the root.
@@ -110,8 +150,10 @@ void Drives::forgetDirectoryOnMediaChange(Drive& drive) {
     }
 }
 
-uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, bool wantDirectory,
-                      bool allowMissing, ResolvedPath& resolved) {
+uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, PathWanted wanted,
+                      ResolvedPath& resolved) {
+    const bool wantDirectory = wanted == PathWanted::folder;
+    const bool allowMissing = wanted == PathWanted::maybeMissing;
     if (!drive.backend->ready()) return dosError::driveNotReady;
     forgetDirectoryOnMediaChange(drive);
 
@@ -134,6 +176,15 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
 
     // A file is named by its last component; a path of none names no file.
     if (names.empty() && !wantDirectory) return dosError::fileNotFound;
+
+    if (std::shared_ptr<DiscImage> image = drive.backend->image()) {
+        const uint16_t code = walkImage(image, names, wantDirectory, resolved);
+        if (code != dosError::none) return code;
+        resolved.drive = driveNumber;
+        resolved.components.clear();
+        for (const std::string& name : names) resolved.components.push_back(upperAscii(name));
+        return dosError::none;
+    }
 
     const fs::path root = drive.backend->root();
     fs::path host = root;
@@ -164,12 +215,36 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
     return dosError::none;
 }
 
-uint16_t Drives::resolve(const std::string& dosPath, bool wantDirectory, ResolvedPath& resolved) {
+// The names looked up folder by folder in the image. A folder that cannot be read is a
+// device failure, as on a damaged disc.
+uint16_t Drives::walkImage(const std::shared_ptr<DiscImage>& image, const std::vector<std::string>& names,
+                           bool wantDirectory, ResolvedPath& resolved) {
+    std::vector<DiscEntry> folders, entries;
+    DiscEntry found;
+    found.folder = true;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const bool last = i + 1 == names.size();
+        if (!image->list(folders, entries)) return dosError::driveNotReady;
+        const DiscEntry* entry = findImageEntry(entries, names[i]);
+        if (entry == nullptr) return last && !wantDirectory ? dosError::fileNotFound : dosError::pathNotFound;
+        if (!last && !entry->folder) return dosError::pathNotFound;
+        found = *entry;
+        folders.push_back(found);
+    }
+    if (wantDirectory && !found.folder) return dosError::pathNotFound;
+    if (!wantDirectory && found.folder) return dosError::accessDenied;
+    resolved.hostPath.clear();
+    resolved.image = image;
+    resolved.imageEntry = found;
+    return dosError::none;
+}
+
+uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, ResolvedPath& resolved) {
     unsigned drive = 0;
     size_t rest = 0;
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr) return dosError::invalidDrive;
-    return walk(*target, drive, dosPath, rest, wantDirectory, false, resolved);
+    return walk(*target, drive, dosPath, rest, wanted, resolved);
 }
 
 bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
@@ -178,7 +253,7 @@ bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr || rest == 0) return false;
     ResolvedPath resolved;
-    if (walk(*target, drive, dosPath, rest, false, true, resolved) != dosError::none) return false;
+    if (walk(*target, drive, dosPath, rest, PathWanted::maybeMissing, resolved) != dosError::none || resolved.image) return false;
     hostPath = resolved.hostPath;
     return true;
 }
@@ -204,7 +279,7 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
     if (target == nullptr) return dosError::invalidDrive;
     currentDrive_ = drive;
     ResolvedPath resolved;
-    const uint16_t code = walk(*target, drive, dosPath, rest, true, false, resolved);
+    const uint16_t code = walk(*target, drive, dosPath, rest, PathWanted::folder, resolved);
     if (code != dosError::none) return code;
     target->current = resolved.components;
     return dosError::none;
@@ -212,8 +287,10 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
 
 fs::path Drives::currentHostFolder() {
     ResolvedPath resolved;
-    if (resolve(currentDirectory(), true, resolved) == dosError::none) return resolved.hostPath;
-    if (mapped(currentDrive_) && drives_[currentDrive_].backend->ready()) return drives_[currentDrive_].backend->root();
+    if (resolve(currentDirectory(), PathWanted::folder, resolved) == dosError::none && !resolved.image) return resolved.hostPath;
+    const DriveBackend* current = backend(currentDrive_);
+    if (current != nullptr && current->ready() && !current->image()) return current->root();
+    // An image has no folder of the host to stand in for it.
     return fs::current_path();
 }
 

@@ -13,10 +13,16 @@
 
 namespace host {
 
+// What a path is resolved for: an existing file, an existing folder, or a path to be handed
+// on whose last components may not exist yet.
+enum class PathWanted { file, folder, maybeMissing };
+
 struct ResolvedPath {
     unsigned drive = 0;                   // 0 = A:
-    std::filesystem::path hostPath;       // the host file or folder
+    std::filesystem::path hostPath;       // the host file or folder (none on an image)
     std::vector<std::string> components;  // its DOS names below the root, upper case
+    std::shared_ptr<DiscImage> image;     // the image it lies on, if any
+    DiscEntry imageEntry;
 };
 
 class Drives {
@@ -27,10 +33,10 @@ public:
     void setCurrentDrive(unsigned drive) { currentDrive_ = drive; }
     unsigned currentDrive() const { return currentDrive_; }
 
-    // Resolves a path to an existing file (wantDirectory false) or folder. Returns a dosError
-    // code: fileNotFound or pathNotFound for a name not found, invalidDrive for a drive that
-    // is not mapped, driveNotReady for a CD-ROM drive that is not ready.
-    uint16_t resolve(const std::string& dosPath, bool wantDirectory, ResolvedPath& resolved);
+    // Resolves a path to an existing file or folder. Returns a dosError code: fileNotFound or
+    // pathNotFound for a name not found, invalidDrive for a drive that is not mapped,
+    // driveNotReady for a CD-ROM drive that is not ready.
+    uint16_t resolve(const std::string& dosPath, PathWanted wanted, ResolvedPath& resolved);
     // Like resolve, for a path whose last components may not exist yet (the player's
     // arguments): what exists is matched without regard to case, the rest is kept as given.
     bool hostPathOf(const std::string& dosPath, std::filesystem::path& hostPath);
@@ -53,8 +59,10 @@ private:
 
     Drive* driveOf(const std::string& dosPath, unsigned& drive, size_t& rest);
     void forgetDirectoryOnMediaChange(Drive& drive);
-    uint16_t walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, bool wantDirectory,
-                  bool allowMissing, ResolvedPath& resolved);
+    uint16_t walk(Drive& drive, unsigned driveNumber, const std::string& path, size_t rest, PathWanted wanted,
+                  ResolvedPath& resolved);
+    static uint16_t walkImage(const std::shared_ptr<DiscImage>& image, const std::vector<std::string>& names,
+                              bool wantDirectory, ResolvedPath& resolved);
 };
 
 }  // namespace host

@@ -21,9 +21,13 @@ public:
 
 private:
     struct OpenFile {
-        int descriptor = -1;
+        int descriptor = -1;  // or, for a file of a disc image, the image and the place in it
+        std::shared_ptr<DiscImage> image;
+        DiscEntry entry;
+        uint64_t position = 0;
         unsigned drive = 0;
         unsigned mediaGeneration = 0;
+        bool inUse() const { return descriptor >= 0 || image != nullptr; }
     };
     // DOS hands out 5 onwards; 0-4 are the standard devices.
     static constexpr int16_t firstHandle = 5;

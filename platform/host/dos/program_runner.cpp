@@ -168,7 +168,11 @@ std::vector<std::string> playerArguments(Pc& machine, const std::string& command
         }
         if (item.empty()) continue;
         std::filesystem::path hostPath;
-        if (looksLikeDosPath(item) && machine.drives.hostPathOf(item, hostPath))
+        ResolvedPath onImage;
+        if (looksLikeDosPath(item) && machine.drives.resolve(item, PathWanted::file, onImage) == 0 && onImage.image &&
+            machine.playerCopies.copy(*onImage.image, onImage.imageEntry, hostPath))
+            arguments.push_back(hostPath.string());
+        else if (looksLikeDosPath(item) && machine.drives.hostPathOf(item, hostPath))
             arguments.push_back(hostPath.string());
         else
             arguments.push_back(utf8OfCp437(item));
@@ -179,7 +183,7 @@ std::vector<std::string> playerArguments(Pc& machine, const std::string& command
 
 void runProgram(Pc& machine, const std::string& programPath, const std::string& commandTail) {
     ResolvedPath program;
-    if (machine.drives.resolve(programPath, false, program) != 0) return;
+    if (machine.drives.resolve(programPath, PathWanted::file, program) != platform::dosError::none) return;
     if (access(program.hostPath.c_str(), X_OK) != 0) return;
 
     const std::string executable = program.hostPath.string();
@@ -200,6 +204,7 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
 
     if (machine.frontEnd) machine.frontEnd->stepAside();
     runInItsOwnGroup(executable, argv, envp, folder);
+    machine.playerCopies.removeCopies();
     if (machine.frontEnd) machine.frontEnd->comeBack();
 }
 

@@ -11,7 +11,7 @@ namespace host {
 struct Pc;
 
 // Each blank-separated item of the tail; an item that is a DOS path on a mapped drive
-// becomes the host path it names.
+// becomes the host path it names, or of a private copy when it names a file on an image.
 std::vector<std::string> playerArguments(Pc& machine, const std::string& commandTail);
 
 // Runs the program and waits for it. A program that cannot be found or started is a

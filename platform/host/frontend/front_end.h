@@ -21,8 +21,9 @@ public:
     // A player takes the terminal, then gives it back.
     virtual void stepAside() {}
     virtual void comeBack() {}
-    // The run ends: show the last screen, give the terminal back.
-    virtual void finish() {}
+    // The run ends: show the last screen, give the terminal back. False when a file asked
+    // for could not be written.
+    virtual bool finish() { return true; }
 };
 
 }  // namespace host

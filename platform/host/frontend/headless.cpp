@@ -26,17 +26,21 @@ void HeadlessFrontEnd::collectKeys(Keyboard& keyboard, bool) {
     if (!keyboard.waiting()) keyboard.requestBreak();
 }
 
-void HeadlessFrontEnd::finish() {
+bool HeadlessFrontEnd::finish() {
+    bool written = true;
     if (!dumpPath_.empty()) {
         const std::vector<uint8_t> dump = textScreenDump(vga_);
         std::FILE* file = std::fopen(dumpPath_.c_str(), "wbe");
-        if (file == nullptr || std::fwrite(dump.data(), 1, dump.size(), file) != dump.size())
-            std::fprintf(stderr, "quorvista: cannot write %s\n", dumpPath_.c_str());
-        if (file != nullptr) std::fclose(file);
+        written = file != nullptr && std::fwrite(dump.data(), 1, dump.size(), file) == dump.size();
+        if (file != nullptr && std::fclose(file) != 0) written = false;
+        if (!written) std::fprintf(stderr, "quorvista: cannot write %s\n", dumpPath_.c_str());
     }
     std::string error;
-    if (!pngPath_.empty() && !writePng(textModePicture(vga_), pictureWidth, pictureHeight, pngPath_, error))
+    if (!pngPath_.empty() && !writePng(textModePicture(vga_), pictureWidth, pictureHeight, pngPath_, error)) {
         std::fprintf(stderr, "quorvista: %s\n", error.c_str());
+        written = false;
+    }
+    return written;
 }
 
 }  // namespace host

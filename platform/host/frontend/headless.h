@@ -18,7 +18,7 @@ public:
         : vga_(vga), keys_(std::move(keys)), dumpPath_(std::move(dumpPath)), pngPath_(std::move(pngPath)) {}
 
     void collectKeys(Keyboard& keyboard, bool wait) override;
-    void finish() override;
+    bool finish() override;
 
 private:
     const Vga& vga_;

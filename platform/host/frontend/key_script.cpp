@@ -51,8 +51,8 @@ bool parseKeyScript(const std::string& script, std::vector<uint8_t>& codes, std:
             const size_t close = text.find('}', i);
             uint8_t code = 0;
             if (close == std::string::npos || !scanCodeOf(text.substr(i + 1, close - i - 1), code)) {
-                error = "unknown key name at \"";
-                error.append(script, i, 12).append("\"");
+                // The excerpt is cut in the code page 437 text, where one character is one byte.
+                error = "unknown key name at \"" + utf8OfCp437(text.substr(i, 12)) + "\"";
                 return false;
             }
             codes.push_back(0);
@@ -83,7 +83,7 @@ bool parseKeyScript(const std::string& script, std::vector<uint8_t>& codes, std:
                     break;
                 }
                 default:
-                    error = std::string("unknown escape \\") + kind;
+                    error = "unknown escape \\" + utf8OfCp437(std::string(1, kind));
                     return false;
             }
         } else {

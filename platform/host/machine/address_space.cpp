@@ -15,7 +15,7 @@ uint32_t linear(uint16_t segment, uint16_t offset) { return (static_cast<uint32_
 
 AddressSpace::AddressSpace(Vga& vga) : vga_(vga), lowMemory_(lowMemorySize, 0) {}
 
-FarPointer AddressSpace::addressOf(void* buffer, uint16_t size) {
+platform::FarAddress AddressSpace::addressOf(void* buffer, uint16_t size) {
     uint8_t* start = static_cast<uint8_t*>(buffer);
     for (Buffer& known : buffers_) {
         if (known.start == start) {

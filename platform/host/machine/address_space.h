@@ -8,19 +8,15 @@
 #include <vector>
 
 #include "platform/host/machine/vga.h"
+#include "platform/platform.h"
 
 namespace host {
-
-struct FarPointer {
-    uint16_t offset;
-    uint16_t segment;
-};
 
 class AddressSpace {
 public:
     explicit AddressSpace(Vga& vga);
 
-    FarPointer addressOf(void* buffer, uint16_t size);
+    platform::FarAddress addressOf(void* buffer, uint16_t size);
     // Host memory behind count bytes at segment:offset, or null when they are not all there.
     uint8_t* resolve(uint16_t segment, uint16_t offset, uint16_t count);
 

@@ -36,4 +36,21 @@ std::vector<uint32_t> textModePicture(const Vga& vga) {
     return pixels;
 }
 
+std::vector<uint8_t> textModePictureSources(const Vga& vga) {
+    std::vector<uint8_t> sources;
+    sources.reserve(2000 * 2 + 256 * 16 + 8);
+    for (unsigned cell = 0; cell < 2000; ++cell) {
+        sources.push_back(vga.character(cell));
+        sources.push_back(vga.attribute(cell));
+    }
+    for (unsigned glyph = 0; glyph < 256; ++glyph)
+        for (unsigned line = 0; line < 16; ++line) sources.push_back(vga.glyphRow(glyph, line));
+    for (unsigned shift = 0; shift < 32; shift += 8)
+        sources.push_back(static_cast<uint8_t>(vga.appearanceVersion() >> shift));
+    const unsigned cursor = vga.cursorVisible() ? vga.cursorCell() : 0xFFFF;
+    sources.push_back(static_cast<uint8_t>(cursor & 0xFF));
+    sources.push_back(static_cast<uint8_t>(cursor >> 8));
+    return sources;
+}
+
 }  // namespace host

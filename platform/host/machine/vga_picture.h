@@ -17,4 +17,8 @@ constexpr unsigned pictureHeight = 400;
 // Pixels row after row as 0xRRGGBB.
 std::vector<uint32_t> textModePicture(const Vga& vga);
 
+// Everything of the adapter that the picture is made from (the text cells, the glyphs, the
+// colours and the cursor): while it stays the same, so does the picture.
+std::vector<uint8_t> textModePictureSources(const Vga& vga);
+
 }  // namespace host

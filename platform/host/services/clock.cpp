@@ -23,11 +23,30 @@ int64_t realHundredths(timespec& now) {
     return static_cast<int64_t>(now.tv_sec) * 100 + now.tv_nsec / 10000000;
 }
 
+platform::ClockReading localReading(const timespec& now) {
+    tm local;
+    const time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    platform::ClockReading reading;
+    reading.hours = static_cast<uint16_t>(local.tm_hour);
+    reading.minutes = static_cast<uint16_t>(local.tm_min);
+    reading.seconds = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    reading.hundredths = static_cast<uint16_t>(now.tv_nsec / 10000000);
+    return reading;
+}
+
 }  // namespace
 
 void Clock::startScripted(uint32_t hundredthsOfDay) {
     scripted_ = true;
     next_ = hundredthsOfDay % hundredthsPerDay;
+}
+
+platform::ClockReading Clock::peek() const {
+    if (scripted_) return readingOf(next_);
+    timespec now;
+    realHundredths(now);
+    return localReading(now);
 }
 
 platform::ClockReading Clock::read() {
@@ -45,15 +64,7 @@ platform::ClockReading Clock::read() {
         hundredth = realHundredths(now);
     }
     lastRealHundredth_ = hundredth;
-    tm local;
-    const time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    platform::ClockReading reading;
-    reading.hours = static_cast<uint16_t>(local.tm_hour);
-    reading.minutes = static_cast<uint16_t>(local.tm_min);
-    reading.seconds = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
-    reading.hundredths = static_cast<uint16_t>(now.tv_nsec / 10000000);
-    return reading;
+    return localReading(now);
 }
 
 bool Clock::parse(const char* text, uint32_t& hundredthsOfDay) {

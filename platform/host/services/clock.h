@@ -13,6 +13,8 @@ public:
     // hundredthsOfDay from 0 to 8,639,999.
     void startScripted(uint32_t hundredthsOfDay);
     platform::ClockReading read();
+    // The reading read() would give now, without moving a scripted clock on.
+    platform::ClockReading peek() const;
 
     static bool parse(const char* text, uint32_t& hundredthsOfDay);
 

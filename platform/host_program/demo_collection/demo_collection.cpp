@@ -1,7 +1,6 @@
 #include "platform/host_program/demo_collection/demo_collection.h"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 
 namespace demo {
@@ -183,32 +182,38 @@ std::string makeModule(const CatalogueEntry& entry, uint32_t seed) {
     return module;
 }
 
-bool writeCollection(const fs::path& folder, uint32_t seed, const std::function<void(int, int)>& progress,
+bool writeCollection(const fs::path& path, uint32_t seed, const std::function<void(int, int)>& progress,
+                     std::string& error) {
+    SafeFolder folder;
+    return folder.open(path, error) && writeCollection(folder, seed, progress, error);
+}
+
+bool writeCollection(const SafeFolder& folder, uint32_t seed, const std::function<void(int, int)>& progress,
                      std::string& error) {
     const std::vector<CatalogueEntry> entries = makeCatalogue(seed);
-    std::error_code failure;
-    fs::create_directories(folder, failure);
-    std::ofstream catalogue(folder / "VORLANDA.DAT", std::ios::binary);
-    for (const CatalogueEntry& entry : entries) catalogue << catalogueLineOf(entry);
-    catalogue.close();
-    if (!catalogue) {
-        error = "cannot write " + (folder / "VORLANDA.DAT").string();
-        return false;
+    if (folder.entry("VORLANDA.DAT") == SafeFolder::Entry::missing) {
+        std::string catalogue;
+        for (const CatalogueEntry& entry : entries) catalogue += catalogueLineOf(entry);
+        if (!folder.create("VORLANDA.DAT", catalogue, 0644, error)) return false;
     }
 
     size_t line = 0;
     for (const Collection& collection : collections) {
-        const fs::path collectionFolder = folder / ("DISC" + std::to_string(collection.disc)) / "MODULES" / collection.folder;
+        SafeFolder disc, modules, collectionFolder, authorFolder;
+        if (!folder.sub("DISC" + std::to_string(collection.disc), disc, error) || !disc.sub("MODULES", modules, error) ||
+            !modules.sub(collection.folder, collectionFolder, error))
+            return false;
+        std::string author;
         for (int i = 0; i < collection.lines; ++i, ++line) {
             const CatalogueEntry& entry = entries[line];
-            const fs::path authorFolder = collectionFolder / entry.author;
-            fs::create_directories(authorFolder, failure);
-            std::ofstream module(authorFolder / (entry.name + ".MOD"), std::ios::binary);
-            module << makeModule(entry, seed);
-            if (!module) {
-                error = "cannot write " + (authorFolder / (entry.name + ".MOD")).string();
-                return false;
+            if (author.empty() || entry.author != author) {
+                if (!collectionFolder.sub(entry.author, authorFolder, error)) return false;
+                author = entry.author;
             }
+            const std::string name = entry.name + ".MOD";
+            if (authorFolder.entry(name) == SafeFolder::Entry::missing &&
+                !authorFolder.create(name, makeModule(entry, seed), 0644, error))
+                return false;
             if (progress && line % 500 == 0) progress(static_cast<int>(line), catalogueLines);
         }
     }

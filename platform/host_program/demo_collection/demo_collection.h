@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_program/demo_collection/safe_folder.h"
+
 namespace demo {
 
 struct CatalogueEntry {
@@ -36,10 +38,16 @@ std::string catalogueLineOf(const CatalogueEntry& entry);
 // A 4-channel module with the title in its header and a tune drawn from the seed.
 std::string makeModule(const CatalogueEntry& entry, uint32_t seed);
 
-// Writes VORLANDA.DAT and DISC1 to DISC4 into the folder. progress(done, total) is called
-// now and then. False with a reason when something cannot be written.
+// How long each of them plays: one pattern of 64 rows at 6 ticks a row, 50 ticks a second.
+constexpr double moduleSeconds = 64 * 6 / 50.0;
+
+// Writes what is missing of VORLANDA.DAT and DISC1 to DISC4 into the folder; what is there
+// already is left as it is, and no link in the folder is followed. progress(done, total) is
+// called now and then. False with a reason when something cannot be written.
 bool writeCollection(const std::filesystem::path& folder, uint32_t seed,
                      const std::function<void(int done, int total)>& progress, std::string& error);
+bool writeCollection(const SafeFolder& folder, uint32_t seed, const std::function<void(int done, int total)>& progress,
+                     std::string& error);
 
 constexpr uint32_t standardSeed = 0x51C0DE;
 

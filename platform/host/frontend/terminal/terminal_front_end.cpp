@@ -15,10 +15,22 @@ namespace host {
 
 namespace {
 
-constexpr char takeSequence[] = "\x1B[?1049h\x1B[?25l\x1B[0m\x1B[2J";
+// What a player may leave behind, undone: the character sets and the shift to G1, mouse
+// reports, application keypad and cursor keys, bracketed paste, focus reports, insert mode;
+// autowrap back on. Both screens are set so: leaving the alternate screen brings back the
+// cursor state saved on entering it, character set included.
+constexpr char saneModes[] =
+    "\x1B(B\x1B)B\x0F\x1B[?9l\x1B[?1000l\x1B[?1001l\x1B[?1002l\x1B[?1003l\x1B[?1005l\x1B[?1006l\x1B[?1015l"
+    "\x1B>\x1B[?1l\x1B[?2004l\x1B[?1004l\x1B[4l\x1B[?7h";
+// The scroll region and origin mode too; these move the cursor home, so the cursor is put
+// back where the terminal says it was.
+constexpr char regionModes[] = "\x1B[?6l\x1B[r";
+constexpr char enterSequence[] = "\x1B[?1049h";
+constexpr char takeSequence[] = "\x1B[?25l\x1B[0m\x1B[2J";
 constexpr char restoreSequence[] = "\x1B[0m\x1B[?25h\x1B[?1049l";
 constexpr auto frameInterval = std::chrono::milliseconds(16);
 constexpr int escapeWaitMilliseconds = 30;
+constexpr int cursorAnswerMilliseconds = 300;
 
 // What the signal handlers need, kept where they may reach it safely. The modes are the
 // terminal's as the program found them; a player may leave others behind.
@@ -46,6 +58,7 @@ void restoreTerminal() {
     if (!terminalTaken) return;
     if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     writeAll(restoreSequence, sizeof restoreSequence - 1);
+    writeAll(saneModes, sizeof saneModes - 1);
     terminalTaken = 0;
 }
 
@@ -61,6 +74,32 @@ void onInterrupt(int) {
 }
 
 void onResize(int) { wakeUp(); }
+
+// Stopped (SIGTSTP): the terminal is given back first. Continued, by whatever stopped us,
+// the key wait takes it again and draws everything.
+volatile sig_atomic_t continued = 0;
+
+void onStop(int signalNumber) {
+    const int savedErrno = errno;
+    restoreTerminal();
+    signal(signalNumber, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(signalNumber);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    struct sigaction again = {};
+    again.sa_handler = onStop;
+    sigemptyset(&again.sa_mask);
+    sigaction(signalNumber, &again, nullptr);
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    continued = 1;
+    wakeUp();
+}
 
 void onTermination(int signalNumber) {
     restoreTerminal();
@@ -95,6 +134,8 @@ TerminalFrontEnd::TerminalFrontEnd(const Vga& vga) : vga_(vga), painter_(detectC
     [[maybe_unused]] const int made = pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC);
     installHandler(SIGINT, onInterrupt);
     installHandler(SIGWINCH, onResize);
+    installHandler(SIGTSTP, onStop);
+    installHandler(SIGCONT, onContinue);
     for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) installHandler(signalNumber, onTermination);
     for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) installHandler(signalNumber, onCrash);
 }
@@ -111,6 +152,10 @@ void TerminalFrontEnd::take() {
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
     terminalTaken = 1;
+    makeScreenSane();
+    writeAll(enterSequence, sizeof enterSequence - 1);
+    writeAll(regionModes, sizeof regionModes - 1);
+    writeAll(saneModes, sizeof saneModes - 1);
     writeAll(takeSequence, sizeof takeSequence - 1);
     painter_.forget();
     shownColumns_ = shownRows_ = 0;
@@ -119,8 +164,56 @@ void TerminalFrontEnd::take() {
 
 void TerminalFrontEnd::giveBack() {
     if (!taken_) return;
+    writeAll(restoreSequence, sizeof restoreSequence - 1);
+    makeScreenSane();
     restoreTerminal();
     taken_ = false;
+}
+
+// The normal screen as a player may have left it, made sane with its cursor where it was.
+void TerminalFrontEnd::makeScreenSane() {
+    int row = 0, column = 0;
+    const bool known = modesSaved && askCursor(row, column);
+    writeAll(regionModes, sizeof regionModes - 1);
+    writeAll(saneModes, sizeof saneModes - 1);
+    if (known) writeAll("\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+
+// The terminal's answer to a cursor report request (ESC [ row ; column R), in raw mode.
+// Keys typed before it stay for the program. False when no answer comes in a moment.
+bool TerminalFrontEnd::askCursor(int& row, int& column) {
+    writeAll("\x1B[6n");
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cursorAnswerMilliseconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watched = {STDIN_FILENO, POLLIN, 0};
+        if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0) break;
+        char byte = 0;
+        if (read(STDIN_FILENO, &byte, 1) != 1) break;
+        bytes += byte;
+        if (byte != 'R') continue;
+        const size_t start = bytes.rfind("\x1B[");
+        if (start == std::string::npos) continue;
+        int values[2] = {0, 0}, index = 0;
+        bool wellFormed = true;
+        for (size_t i = start + 2; i + 1 < bytes.size() && wellFormed; ++i) {
+            const char c = bytes[i];
+            if (c >= '0' && c <= '9' && values[index] < 10000)
+                values[index] = values[index] * 10 + (c - '0');
+            else if (c == ';' && index == 0)
+                index = 1;
+            else
+                wellFormed = false;
+        }
+        if (!wellFormed || index != 1 || values[0] == 0 || values[1] == 0) continue;
+        for (size_t i = 0; i < start; ++i) decoder_.feed(static_cast<uint8_t>(bytes[i]));
+        row = values[0];
+        column = values[1];
+        return true;
+    }
+    for (char byte : bytes) decoder_.feed(static_cast<uint8_t>(byte));
+    return false;
 }
 
 void TerminalFrontEnd::present() {
@@ -160,9 +253,18 @@ void TerminalFrontEnd::readInput(int timeoutMilliseconds) {
     }
 }
 
+void TerminalFrontEnd::takeAgainIfContinued() {
+    if (!continued) return;
+    continued = 0;
+    if (!taken_) return;
+    taken_ = false;
+    take();
+}
+
 void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
     take();
     for (;;) {
+        takeAgainIfContinued();
         present();
         const bool waitHere = wait && !keyboard.waiting();
         readInput(decoder_.pending() ? escapeWaitMilliseconds : waitHere ? -1 : 0);
@@ -178,6 +280,7 @@ void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
 void TerminalFrontEnd::tick() {
     // The program puts up its display by hiding the cursor first.
     if (!taken_ && !vga_.cursorVisible()) take();
+    takeAgainIfContinued();
     if (taken_ && std::chrono::steady_clock::now() - lastPresent_ >= frameInterval) present();
 }
 
@@ -192,10 +295,11 @@ void TerminalFrontEnd::stepAside() { giveBack(); }
 
 void TerminalFrontEnd::comeBack() { take(); }
 
-void TerminalFrontEnd::finish() {
+bool TerminalFrontEnd::finish() {
     giveBack();
     for (const std::string& line : heldLines_) FrontEnd::consoleLine(line);
     heldLines_.clear();
+    return true;
 }
 
 }  // namespace host

@@ -2,7 +2,7 @@
 // second and whenever the program waits for a key, the keys read back as the PC's codes.
 // The terminal is taken (raw mode, alternate screen, hidden cursor) once the program puts
 // up its display, and given back on every way out: the end of the run, a player's run,
-// SIGTERM, SIGHUP, SIGQUIT and a crash.
+// SIGTERM, SIGHUP, SIGQUIT, a crash, and a stop (SIGTSTP); it is taken again on SIGCONT.
 #pragma once
 
 #include <chrono>
@@ -26,7 +26,7 @@ public:
     void consoleLine(const std::string& utf8Line) override;
     void stepAside() override;
     void comeBack() override;
-    void finish() override;
+    bool finish() override;
 
 private:
     const Vga& vga_;
@@ -38,7 +38,10 @@ private:
     int shownColumns_ = 0, shownRows_ = 0;
 
     void take();
+    void takeAgainIfContinued();
     void giveBack();
+    void makeScreenSane();
+    bool askCursor(int& row, int& column);
     void present();
     void readInput(int timeoutMilliseconds);
 };

@@ -62,13 +62,14 @@ public:
         }
     }
 
-    void finish() override {
-        if (window_ == nullptr) return;
+    bool finish() override {
+        if (window_ == nullptr) return true;
         SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         SDL_Quit();
         window_ = nullptr;
+        return true;
     }
 
 private:
@@ -77,10 +78,17 @@ private:
     SDL_Renderer* renderer_;
     SDL_Texture* texture_;
     std::chrono::steady_clock::time_point lastPresent_;
+    // What the texture was last made from, and whether the window must be drawn again even
+    // so (it was uncovered or resized).
+    std::vector<uint8_t> shownSources_;
+    bool windowStale_ = true;
 
     void handle(const SDL_Event& event, Keyboard& keyboard) {
         if (event.type == SDL_QUIT) {
             keyboard.requestBreak();
+        } else if (event.type == SDL_WINDOWEVENT) {
+            const uint8_t what = event.window.event;
+            if (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED) windowStale_ = true;
         } else if (event.type == SDL_TEXTINPUT) {
             for (char code : typedCp437OfUtf8(event.text.text)) keyboard.press(static_cast<uint8_t>(code));
         } else if (event.type == SDL_KEYDOWN) {
@@ -94,10 +102,19 @@ private:
         }
     }
 
+    // Only a changed picture is made again, and the window drawn only when its picture changed
+    // or the window asks for it: waiting for a key costs next to nothing.
     void present() {
         lastPresent_ = std::chrono::steady_clock::now();
-        const std::vector<uint32_t> picture = textModePicture(vga_);
-        SDL_UpdateTexture(texture_, nullptr, picture.data(), static_cast<int>(pictureWidth * sizeof(uint32_t)));
+        std::vector<uint8_t> sources = textModePictureSources(vga_);
+        if (sources != shownSources_) {
+            const std::vector<uint32_t> picture = textModePicture(vga_);
+            SDL_UpdateTexture(texture_, nullptr, picture.data(), static_cast<int>(pictureWidth * sizeof(uint32_t)));
+            shownSources_ = std::move(sources);
+            windowStale_ = true;
+        }
+        if (!windowStale_) return;
+        windowStale_ = false;
         int width = 0, height = 0;
         SDL_GetRendererOutputSize(renderer_, &width, &height);
         int scale = std::min(width / static_cast<int>(pictureWidth), height / static_cast<int>(pictureHeight));
@@ -117,6 +134,14 @@ private:
 std::unique_ptr<FrontEnd> openWindowFrontEnd(const Vga& vga, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back on drivers that show nothing: a window nobody sees
+    // would wait for keys nobody can type.
+    const char* const driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::string(driver) == "offscreen" || std::string(driver) == "dummy") {
+        SDL_Quit();
+        error = "cannot open a window: no display";
         return nullptr;
     }
     SDL_Window* window = SDL_CreateWindow("Quorvista", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,

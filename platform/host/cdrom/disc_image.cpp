@@ -1,0 +1,290 @@
+#include "platform/host/cdrom/disc_image.h"
+
+#include <cdio/bytesex.h>
+#include <cdio/cdio.h>
+#include <cdio/iso9660.h>
+#include <cdio/logging.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/host/cdrom/cue_sheet.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t sectorBytes = ISO_BLOCKSIZE;
+constexpr uint32_t rawSectorBytes = 2352;
+constexpr uint32_t firstDescriptor = 16;
+// Volume descriptors looked at before giving up on finding their terminator.
+constexpr uint32_t descriptorLimit = 32;
+// How far the library may look for the volume inside raw sectors (their 16-byte header).
+constexpr uint16_t rawHeaderFuzz = 20;
+
+// The library's warnings would land on the screen of the system; a failure is reported by
+// the result of each call instead.
+void quietLog(cdio_log_level_t, const char*) {}
+
+void silenceLibrary() {
+    static const bool once = [] {
+        cdio_log_set_handler(quietLog);
+        return true;
+    }();
+    (void)once;
+}
+
+uint32_t sectorsOf(uint32_t bytes) { return bytes / sectorBytes + (bytes % sectorBytes != 0); }
+
+// The primary name without its ";1" version and without a final "." (a name with no
+// extension).
+std::string trimmedPrimaryName(std::string name) {
+    const size_t version = name.rfind(';');
+    if (version != std::string::npos) name.erase(version);
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    return name;
+}
+
+// What a file holds where a volume's first descriptor would be: in plain 2048-byte sectors,
+// in raw sectors (after their 16-byte header), or neither. A file that is not a regular one
+// (a pipe, a device) is not opened, as reading it could wait for ever.
+enum class Layout { unreadable, none, plain, raw };
+
+Layout layoutOf(const fs::path& file, uint64_t& bytes) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return Layout::unreadable;
+    struct stat status = {};
+    Layout layout = Layout::unreadable;
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        bytes = static_cast<uint64_t>(status.st_size);
+        char id[5];
+        const auto volumeAt = [&](off_t offset) {
+            return pread(descriptor, id, sizeof id, offset) == static_cast<ssize_t>(sizeof id) &&
+                   std::memcmp(id, ISO_STANDARD_ID, sizeof id) == 0;
+        };
+        layout = volumeAt(firstDescriptor * sectorBytes + 1)        ? Layout::plain
+                 : volumeAt(firstDescriptor * rawSectorBytes + 17) ? Layout::raw
+                                                                   : Layout::none;
+    }
+    ::close(descriptor);
+    return layout;
+}
+
+class IsoFileImage : public DiscImage {
+public:
+    ~IsoFileImage() override {
+        if (iso_ != nullptr) iso9660_close(iso_);
+    }
+
+    static std::unique_ptr<DiscImage> open(const fs::path& file, uint32_t frameBytes, uint64_t fileBytes,
+                                           std::string& error) {
+        std::unique_ptr<IsoFileImage> image(new IsoFileImage());
+        image->iso_ = frameBytes == sectorBytes
+                          ? iso9660_open_ext(file.c_str(), ISO_EXTENSION_NONE)
+                          : iso9660_open_fuzzy_ext(file.c_str(), ISO_EXTENSION_NONE, rawHeaderFuzz);
+        if (image->iso_ == nullptr) {
+            error = "not a readable ISO 9660 volume: " + file.string();
+            return nullptr;
+        }
+        image->sectorCount_ = static_cast<uint32_t>(fileBytes / frameBytes);
+        if (!image->start(error)) {
+            error += ": " + file.string();
+            return nullptr;
+        }
+        return image;
+    }
+
+private:
+    iso9660_t* iso_ = nullptr;
+
+    bool readVolume(bool joliet) override {
+        return iso9660_ifs_read_superblock(iso_, joliet ? ISO_EXTENSION_JOLIET : ISO_EXTENSION_NONE);
+    }
+    bool jolietInUse() override { return iso9660_ifs_get_joliet_level(iso_) > 0; }
+    CdioList_t* readFolder(const std::string& path) override { return iso9660_ifs_readdir(iso_, path.c_str()); }
+    bool readSectors(uint32_t sector, uint32_t count, uint8_t* buffer) override {
+        return iso9660_iso_seek_read(iso_, buffer, sector, count) == static_cast<long>(count) * sectorBytes;
+    }
+};
+
+class DeviceImage : public DiscImage {
+public:
+    ~DeviceImage() override {
+        if (cdio_ != nullptr) cdio_destroy(cdio_);
+    }
+
+    static std::unique_ptr<DiscImage> open(const std::string& device, driver_id_t driver, std::string& error) {
+        std::unique_ptr<DeviceImage> image(new DeviceImage());
+        image->cdio_ = cdio_open(device.c_str(), driver);
+        if (image->cdio_ == nullptr) {
+            error = "cannot read the disc in " + device;
+            return nullptr;
+        }
+        const lsn_t last = cdio_get_disc_last_lsn(image->cdio_);
+        image->sectorCount_ = last > 0 ? static_cast<uint32_t>(last) : 0;
+        if (!image->start(error)) {
+            error += ": " + device;
+            return nullptr;
+        }
+        return image;
+    }
+
+private:
+    CdIo_t* cdio_ = nullptr;
+
+    bool readVolume(bool joliet) override {
+        return iso9660_fs_read_superblock(cdio_, joliet ? ISO_EXTENSION_JOLIET : ISO_EXTENSION_NONE);
+    }
+    bool jolietInUse() override { return cdio_get_joliet_level(cdio_) > 0; }
+    CdioList_t* readFolder(const std::string& path) override { return iso9660_fs_readdir(cdio_, path.c_str()); }
+    bool readSectors(uint32_t sector, uint32_t count, uint8_t* buffer) override {
+        return cdio_read_data_sectors(cdio_, buffer, static_cast<lsn_t>(sector), sectorBytes, count) ==
+               DRIVER_OP_SUCCESS;
+    }
+};
+
+}  // namespace
+
+bool DiscImage::rootsInside(std::string& error) {
+    uint8_t descriptor[sectorBytes];
+    bool primary = false;
+    for (uint32_t sector = firstDescriptor; sector < firstDescriptor + descriptorLimit; ++sector) {
+        if (!readSectors(sector, 1, descriptor) || std::memcmp(descriptor + 1, ISO_STANDARD_ID, 5) != 0) break;
+        const uint8_t type = descriptor[0];
+        if (type == ISO_VD_END) break;
+        if (type != ISO_VD_PRIMARY && type != ISO_VD_SUPPLEMENTARY) continue;
+        // Both descriptors keep the root's record at the same place.
+        const iso9660_dir_t* root = &reinterpret_cast<const iso9660_pvd_t*>(descriptor)->root_directory_record;
+        if (!extentInside(from_733(root->extent), from_733(root->size))) {
+            error = "a folder record points past the end of the image";
+            return false;
+        }
+        primary = primary || type == ISO_VD_PRIMARY;
+    }
+    if (!primary) error = "not an ISO 9660 volume";
+    return primary;
+}
+
+bool DiscImage::start(std::string& error) {
+    silenceLibrary();
+    if (!rootsInside(error)) return false;
+    // Rock Ridge marks itself in the root's own entry of the primary tree.
+    bool rockRidge = false;
+    if (!readVolume(false)) {
+        error = "the volume cannot be read";
+        return false;
+    }
+    if (CdioList_t* root = readFolder("/")) {
+        for (CdioListNode_t* node = _cdio_list_begin(root); node != nullptr; node = _cdio_list_node_next(node)) {
+            const iso9660_stat_t* entry = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
+            if (std::strcmp(entry->filename, ".") == 0) rockRidge = entry->rr.b3_rock == yep;
+        }
+        iso9660_filelist_free(root);
+    } else {
+        error = "the root folder cannot be read";
+        return false;
+    }
+    if (rockRidge) return true;
+    if (readVolume(true) && jolietInUse()) return true;
+    primaryNames_ = true;
+    if (readVolume(false)) return true;
+    error = "the volume cannot be read";
+    return false;
+}
+
+bool DiscImage::extentInside(uint32_t sector, uint32_t size) const {
+    return sector <= sectorCount_ && sectorsOf(size) <= sectorCount_ - sector;
+}
+
+bool DiscImage::list(const std::vector<DiscEntry>& folderPath, std::vector<DiscEntry>& entries) {
+    entries.clear();
+    std::string path = "/";
+    for (const DiscEntry& folder : folderPath) {
+        if (!extentInside(folder.sector, folder.size)) return false;
+        path += folder.libraryName + "/";
+    }
+    CdioList_t* listing = readFolder(path);
+    if (listing == nullptr) return false;
+    for (CdioListNode_t* node = _cdio_list_begin(listing); node != nullptr; node = _cdio_list_node_next(node)) {
+        const iso9660_stat_t* stat = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
+        const std::string libraryName = stat->filename;
+        // A link may lead anywhere; and the library could not find a name with "/" again.
+        if (libraryName.empty() || libraryName == "." || libraryName == ".." ||
+            libraryName.find('/') != std::string::npos || stat->rr.psz_symlink != nullptr)
+            continue;
+        DiscEntry entry;
+        entry.libraryName = libraryName;
+        entry.name = primaryNames_ ? trimmedPrimaryName(libraryName) : libraryName;
+        entry.folder = stat->type == iso9660_stat_s::_STAT_DIR;
+        entry.sector = static_cast<uint32_t>(stat->lsn);
+        entry.size = stat->size;
+        if (!entry.name.empty()) entries.push_back(entry);
+    }
+    iso9660_filelist_free(listing);
+    return true;
+}
+
+bool DiscImage::read(const DiscEntry& file, uint64_t offset, uint8_t* buffer, size_t count, size_t& got) {
+    got = 0;
+    if (!extentInside(file.sector, file.size)) return false;
+    uint8_t sector[sectorBytes];
+    while (got < count && offset < file.size) {
+        const uint32_t index = static_cast<uint32_t>(offset / sectorBytes);
+        const uint32_t within = static_cast<uint32_t>(offset % sectorBytes);
+        if (!readSectors(file.sector + index, 1, sector)) return false;
+        size_t piece = sectorBytes - within;
+        if (piece > count - got) piece = count - got;
+        if (piece > file.size - offset) piece = static_cast<size_t>(file.size - offset);
+        std::memcpy(buffer + got, sector + within, piece);
+        got += piece;
+        offset += piece;
+    }
+    return true;
+}
+
+std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string& error) {
+    uint64_t bytes = 0;
+    const Layout layout = layoutOf(file, bytes);
+    if (layout == Layout::unreadable) {
+        error = "cannot read " + file.string();
+        return nullptr;
+    }
+    if (layout != Layout::none)
+        return IsoFileImage::open(file, layout == Layout::plain ? sectorBytes : rawSectorBytes, bytes, error);
+
+    // A cue sheet is a few lines of text; anything large is not one.
+    constexpr uint64_t cueSheetLimit = 64 * 1024;
+    std::string text;
+    if (bytes <= cueSheetLimit) {
+        std::ifstream stream(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    }
+    DataTrack track;
+    if (text.empty()) error = "not a disc image or cue sheet";
+    if (text.empty() || !readCueSheet(text, file.parent_path(), track, error)) {
+        error += ": " + file.string();
+        return nullptr;
+    }
+    const Layout trackLayout = layoutOf(track.file, bytes);
+    if (trackLayout == Layout::unreadable) {
+        error = "the cue sheet " + file.string() + " names a file that cannot be read: " + track.file.string();
+        return nullptr;
+    }
+    if (trackLayout != (track.sectorSize == sectorBytes ? Layout::plain : Layout::raw)) {
+        error = "no ISO 9660 volume in the data track of " + file.string();
+        return nullptr;
+    }
+    return IsoFileImage::open(track.file, track.sectorSize, bytes, error);
+}
+
+std::unique_ptr<DiscImage> DiscImage::openDevice(const std::string& device, std::string& error,
+                                                 bool cueSheetDriver) {
+    return DeviceImage::open(device, cueSheetDriver ? DRIVER_BINCUE : DRIVER_DEVICE, error);
+}
+
+}  // namespace host

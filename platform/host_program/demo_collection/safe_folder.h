@@ -1,0 +1,43 @@
+// A folder written without ever following a link in it: every name is opened relative to
+// the folder's own descriptor with O_NOFOLLOW, new files are made with O_EXCL, and a file
+// is replaced by renaming a fresh one over it, so nothing outside the folder is reached.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace demo {
+
+class SafeFolder {
+public:
+    SafeFolder() = default;
+    ~SafeFolder();
+    SafeFolder(SafeFolder&& other) noexcept;
+    SafeFolder& operator=(SafeFolder&& other) noexcept;
+    SafeFolder(const SafeFolder&) = delete;
+    SafeFolder& operator=(const SafeFolder&) = delete;
+
+    // The folder at the path (made, with its parents, when missing).
+    bool open(const std::filesystem::path& path, std::string& error);
+    // The folder of that name in this one, made when missing. A link there is an error.
+    bool sub(const std::string& name, SafeFolder& folder, std::string& error) const;
+
+    enum class Entry { missing, file, other };
+    Entry entry(const std::string& name) const;
+    bool empty() const;
+    // The bytes of a regular file of that name; false when there is none.
+    bool read(const std::string& name, std::string& bytes) const;
+    // A new file: false with a reason when the name is taken or the write fails.
+    bool create(const std::string& name, const std::string& bytes, int mode, std::string& error) const;
+    // The file of that name, whatever it was, becomes these bytes (a link there is replaced,
+    // never followed).
+    bool replace(const std::string& name, const std::string& bytes, int mode, std::string& error) const;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    int descriptor_ = -1;
+    std::filesystem::path path_;
+};
+
+}  // namespace demo

@@ -1,0 +1,56 @@
+/* TESTRES.COM's start-up and its two resident handlers; resident.cpp sets them up. */
+    .code16
+    .section .startup, "ax"
+    .globl start
+start:
+    movl $0xFFF0, %esp
+    calll residentMain
+    movw $0x4C01, %ax               /* only reached when the set-up refused the tail */
+    int $0x21
+
+    .text
+
+    .globl old2F, old1C, versionAnswer, answeringVersion, breakTicks
+old2F:
+    .word 0, 0
+old1C:
+    .word 0, 0
+versionAnswer:
+    .word 0
+answeringVersion:
+    .byte 0
+    .byte 0
+breakTicks:
+    .word 0
+
+/* Interrupt 2Fh: the CD-ROM extension's version call is answered here with the carry clear;
+   every other call goes on to the handler that was there before. */
+    .globl multiplexHandler
+multiplexHandler:
+    cmpb $0, %cs:answeringVersion
+    je 1f
+    cmpw $0x150C, %ax
+    jne 1f
+    movw %cs:versionAnswer, %bx
+    sti
+    clc
+    lret $2                         /* the caller's flags left behind: the carry stays clear */
+1:  ljmp *%cs:old2F
+
+/* Interrupt 1Ch, every timer tick: when the count runs out, what the keyboard BIOS does on
+   Ctrl-Break, the key 0000h put into the buffer and interrupt 1Bh raised. */
+    .globl tickHandler
+tickHandler:
+    cmpw $0, %cs:breakTicks
+    je 1f
+    decw %cs:breakTicks
+    jnz 1f
+    pushw %ax
+    pushw %cx
+    movb $0x05, %ah
+    xorw %cx, %cx
+    int $0x16
+    int $0x1B
+    popw %cx
+    popw %ax
+1:  ljmp *%cs:old1C

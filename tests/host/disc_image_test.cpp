@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/host/cdrom/cue_sheet.h"
+#include "platform/host/cdrom/disc_changer.h"
+#include "platform/host/cdrom/disc_image.h"
+#include "platform/host/dos/drives.h"
+#include "platform/platform.h"
+#include "platform/host/dos/files.h"
+#include "tests/support/disc_images.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ImageKind;
+using testing_support::TempFolder;
+
+const std::string moduleBytes = std::string("M.K.\x01\x02\x00\xFF", 8) + std::string(5000, 'q') + "end";
+const std::string longName(70, 'L');  // past what Joliet keeps (64)
+
+struct Kind {
+    const char* what;
+    ImageKind kind;
+    // A DOS path of a second file that only this kind of names reaches.
+    const char* namedOnlyHere;
+};
+
+const Kind kinds[] = {
+    {"primary names", ImageKind::primaryNames, "D:\\DATA\\NOEXT"},
+    {"ISO level 4", ImageKind::level4, "D:\\DATA\\Lower Case.txt"},
+    {"Joliet", ImageKind::joliet, "D:\\DATA\\Lower Case.txt"},
+    {"Rock Ridge", ImageKind::rockRidge, "D:\\DATA\\LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
+    {"MODE1/2352 cue sheet", ImageKind::rawCueSheet,
+     "D:\\DATA\\LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
+};
+
+class DiscImages : public ::testing::Test {
+protected:
+    DiscImages() {
+        source.write("MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD", moduleBytes);
+        source.write("DATA/NOEXT", "x");
+        source.write("DATA/Lower Case.txt", "x");
+        source.write("DATA/" + longName, "x");
+    }
+
+    // Drive D: holds the image.
+    void load(const std::shared_ptr<host::DiscImage>& image) {
+        drives.map(3, std::make_shared<host::DiscChanger>(std::vector<host::Disc>{{{}, image}}));
+    }
+
+    // The whole file read through the drive layer.
+    uint16_t readThrough(const std::string& dosPath, std::string& bytes) {
+        int16_t handle = -1;
+        uint16_t code = files.open(dosPath, handle);
+        if (code != 0) return code;
+        uint8_t buffer[700];  // smaller than a sector, so reads cross sector ends
+        uint16_t got = 0;
+        bytes.clear();
+        while ((code = files.read(handle, buffer, sizeof buffer, got)) == 0 && got > 0)
+            bytes.append(reinterpret_cast<char*>(buffer), got);
+        files.close(handle);
+        return code;
+    }
+
+    TempFolder source, images;
+    host::Drives drives;
+    host::Files files{drives};
+};
+
+TEST_F(DiscImages, EachKindOfNamesReadsTheModuleWithoutRegardToCase) {
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const fs::path file = testing_support::makeImage(source.path(), images.path() / "disc.iso", kind.kind);
+        std::string error;
+        std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+        ASSERT_TRUE(image) << error;
+        load(image);
+        std::string bytes;
+        EXPECT_EQ(readThrough("d:\\modules\\Authors.a-f\\zolvik\\AERODROM.mod", bytes), 0);
+        EXPECT_EQ(bytes, moduleBytes);
+        EXPECT_EQ(readThrough(kind.namedOnlyHere, bytes), 0);
+        EXPECT_EQ(bytes, "x");
+        host::ResolvedPath resolved;
+        EXPECT_EQ(drives.resolve("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\NONE.MOD", host::PathWanted::file, resolved), platform::dosError::fileNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES\\NONE\\AERODROM.MOD", host::PathWanted::file, resolved), platform::dosError::pathNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES", host::PathWanted::file, resolved), platform::dosError::accessDenied);
+        EXPECT_EQ(drives.resolve("D:\\..\\..\\MODULES\\AUTHORS.A-F", host::PathWanted::folder, resolved), platform::dosError::pathNotFound);
+        EXPECT_EQ(drives.changeDirectory("D:\\MODULES\\AUTHORS.A-F"), 0);
+        EXPECT_EQ(drives.currentDirectory(), "D:\\MODULES\\AUTHORS.A-F");
+        EXPECT_EQ(readThrough("ZOLVIK\\AERODROM.MOD", bytes), 0) << "relative to the current directory";
+        fs::remove_all(images.path());
+        fs::create_directories(images.path());
+    }
+}
+
+TEST_F(DiscImages, RockRidgeNamesComeBeforeJolietAndPrimaryNamesAreTrimmed) {
+    const fs::path file = testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::rockRidge);
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+    ASSERT_TRUE(image) << error;
+    std::vector<host::DiscEntry> root, data;
+    ASSERT_TRUE(image->list({}, root));
+    const host::DiscEntry* folder = nullptr;
+    for (const host::DiscEntry& entry : root)
+        if (entry.name == "DATA") folder = &entry;
+    ASSERT_NE(folder, nullptr);
+    ASSERT_TRUE(image->list({*folder}, data));
+    std::vector<std::string> names;
+    for (const host::DiscEntry& entry : data) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{longName, "Lower Case.txt", "NOEXT"}));
+
+    const fs::path plain = testing_support::makeImage(source.path(), images.path() / "plain.iso", ImageKind::primaryNames);
+    image = host::DiscImage::openFile(plain, error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_TRUE(image->list({}, root));
+    for (const host::DiscEntry& entry : root)
+        if (entry.name == "DATA") folder = &entry;
+    ASSERT_TRUE(image->list({*folder}, data));
+    names.clear();
+    for (const host::DiscEntry& entry : data) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"LLLLLLLL", "LOWER CA.TXT", "NOEXT"})) << "no \";1\", no final \".\"";
+}
+
+// The optical drive's way in (the library's device reading) tried on a .cue/.bin pair,
+// which the library's cue sheet driver reads as it would a drive.
+TEST_F(DiscImages, TheDeviceReaderReadsTheSameFiles) {
+    const fs::path cue = testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::rawCueSheet);
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openDevice(cue.string(), error, true);
+    ASSERT_TRUE(image) << error;
+    load(image);
+    std::string bytes;
+    EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", bytes), 0);
+    EXPECT_EQ(bytes, moduleBytes);
+}
+
+TEST_F(DiscImages, OnlyTheSectorsNeededAreReadFromALargeImage) {
+    // A 650 MB sparse image: reading it whole would take far longer than this test's share,
+    // and would show in the file's blocks if it were written.
+    const fs::path file = testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::rockRidge);
+    fs::resize_file(file, 650ull << 20);
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+    ASSERT_TRUE(image) << error;
+    load(image);
+    std::string bytes;
+    EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", bytes), 0);
+    EXPECT_EQ(bytes, moduleBytes);
+}
+
+TEST_F(DiscImages, ASectorThatCannotBeReadLaterIsADriveNotReady) {
+    source.write("MODULES/AUTHORS.A-F/ZOLVIK/BIG.MOD", std::string(1 << 20, 'b'));
+    const fs::path file = testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::rockRidge);
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+    ASSERT_TRUE(image) << error;
+    load(image);
+    // The image loses its end after the start-up checks: most of the module's sectors
+    // are gone (more than the library keeps in its buffer).
+    fs::resize_file(file, 18 * 2048);
+    std::string bytes;
+    EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\BIG.MOD", bytes), platform::dosError::driveNotReady);
+}
+
+TEST(CueSheet, FirstDataTrack) {
+    const struct {
+        const char* text;
+        bool read;
+        unsigned sectorSize;
+        const char* file;
+    } cases[] = {
+        {"FILE \"a b.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n", true, 2352, "/f/a b.bin"},
+        {"REM x\nFILE disc.iso BINARY\n TRACK 1 MODE1/2048\n INDEX 00 00:00:00\n INDEX 01 00:00:00\n", true, 2048,
+         "/f/disc.iso"},
+        {"FILE \"d.bin\" BINARY\n TRACK 01 MODE1/2352\n INDEX 01 00:00:00\n TRACK 02 AUDIO\n INDEX 01 10:00:00\n", true,
+         2352, "/f/d.bin"},
+        {"FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\nFILE \"d.bin\" BINARY\n TRACK 02 MODE1/2352\n"
+         " INDEX 01 00:00:00\n", true, 2352, "/f/d.bin"},
+        {"FILE \"d.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n TRACK 02 MODE1/2352\n INDEX 01 04:00:00\n", false,
+         0, ""},
+        {"FILE \"d.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n", false, 0, ""},
+        {"TRACK 01 MODE1/2352\n", false, 0, ""},
+        {"just some text\n", false, 0, ""},
+        {"FILE \"d.bin\x01\" BINARY\n", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        host::DataTrack track;
+        std::string error;
+        EXPECT_EQ(host::readCueSheet(c.text, "/f", track, error), c.read) << c.text;
+        if (!c.read) {
+            EXPECT_FALSE(error.empty()) << c.text;
+            continue;
+        }
+        EXPECT_EQ(track.sectorSize, c.sectorSize) << c.text;
+        EXPECT_EQ(track.file, c.file) << c.text;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t littleEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// A folder whose record points back at the root: paths through it go round and round, and
+// every lookup still ends.
+TEST_F(DiscImages, AFolderLoopLeadsNowhereForEver) {
+    source.write("A/B/FILE.TXT", "x");
+    const fs::path file = testing_support::makeImage(source.path(), images.path() / "loop.iso", ImageKind::primaryNames);
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+    ASSERT_TRUE(image) << error;
+    std::vector<host::DiscEntry> root;
+    ASSERT_TRUE(image->list({}, root));
+    const auto a = std::find_if(root.begin(), root.end(), [](const host::DiscEntry& e) { return e.name == "A"; });
+    ASSERT_NE(a, root.end());
+    const uint32_t rootSector = littleEndian32(bytes, 16 * 2048 + 156 + 2);
+    // B's record in A's folder: length of name at 32, the name at 33, extent at 2.
+    size_t record = a->sector * 2048;
+    const size_t end = record + 2048;
+    while (record < end && bytes[record] != 0 && !(bytes[record + 32] == 1 && bytes[record + 33] == 'B'))
+        record += static_cast<uint8_t>(bytes[record]);
+    ASSERT_TRUE(record < end && bytes[record] != 0);
+    for (int i = 0; i < 4; ++i) {
+        bytes[record + 2 + i] = static_cast<char>(rootSector >> (8 * i));
+        bytes[record + 9 - i] = static_cast<char>(rootSector >> (8 * i));
+    }
+    std::ofstream(file, std::ios::binary) << bytes;
+
+    image = host::DiscImage::openFile(file, error);
+    ASSERT_TRUE(image) << error;
+    load(image);
+    host::ResolvedPath resolved;
+    EXPECT_EQ(drives.resolve("D:\\A\\B\\A\\B\\A\\B\\A\\B", host::PathWanted::folder, resolved), 0);
+    EXPECT_EQ(drives.resolve("D:\\A\\B\\A\\B\\FILE.TXT", host::PathWanted::file, resolved),
+              platform::dosError::fileNotFound);
+}
+
+}  // namespace

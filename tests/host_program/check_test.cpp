@@ -1,0 +1,203 @@
+#include "platform/host_program/check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host_program/demo_collection/demo_collection.h"
+#include "platform/host_program/setup.h"
+#include "tests/support/child_run.h"
+#include "tests/support/disc_images.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::catalogueLine;
+using testing_support::TempFolder;
+
+// A program folder with a player and a three-line catalogue, and disc 1 with the modules of
+// those lines.
+struct Collection {
+    TempFolder folder;
+    fs::path program = folder.path() / "program";
+    fs::path disc = folder.path() / "disc1";
+    Collection() {
+        folder.write("program/VORLANDA.CFG", "PLAYER.SH\r\n-q\r\n");
+        folder.write("program/PLAYER.SH", "#!/bin/sh\n");
+        fs::permissions(program / "PLAYER.SH", fs::perms(0755));
+        folder.write("program/VORLANDA.DAT", catalogueLine("ZOLVIK\\AERODROM.MOD", "Aerodrome") +
+                                                 catalogueLine("ZOLVIK\\BLUE.MOD", "Blue") +
+                                                 catalogueLine("ADLER\\CITY.MOD", "City"));
+        for (const char* module : {"ZOLVIK/AERODROM.MOD", "ZOLVIK/BLUE.MOD", "ADLER/CITY.MOD"})
+            folder.write(std::string("disc1/MODULES/AUTHORS.A-F/") + module, "M.K.");
+    }
+};
+
+// Runs the check in a child (it sets up the PC) and tests what it said there.
+void expectCheck(const fs::path& program, const std::vector<std::string>& discs, int code,
+                 const std::vector<std::string>& findings, const std::vector<std::string>& absent = {}) {
+    testing_support::inChild([&] {
+        host::Options options;
+        options.programFolder = program.string();
+        if (!discs.empty()) options.cdroms.push_back({'D', discs});
+        std::string error;
+        ASSERT_TRUE(host::configureDrives(host::pc(), options, error)) << error;
+        char* buffer = nullptr;
+        size_t size = 0;
+        std::FILE* out = open_memstream(&buffer, &size);
+        const int got = host::checkCollection(host::pc(), options, out, nullptr);
+        std::fclose(out);
+        const std::string text(buffer, size);
+        std::free(buffer);
+        EXPECT_EQ(got, code) << text;
+        for (const std::string& finding : findings)
+            EXPECT_NE(text.find(finding), std::string::npos) << "not said: " << finding << "\nin:\n" << text;
+        for (const std::string& finding : absent)
+            EXPECT_EQ(text.find(finding), std::string::npos) << "said: " << finding << "\nin:\n" << text;
+    });
+}
+
+TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
+    const struct {
+        const char* what;
+        std::function<void(Collection&)> change;
+        std::vector<std::string> findings;
+    } cases[] = {
+        {"a configuration with LF line ends",
+         [](Collection& c) { c.folder.write("program/VORLANDA.CFG", "PLAYER.SH\n-q\n"); },
+         {"PROBLEM: VORLANDA.CFG has Linux line ends (LF alone, first on line 1)", "to mend: unix2dos '",
+          "note: its lines are looked at once their ends are mended", "2 problems found."}},
+        {"a catalogue with LF line ends",
+         [](Collection& c) {
+             c.folder.write("program/VORLANDA.DAT", "ZOLVIK\\AERODROM.MOD                   Aerodrome~\n"
+                                                    "ZOLVIK\\BLUE.MOD                       Blue~\n");
+         },
+         {"PROBLEM: VORLANDA.DAT has Linux line ends (LF alone, first on line 1)",
+          "note: its lines are looked at once their ends are mended", "1 problem found."}},
+        {"a title in UTF-8",
+         [](Collection& c) {
+             c.folder.write("program/VORLANDA.DAT", catalogueLine("ZOLVIK\\AERODROM.MOD", "Aerodrome") +
+                                                        catalogueLine("ZOLVIK\\BLUE.MOD", "Ch\xC3\xA2teau") +
+                                                        catalogueLine("ADLER\\CITY.MOD", "City"));
+         },
+         {"PROBLEM: VORLANDA.DAT is written in UTF-8 (first on line 2)", "to mend: iconv -f UTF-8 -t CP437 '"}},
+        {"a player that is not there",
+         [](Collection& c) { c.folder.write("program/VORLANDA.CFG", "NOPE.SH\r\n-q\r\n"); },
+         {"PROBLEM: the player \"NOPE.SH\" (line 1 of VORLANDA.CFG) is not a file in "}},
+        {"a player that is not executable",
+         [](Collection& c) { fs::permissions(c.program / "PLAYER.SH", fs::perms(0644)); },
+         {"PROBLEM: the player ", "PLAYER.SH is not executable", "to mend: chmod +x '"}},
+        {"an empty configuration", [](Collection& c) { c.folder.write("program/VORLANDA.CFG", ""); },
+         {"PROBLEM: VORLANDA.CFG is empty"}},
+        {"no configuration", [](Collection& c) { fs::remove(c.program / "VORLANDA.CFG"); },
+         {"PROBLEM: there is no VORLANDA.CFG in "}},
+        {"no catalogue", [](Collection& c) { fs::remove(c.program / "VORLANDA.DAT"); },
+         {"PROBLEM: there is no VORLANDA.DAT in "}},
+        {"lines not in the catalogue's form",
+         [](Collection& c) {
+             c.folder.write("program/VORLANDA.DAT",
+                            catalogueLine("ZOLVIK\\AERODROM.MOD", "Aerodrome") + catalogueLine("BLUE.MOD", "Blue") +
+                                "\r\n" + catalogueLine("ZOLVIK\\LONGNAME1.MOD", "Long") +
+                                catalogueLine("ZOLVIK\\X.XM", "Other") + catalogueLine("ZOLVIK\\Y.MOD", "A: B") +
+                                "ZOLVIK\\Z.MOD  Short~\r\n" + catalogueLine(" ZOLVIK\\W.MOD", "Indented"));
+         },
+         {"VORLANDA.DAT: 7 of its 8 lines not in the catalogue's form:",
+          "line 2: columns 1-38 do not hold FOLDER\\FILE.MOD", "line 3: it is empty",
+          "line 4: the module's file name is not 1 to 8 characters and .MOD",
+          "line 5: the module's file name does not end in .MOD",
+          "line 6: the title holds a '\\' or ':', which moves the author and file name into it",
+          "and 2 more"}},
+        {"modules missing from their disc",
+         [](Collection& c) {
+             fs::remove(c.disc / "MODULES/AUTHORS.A-F/ZOLVIK/BLUE.MOD");
+             fs::remove(c.disc / "MODULES/AUTHORS.A-F/ADLER/CITY.MOD");
+         },
+         {"PROBLEM: disc 1 in ", " lacks 2 of its 3 modules:", "line 2: MODULES\\AUTHORS.A-F\\ZOLVIK\\BLUE.MOD",
+          "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"}},
+        {"a folder that is no disc", [](Collection& c) { fs::remove_all(c.disc / "MODULES/AUTHORS.A-F/ZOLVIK"); },
+         {"holds none of the four discs: it has none of MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD (disc 1)"}},
+        {"a Ctrl-Z inside the catalogue",
+         [](Collection& c) {
+             c.folder.write("program/VORLANDA.DAT", catalogueLine("ZOLVIK\\AERODROM.MOD", "Aerodrome") + "\x1A" +
+                                                        catalogueLine("ZOLVIK\\BLUE.MOD", "Blue"));
+         },
+         {"PROBLEM: VORLANDA.DAT has a Ctrl-Z (character 26) on line 2, which ends the file"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Collection collection;
+        c.change(collection);
+        expectCheck(collection.program, {collection.disc.string()}, 1, c.findings);
+    }
+}
+
+// A small catalogue is sound in itself, but its lines' numbers put it on the wrong discs.
+TEST(Check, ACatalogueOfAnotherLengthIsSaid) {
+    Collection collection;
+    expectCheck(collection.program, {collection.disc.string()}, 1,
+                {"ok: VORLANDA.CFG: the player PLAYER.SH with the options \"-q\"",
+                 "PROBLEM: VORLANDA.DAT has 3 lines, the collection's 12238",
+                 "ok: " + collection.disc.string() + " is disc 1, with all its 3 modules", "1 problem found."},
+                {"Linux line ends", "UTF-8", "lacks"});
+}
+
+// An image is read as the system reads it: its missing modules are found there too.
+TEST(Check, ADiscImageIsLookedInto) {
+    Collection collection;
+    fs::remove(collection.disc / "MODULES/AUTHORS.A-F/ADLER/CITY.MOD");
+    const fs::path image =
+        testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso",
+                                   testing_support::ImageKind::rockRidge);
+    expectCheck(collection.program, {image.string()}, 1,
+                {"PROBLEM: disc 1 in " + image.string() + " lacks 1 of its 3 modules:",
+                 "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"});
+}
+
+TEST(Check, TheDemoCollectionIsWell) {
+    TempFolder folder;
+    std::string error;
+    ASSERT_TRUE(demo::writeCollection(folder.path(), demo::standardSeed, nullptr, error)) << error;
+    folder.write("VORLANDA.CFG", "PLAYER.SH\r\n\r\n");
+    folder.write("PLAYER.SH", "#!/bin/sh\n");
+    fs::permissions(folder.path() / "PLAYER.SH", fs::perms(0755));
+    std::vector<std::string> discs;
+    for (const char* disc : {"DISC1", "DISC2", "DISC3", "DISC4"}) discs.push_back((folder.path() / disc).string());
+    expectCheck(folder.path(), discs, 0,
+                {"is disc 1, with all its 2850 modules", "is disc 2, with all its 3302 modules",
+                 "is disc 3, with all its 3589 modules", "is disc 4, with all its 2497 modules", "All is well."},
+                {"PROBLEM"});
+}
+
+TEST(Check, OneLineAtStartUpWhenTheConfigurationWillNotWork) {
+    const struct {
+        const char* configuration;
+        unsigned playerMode;
+        const char* warning;
+    } cases[] = {
+        {"PLAYER.SH\r\n-q\r\n", 0755, ""},
+        {"PLAYER.SH\n-q\n", 0755, "VORLANDA.CFG has Linux line ends (LF)"},
+        {"NOPE.SH\r\n-q\r\n", 0755, "the player NOPE.SH of VORLANDA.CFG cannot be started"},
+        {"PLAYER.SH\r\n-q\r\n", 0644, "the player PLAYER.SH of VORLANDA.CFG cannot be started"},
+        {"", 0755, ""},  // the system says this one itself
+    };
+    for (const auto& c : cases) {
+        Collection collection;
+        collection.folder.write("program/VORLANDA.CFG", c.configuration);
+        fs::permissions(collection.program / "PLAYER.SH", fs::perms(c.playerMode));
+        testing_support::inChild([&] {
+            host::Options options;
+            options.programFolder = collection.program.string();
+            std::string error;
+            ASSERT_TRUE(host::configureDrives(host::pc(), options, error)) << error;
+            EXPECT_EQ(host::startUpWarning(host::pc()), c.warning) << c.configuration;
+        });
+    }
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The program given disc images: a bad one is refused at start with one line and exit code
+// 2; a signal during a play leaves no copy behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/disc_images.h"
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ImageKind;
+using testing_support::TempFolder;
+
+struct Started {
+    pid_t pid = -1;
+};
+
+// Starts the program with the arguments, stderr into a file, in a process group of its own
+// (so that the test can end whatever it left running), XDG_RUNTIME_DIR set as given.
+Started start(std::vector<std::string> arguments, const fs::path& errors, const fs::path& runtime) {
+    arguments.insert(arguments.begin(), QUORVISTA_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtime.string()};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::string(*variable).rfind("XDG_RUNTIME_DIR=", 0) != 0) variables.push_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    Started started;
+    if (posix_spawn(&started.pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) started.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return started;
+}
+
+int waitForEnd(const Started& started) {
+    int status = 0;
+    waitpid(started.pid, &status, 0);
+    kill(-started.pid, SIGKILL);  // anything of the run still about
+    return status;
+}
+
+std::string contentsOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Writes a little-endian and big-endian 32-bit value (the both-byte-orders form).
+void patchBothOrders(std::string& image, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        image[at + i] = static_cast<char>(value >> (8 * i));
+        image[at + 7 - i] = static_cast<char>(value >> (8 * i));
+    }
+}
+
+constexpr size_t rootRecord = 16 * 2048 + 156;
+
+class ImagePrograms : public ::testing::Test {
+protected:
+    ImagePrograms() {
+        program.write("VORLANDA.DAT", testing_support::catalogueLine("ZOLVIK\\AERODROM.MOD", "Aerodrome"));
+        program.write("VORLANDA.CFG", "PLAYER.SH\r\n-q\r\n");
+        disc.write("MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD", std::string(9000, 'm'));
+    }
+
+    fs::path goodImage(const std::string& name, ImageKind kind = ImageKind::rockRidge) {
+        return testing_support::makeImage(disc.path(), work.path() / name, kind);
+    }
+
+    TempFolder program, disc, work, runtime;
+};
+
+TEST_F(ImagePrograms, BadImagesAreRefusedAtStartWithOneLine) {
+    const std::string good = contentsOf(goodImage("good.iso"));
+    std::string pastTheEnd = good;
+    patchBothOrders(pastTheEnd, rootRecord + 2, 4000000);
+    std::string hugeRoot = good;
+    patchBothOrders(hugeRoot, rootRecord + 10, 0xFFFFF000u);
+    goodImage("raw.iso", ImageKind::rawCueSheet);  // raw.bin, which cue sheets below name
+    const fs::path fifo = work.path() / "pipe.iso";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    const struct {
+        const char* what;
+        std::string file;  // written under work/, or an existing path when contents is empty
+        std::string contents;
+        std::string message;
+    } cases[] = {
+        {"not an image", "notes.iso", "just some notes\n", "not a disc image or cue sheet: "},
+        {"a few bytes", "short.iso", std::string(100, '\0'), "not a disc image or cue sheet: "},
+        {"truncated", "truncated.iso", good.substr(0, 17 * 2048), "a folder record points past the end of the image: "},
+        {"root record past the end", "past.iso", pastTheEnd, "a folder record points past the end of the image: "},
+        {"root record of 4 GB", "huge.iso", hugeRoot, "a folder record points past the end of the image: "},
+        {"cue sheet naming a missing .bin", "lost.cue",
+         "FILE \"gone.bin\" BINARY\n TRACK 01 MODE1/2352\n INDEX 01 00:00:00\n",
+         "the cue sheet " + (work.path() / "lost.cue").string() + " names a file that cannot be read: "},
+        {"cue sheet of audio only", "audio.cue", "FILE \"raw.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n",
+         "the cue sheet names no MODE1 data track at the start of a file: "},
+        {"cue sheet with the wrong mode", "mode.cue",
+         "FILE \"raw.bin\" BINARY\n TRACK 01 MODE1/2048\n INDEX 01 00:00:00\n", "no ISO 9660 volume in the data track of "},
+        {"a pipe", fifo.string(), "", "cannot read "},
+        {"nothing there", (work.path() / "none.iso").string(), "", "no such folder or disc image: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path file = c.file;
+        if (!c.contents.empty()) {
+            file = work.path() / c.file;
+            std::ofstream(file, std::ios::binary) << c.contents;
+        }
+        const fs::path errors = work.path() / "errors.txt";
+        const Started run = start({"--ui", "headless", "--keys", "\\e", "--cdrom", "D=" + program.path().string() +
+                                   "," + file.string(), program.path().string()}, errors, runtime.path());
+        ASSERT_GT(run.pid, 0);
+        const int status = waitForEnd(run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        const std::string said = contentsOf(errors);
+        EXPECT_EQ(said.rfind("quorvista: " + c.message, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(fs::is_empty(runtime.path()));
+    }
+}
+
+TEST_F(ImagePrograms, ATerminationDuringAPlayLeavesNoCopy) {
+    // The player says where its module is, then plays until it is ended.
+    const fs::path marker = work.path() / "playing.txt";
+    program.write("PLAYER.SH", "#!/bin/sh\necho \"$2\" > " + marker.string() + ".new\nmv " + marker.string() +
+                                   ".new " + marker.string() + "\nexec sleep 60\n");
+    fs::permissions(program.path() / "PLAYER.SH", fs::perms::owner_all);
+    const Started run = start({"--ui", "headless", "--keys", "\\rAERODROM\\r\\r", "--cdrom",
+                               "D=" + goodImage("disc.iso").string(), program.path().string()},
+                              work.path() / "errors.txt", runtime.path());
+    ASSERT_GT(run.pid, 0);
+    while (!fs::exists(marker)) {
+        if (waitpid(run.pid, nullptr, WNOHANG) == run.pid) FAIL() << "ended before the player ran";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string copy = contentsOf(marker);
+    copy.pop_back();
+    EXPECT_EQ(fs::path(copy).parent_path().parent_path(), runtime.path());
+    EXPECT_EQ(fs::file_size(copy), 9000u);
+    kill(run.pid, SIGTERM);
+    const int status = waitForEnd(run);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(fs::is_empty(runtime.path())) << "the private folder is gone";
+}
+
+}  // namespace

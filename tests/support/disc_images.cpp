@@ -1,0 +1,75 @@
+#include "tests/support/disc_images.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void run(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int failure = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failure != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("could not make a disc image with " + arguments[0]);
+}
+
+uint8_t bcd(unsigned value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
+
+}  // namespace
+
+void writeRawCueSheet(const fs::path& iso, const fs::path& bin, const fs::path& cue) {
+    std::ifstream in(iso, std::ios::binary);
+    std::ofstream out(bin, std::ios::binary);
+    std::vector<char> data(2048);
+    for (unsigned sector = 0; in.read(data.data(), 2048); ++sector) {
+        const unsigned address = sector + 150;  // the first two seconds are the lead-in's
+        const uint8_t header[16] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
+                                    bcd(address / 4500), bcd(address / 75 % 60), bcd(address % 75), 1};
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        out.write(data.data(), 2048);
+        out.write(std::string(288, '\0').data(), 288);
+    }
+    std::ofstream(cue) << "FILE \"" << bin.filename().string() << "\" BINARY\r\n  TRACK 01 MODE1/2352\r\n"
+                       << "    INDEX 01 00:00:00\r\n";
+}
+
+fs::path makeImage(const fs::path& source, const fs::path& target, ImageKind kind) {
+    std::vector<std::string> arguments = {"genisoimage", "-quiet", "-o", target.string()};
+    switch (kind) {
+        case ImageKind::primaryNames: arguments.push_back("-relaxed-filenames"); break;
+        case ImageKind::level4: arguments.insert(arguments.end(), {"-iso-level", "4"}); break;
+        case ImageKind::joliet: arguments.insert(arguments.end(), {"-J", "-joliet-long"}); break;
+        case ImageKind::rockRidge:
+        case ImageKind::rawCueSheet: arguments.insert(arguments.end(), {"-R", "-J"}); break;
+    }
+    arguments.push_back(source.string());
+    run(arguments);
+    if (kind != ImageKind::rawCueSheet) return target;
+    fs::path bin = target, cue = target;
+    bin.replace_extension(".bin");
+    cue.replace_extension(".cue");
+    writeRawCueSheet(target, bin, cue);
+    fs::remove(target);
+    return cue;
+}
+
+}  // namespace testing_support

@@ -7,11 +7,14 @@ build=$1
 seconds=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$here/findings"
-for target in catalogue dos_path input_decoder cdrom_extension search; do
+for target in catalogue dos_path input_decoder cdrom_extension disc_image search; do
+  # An image needs room for a few sectors of 2048 bytes.
+  max_len=4096
+  [ "$target" = disc_image ] && max_len=65536
   corpus=$(mktemp -d)
   cp "$here/seeds/$target"/* "$corpus/"
   echo "fuzzing $target for ${seconds}s"
-  "$build/${target}_fuzz" -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$here/findings/$target-" \
+  "$build/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -artifact_prefix="$here/findings/$target-" \
     -print_final_stats=0 "$corpus" 2>&1 | grep -E '^(#[0-9]+ *DONE|==[0-9]+==ERROR|SUMMARY)' || true
   status=${PIPESTATUS[0]}
   rm -rf "$corpus"

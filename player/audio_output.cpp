@@ -48,8 +48,10 @@ bool AudioOutput::open(Decoder& decoder, std::string& reason) {
         return false;
     }
     initialised_ = true;
+    // The dummy driver throws the sound away. (The disk driver, asked for by name only,
+    // writes it where SDL_DISKAUDIOFILE says: that is a device like any other.)
     const char* driver = SDL_GetCurrentAudioDriver();
-    if (driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) {
+    if (driver != nullptr && std::strcmp(driver, "dummy") == 0) {
         reason = std::string("SDL's audio driver is \"") + driver + "\"";
         return false;
     }

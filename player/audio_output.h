@@ -18,7 +18,7 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Starts playing the decoder on the default device. False with the reason when nothing
-    // would be heard: no device, or only SDL's silent drivers.
+    // would be heard: no device, or only SDL's dummy driver.
     bool open(Decoder& decoder, std::string& reason);
 
     void pause(bool paused);

@@ -168,4 +168,25 @@ TEST(PlayProgram, WithoutADeviceItSaysSoOnceAndGoesOnInRealTime) {
     }
 }
 
+// Through a device: SDL's disk driver takes the sound in real time and writes it to a file.
+TEST(PlayProgram, ThroughADeviceTheWholeModuleIsPlayed) {
+    testing_support::TempFolder folder;
+    const fs::path module = folder.write("QUICK.MOD", quickModule("Quick"));
+    const fs::path sound = folder.path() / "sound.raw";
+    const std::string file = "SDL_DISKAUDIOFILE=" + sound.string();
+    const Ran ran = runPlayer({module.string()}, {"SDL_AUDIODRIVER=disk", file});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out.find("No audio device"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("0:01 / 0:01"), std::string::npos) << ran.out;
+    EXPECT_GE(ran.seconds, 1.2) << "played in real time";
+    const std::string bytes = contentOf(sound);
+    const double seconds = static_cast<double>(bytes.size()) / 4 / 48000;
+    EXPECT_GE(seconds, 64 / 50.0 - 0.2) << "the whole module reached the device";
+    int peak = 0;
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2)
+        peak = std::max(peak, std::abs(static_cast<int16_t>(littleEndian(bytes, at, 2))));
+    EXPECT_GT(peak, 1000) << "heard";
+}
+
 }  // namespace

@@ -7,7 +7,7 @@ build=$1
 seconds=${2:-10}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$here/findings"
-for target in catalogue dos_path input_decoder cdrom_extension disc_image search; do
+for target in catalogue dos_path input_decoder cdrom_extension disc_image player_text search; do
   # An image needs room for a few sectors of 2048 bytes.
   max_len=4096
   [ "$target" = disc_image ] && max_len=65536

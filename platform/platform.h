@@ -26,7 +26,8 @@ constexpr uint16_t invalidDrive = 15;
 // A device failure is reported as this plus the device's own error code.
 constexpr uint16_t deviceFailure = 150;
 constexpr uint16_t driveNotReady = deviceFailure + 2;
-constexpr uint16_t readFault = deviceFailure + 10;
+// The device codes count from 0 (write-protected); 0Bh is a read fault, 0Ah a write fault.
+constexpr uint16_t readFault = deviceFailure + 0x0B;
 }  // namespace dosError
 
 // ---- Files ------------------------------------------------------------------------------

@@ -56,7 +56,7 @@ def code_part(line):
     return "".join(out).ljust(len(line))
 
 
-def mutants_of(lines, first, last):
+def mutants_of(lines, first, last, kinds):
     """(line index, description, new line) for each mutant of the lines in range."""
     found = []
     for index in range(max(first, 1) - 1, min(last, len(lines))):
@@ -67,7 +67,7 @@ def mutants_of(lines, first, last):
             continue
         if re.match(r"^\s*(template|#include|namespace|using)\b", code):
             continue
-        for match in COMPARISON_PATTERN.finditer(code):
+        for match in COMPARISON_PATTERN.finditer(code) if "conditions" in kinds else ():
             op = match.group(1)
             # Template brackets and stream or shift operators are not conditions.
             if op in ("<", ">") and re.search(r"\w<\w|template|static_cast|>\(", code[max(0, match.start() - 12):match.end() + 2]):
@@ -76,7 +76,7 @@ def mutants_of(lines, first, last):
                 if op == old:
                     changed = line[:match.start()] + new + line[match.end():]
                     found.append((index, f"{op} -> {new}", changed))
-        for match in NUMBER_PATTERN.finditer(code):
+        for match in NUMBER_PATTERN.finditer(code) if "bounds" in kinds else ():
             value = int(match.group(1))
             if "[" in code[:match.start()] and "]" in code[match.end():] and code.rstrip().endswith(";") and "=" not in code:
                 continue
@@ -85,7 +85,7 @@ def mutants_of(lines, first, last):
                     continue
                 changed = line[:match.start()] + str(new) + line[match.end():]
                 found.append((index, f"{value} -> {new}", changed))
-        if CALL_PATTERN.match(code) and not re.match(r"^\s*(return|if|for|while|switch|case)\b", code):
+        if "calls" in kinds and CALL_PATTERN.match(code) and not re.match(r"^\s*(return|if|for|while|switch|case)\b", code):
             indent = line[: len(line) - len(line.lstrip())]
             found.append((index, "call dropped", indent + "\n"))
     return found
@@ -112,6 +112,8 @@ def main():
     parser.add_argument("build", help="a configured build directory")
     parser.add_argument("files", nargs="+", help="source files to mutate, relative to the tree")
     parser.add_argument("--lines", help="only lines FIRST-LAST of each file")
+    parser.add_argument("--kinds", default="conditions,bounds,calls",
+                        help="which mutants, of conditions, bounds and calls (default: all three)")
     parser.add_argument("--only", action="append", default=[],
                         help="one named mutant, OLD=>NEW: the first line holding OLD has it replaced by NEW")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
@@ -142,7 +144,7 @@ def main():
                 else:
                     print(f"{name}: no line holds {old!r}", file=sys.stderr)
         else:
-            plan += [(name, index, what, changed) for index, what, changed in mutants_of(lines, first, last)]
+            plan += [(name, index, what, changed) for index, what, changed in mutants_of(lines, first, last, arguments.kinds.split(","))]
 
     if arguments.list:
         for name, index, what, changed in plan:

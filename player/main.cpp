@@ -132,7 +132,8 @@ int play(player::Decoder& decoder, const std::string& path) {
             {
                 player::AudioOutput::Lock lock(output);
                 state.position = finished ? state.seconds : decoder.positionSeconds();
-                state.levels = finished ? std::vector<float>(state.levels.size(), 0.0f) : decoder.channelLevels();
+                state.levels = finished ? std::vector<float>(static_cast<size_t>(decoder.info().channels), 0.0f)
+                                        : decoder.channelLevels();
             }
             state.paused = paused;
             int newWidth = 0, newHeight = 0;

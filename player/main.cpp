@@ -154,7 +154,6 @@ int play(player::Decoder& decoder, const std::string& path) {
                 played += Clock::now() - resumed;
             else
                 resumed = Clock::now();
-            lastDrawn = {};
         }
     }
     if (!drawing) {

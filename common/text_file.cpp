@@ -203,7 +203,9 @@ uint16_t findLineHolding(TextFile& file, const Text& upperText, uint16_t& linesP
     if (code != 0 || !hasByte(file)) return code;
     if (upperText.length > 0) {
         found = findInBuffer(file, upperText, linesPassed, line);
-        if (found || !hasByte(file)) return 0;
+        // The lines passed come back before the next read, as they would line by line:
+        // should that read fail, what was shown of them has been shown.
+        if (found || !hasByte(file) || linesPassed > 0) return 0;
     }
     // A line that runs past the buffer's end is read whole and tested as a Text.
     code = readTextLine(file, line);

@@ -27,12 +27,12 @@ struct Outcome {
 
 // Told of every read of a file (the host PC lets its front-end show the screen then).
 class ReadRecorder : public host::FrontEnd {
-public:
+   public:
     explicit ReadRecorder(std::vector<uint32_t>& log) : log_(log) {}
     void collectKeys(host::Keyboard&, bool) override {}
     void tick() override { log_.push_back(readMark); }
 
-private:
+   private:
     std::vector<uint32_t>& log_;
 };
 
@@ -100,7 +100,8 @@ std::string compareScans(const Text& text) {
         differences += "result table or hit count (hits " + scanned.table.substr(0, scanned.table.find(':')) +
                        ", the reference's " + reference.table.substr(0, reference.table.find(':')) + "); ";
     for (size_t i = 0; i < scanned.writes.size() || i < reference.writes.size(); ++i) {
-        if (i < scanned.writes.size() && i < reference.writes.size() && scanned.writes[i] == reference.writes[i]) continue;
+        if (i < scanned.writes.size() && i < reference.writes.size() && scanned.writes[i] == reference.writes[i])
+            continue;
         differences += "screen write " + std::to_string(i) + ": " +
                        (i < scanned.writes.size() ? cellOf(scanned.writes[i]) : "none") + ", the reference's " +
                        (i < reference.writes.size() ? cellOf(reference.writes[i]) : "none") + "; ";

@@ -62,38 +62,79 @@ size_t utf8Sequence(const std::string& bytes, size_t offset) {
     return length;
 }
 
-// Where the first character of UTF-8 text lies, when every byte above 127 belongs to a
-// UTF-8 sequence (code page 437 text seldom reads as UTF-8 throughout); npos otherwise.
-size_t firstUtf8(const std::string& bytes) {
-    size_t first = std::string::npos;
+// Where UTF-8 characters lie, and whether every byte above 127 belongs to one. In code
+// page 437 a UTF-8 sequence reads as a frame piece followed by accented letters, which no
+// title holds, so any such sequence is taken for UTF-8.
+struct Utf8Use {
+    std::vector<size_t> offsets;  // the first byte of each character
+    bool throughout = true;
+};
+
+Utf8Use utf8In(const std::string& bytes) {
+    Utf8Use use;
     for (size_t i = 0; i < bytes.size();) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;
         }
         const size_t length = utf8Sequence(bytes, i);
-        if (length == 0) return std::string::npos;
-        if (first == std::string::npos) first = i;
+        if (length == 0) {
+            use.throughout = false;
+            ++i;
+            continue;
+        }
+        use.offsets.push_back(i);
         i += length;
     }
-    return first;
+    return use;
 }
 
+// "line 3" or "lines 3, 8, 12 and 40 more", each line named once.
+std::string linesNamed(const std::string& bytes, const std::vector<size_t>& offsets) {
+    std::vector<int> lines;
+    for (size_t offset : offsets) {
+        const int line = editorLine(bytes, offset);
+        if (lines.empty() || lines.back() != line) lines.push_back(line);
+    }
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (size_t i = 0; i < lines.size() && i < namedAtMost; ++i) text += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    if (lines.size() > namedAtMost) text += " and " + std::to_string(lines.size() - namedAtMost) + " more";
+    return text;
+}
+
+// The findings, and a progress line on a terminal that each finding first wipes out.
 class Report {
 public:
-    Report(std::FILE* out) : out_(out) {}
-    void heading(const std::string& text) { std::fprintf(out_, "%s\n", text.c_str()); }
-    void fine(const std::string& text) { std::fprintf(out_, "  ok: %s\n", text.c_str()); }
-    void note(const std::string& text) { std::fprintf(out_, "  note: %s\n", text.c_str()); }
+    Report(std::FILE* out, std::FILE* progress)
+        : out_(out), progress_(progress != nullptr && isatty(fileno(progress)) ? progress : nullptr) {}
+    void heading(const std::string& text) { say(text + "\n"); }
+    void fine(const std::string& text) { say("  ok: " + text + "\n"); }
+    void note(const std::string& text) { say("  note: " + text + "\n"); }
     void problem(const std::string& text, const std::string& mend) {
-        std::fprintf(out_, "  PROBLEM: %s\n", text.c_str());
-        if (!mend.empty()) std::fprintf(out_, "    to mend: %s\n", mend.c_str());
+        say("  PROBLEM: " + text + "\n" + (mend.empty() ? "" : "    to mend: " + mend + "\n"));
         ++problems_;
+    }
+    void progress(const std::string& text) {
+        if (progress_ == nullptr) return;
+        std::fprintf(progress_, "\r%s\033[K", text.c_str());
+        std::fflush(progress_);
+        progressShown_ = true;
     }
     int problems() const { return problems_; }
 
 private:
+    void say(const std::string& text) {
+        if (progressShown_) {
+            std::fprintf(progress_, "\r\033[K");
+            std::fflush(progress_);
+            progressShown_ = false;
+        }
+        std::fputs(text.c_str(), out_);
+        std::fflush(out_);
+    }
     std::FILE* out_;
+    std::FILE* progress_;
+    bool progressShown_ = false;
     int problems_ = 0;
 };
 
@@ -107,12 +148,18 @@ bool checkTextForm(Report& report, const std::string& name, const fs::path& path
                            std::to_string(editorLine(bytes, lineFeed)) +
                            "); the system ends a line at CR only, so it reads the lines as one",
                        "unix2dos " + quoted(path.string()) + "   (unix2dos is in the package dos2unix)");
-    const size_t utf8 = firstUtf8(bytes);
-    if (utf8 != std::string::npos)
-        report.problem(name + " is written in UTF-8 (first on line " + std::to_string(editorLine(bytes, utf8)) +
+    const Utf8Use utf8 = utf8In(bytes);
+    if (!utf8.offsets.empty() && utf8.throughout)
+        report.problem(name + " is written in UTF-8 (" + linesNamed(bytes, utf8.offsets) +
                            "); the system reads code page 437, so accented letters come out wrong",
                        "iconv -f UTF-8 -t CP437 " + quoted(path.string()) + " > " + quoted(path.string() + ".437") +
                            " && mv " + quoted(path.string() + ".437") + " " + quoted(path.string()));
+    else if (!utf8.offsets.empty())
+        report.problem(name + " holds UTF-8 characters amid its code page 437 text (" +
+                           linesNamed(bytes, utf8.offsets) + "); the system reads code page 437 only, so they "
+                           "come out wrong",
+                       "write those lines again in code page 437 (iconv -f UTF-8 -t CP437 converts one such line; "
+                       "the whole file would stop at the first code page 437 letter)");
     const size_t endMark = bytes.find('\x1A');
     if (endMark != std::string::npos && bytes.find_first_not_of("\x1A\r\n", endMark) != std::string::npos)
         report.problem(name + " has a Ctrl-Z (character 26) on line " + std::to_string(editorLine(bytes, endMark)) +
@@ -324,8 +371,8 @@ const Collection& collectionOfLine(size_t index) {
     return collections[collectionCount - 1];
 }
 
-void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const Catalogue& catalogue,
-               std::FILE* progress, int& checked, int total) {
+void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const Catalogue& catalogue, int& checked,
+               int total) {
     Drives drives;
     loadAlone(drives, toCheck.disc);
     int entries = 0, missing = 0;
@@ -341,10 +388,8 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
         if (drives.resolve(std::string("D") + collection->folder + relative, PathWanted::file, resolved) != 0 &&
             ++missing <= namedAtMost)
             named += "\n    line " + std::to_string(i + 1) + ": " + (collection->folder + 2) + relative;
-        if (progress != nullptr && (++checked % 250 == 0 || checked == total)) {
-            std::fprintf(progress, "\r  looking for the modules: %d of %d", checked, total);
-            std::fflush(progress);
-        }
+        if (++checked % 250 == 0)
+            report.progress("  looking for the modules: " + std::to_string(checked) + " of " + std::to_string(total));
     }
     if (missing > namedAtMost) named += "\n    and " + std::to_string(missing - namedAtMost) + " more";
     if (missing > 0)
@@ -359,7 +404,7 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
 }  // namespace
 
 int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FILE* progress) {
-    Report report(out);
+    Report report(out, progress);
     std::error_code failure;
     const fs::path folder = fs::absolute(options.programFolder, failure);
     report.heading("Program folder " + folder.string() + " (drive C:)");
@@ -392,16 +437,15 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
         int total = 0;
         for (size_t i = 0; i < catalogue.lines.size(); ++i)
             for (uint8_t disc : discs) total += collectionOfLine(i).disc == disc;
-        std::FILE* shown = progress != nullptr && isatty(fileno(progress)) ? progress : nullptr;
         int checked = 0;
         for (size_t i = 0; haveCatalogue && i < toCheck.size(); ++i)
-            if (discs[i] != 0) checkDisc(report, toCheck[i], discs[i], catalogue, shown, checked, total);
-        if (shown != nullptr && checked > 0) std::fprintf(shown, "\n");
+            if (discs[i] != 0) checkDisc(report, toCheck[i], discs[i], catalogue, checked, total);
     }
     if (report.problems() == 0)
-        std::fprintf(out, "All is well.\n");
+        report.heading("All is well.");
     else
-        std::fprintf(out, "%d problem%s found.\n", report.problems(), report.problems() == 1 ? "" : "s");
+        report.heading(std::to_string(report.problems()) + (report.problems() == 1 ? " problem" : " problems") +
+                       " found.");
     return report.problems() == 0 ? 0 : 1;
 }
 

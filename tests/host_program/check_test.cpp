@@ -86,7 +86,15 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
                                                         catalogueLine("ZOLVIK\\BLUE.MOD", "Ch\xC3\xA2teau") +
                                                         catalogueLine("ADLER\\CITY.MOD", "City"));
          },
-         {"PROBLEM: VORLANDA.DAT is written in UTF-8 (first on line 2)", "to mend: iconv -f UTF-8 -t CP437 '"}},
+         {"PROBLEM: VORLANDA.DAT is written in UTF-8 (line 2)", "to mend: iconv -f UTF-8 -t CP437 '"}},
+        {"a title in UTF-8 amid code page 437 ones",
+         [](Collection& c) {
+             c.folder.write("program/VORLANDA.DAT", catalogueLine("ZOLVIK\\AERODROM.MOD", "K\x94nig") +
+                                                        catalogueLine("ZOLVIK\\BLUE.MOD", "Ch\xC3\xA2teau") +
+                                                        catalogueLine("ADLER\\CITY.MOD", "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9"));
+         },
+         {"PROBLEM: VORLANDA.DAT holds UTF-8 characters amid its code page 437 text (lines 2, 3)",
+          "to mend: write those lines again in code page 437"}},
         {"a player that is not there",
          [](Collection& c) { c.folder.write("program/VORLANDA.CFG", "NOPE.SH\r\n-q\r\n"); },
          {"PROBLEM: the player \"NOPE.SH\" (line 1 of VORLANDA.CFG) is not a file in "}},

@@ -1,6 +1,5 @@
 #include "platform/host_program/check.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,9 +10,9 @@
 
 #include "app/catalogue.h"
 #include "common/text_file.h"
-#include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/disc_image.h"
+#include "platform/host/cdrom/optical_drive.h"
 
 namespace host {
 
@@ -21,7 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int collectionLines = 12238;
+// The collection's own catalogue: its last collection's last line.
+int collectionLines() { return collections[collectionCount - 1].base + collections[collectionCount - 1].count; }
 constexpr int namedAtMost = 5;  // lines or modules named for one finding; the rest counted
 
 std::string quoted(const std::string& path) {
@@ -257,6 +257,20 @@ std::string lineFault(const std::string& line) {
     return "";
 }
 
+// "1-2850 disc 1, 2851-6152 disc 2, ...", one range a disc.
+std::string discRanges() {
+    std::string text;
+    for (uint16_t i = 0; i < collectionCount; ++i) {
+        const Collection& collection = collections[i];
+        if (i + 1 < collectionCount && collections[i + 1].disc == collection.disc) continue;
+        int first = collection.base + 1;
+        for (uint16_t j = i; j > 0 && collections[j - 1].disc == collection.disc; --j) first = collections[j - 1].base + 1;
+        text += (text.empty() ? "" : ", ") + std::to_string(first) + "-" +
+                std::to_string(collection.base + collection.count) + " disc " + std::to_string(collection.disc);
+    }
+    return text;
+}
+
 struct Catalogue {
     std::vector<std::string> lines;  // as the system reads them
 };
@@ -295,14 +309,14 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
                            " lines not in the catalogue's form:" + named,
                        "the module's path (FOLDER\\FILE.MOD) from column 1, blanks up to column 38, the title "
                        "from column 39, and one last character, which is not part of the title");
-    if (static_cast<int>(catalogue.lines.size()) != collectionLines)
+    if (static_cast<int>(catalogue.lines.size()) != collectionLines())
         report.problem("VORLANDA.DAT has " + std::to_string(catalogue.lines.size()) + " lines, the collection's " +
-                           std::to_string(collectionLines) +
-                           "; a line's number alone tells its disc (1-2850 disc 1, 2851-6152 disc 2, 6153-9741 "
-                           "disc 3, from 9742 disc 4), so the modules are looked for on the wrong discs",
+                           std::to_string(collectionLines()) +
+                           "; a line's number alone tells its disc (" + discRanges() +
+                           "), so the modules are looked for on the wrong discs",
                        "use the collection's own catalogue");
-    if (faulty == 0 && static_cast<int>(catalogue.lines.size()) == collectionLines)
-        report.fine("VORLANDA.DAT: " + std::to_string(collectionLines) +
+    if (faulty == 0 && static_cast<int>(catalogue.lines.size()) == collectionLines())
+        report.fine("VORLANDA.DAT: " + std::to_string(collectionLines()) +
                     " lines in the catalogue's form (the last character of each is not part of its title)");
     return true;
 }

@@ -11,7 +11,7 @@ mkdir -p "$here/findings"
 corpus=
 log=
 trap 'rm -rf "$corpus" "$log"' EXIT
-for target in catalogue dos_path input_decoder cdrom_extension disc_image player_text; do
+for target in catalogue dos_path input_decoder cdrom_extension disc_image player_text search; do
   binary=$build/${target}_fuzz
   if [ ! -x "$binary" ]; then
     echo "$target: no fuzz target at $binary (configure with clang and -DQUORVISTA_FUZZ=ON)"

@@ -124,6 +124,12 @@ void outWord(uint16_t port, uint16_t value);
 void disableInterrupts();
 void enableInterrupts();
 
+// ---- Counting bytes ---------------------------------------------------------------------
+
+// How many of the count bytes from start are equal to value. The search counts the
+// catalogue's line ends with it, so each platform gives its fastest way.
+uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value);
+
 // ---- Program end ------------------------------------------------------------------------
 
 [[noreturn]] void endProgram(uint8_t exitCode);

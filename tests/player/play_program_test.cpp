@@ -44,8 +44,6 @@ Ran runPlayer(const std::vector<std::string>& arguments, const std::vector<std::
         dup2(input, 0);
         dup2(output, 1);
         dup2(errors, 2);
-        // SDL's audio libraries keep memory to the end; under LeakSanitizer that is theirs.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
         std::vector<char*> argv = {const_cast<char*>(QUORVISTA_PLAY)};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -61,6 +61,7 @@ uint8_t AddressSpace::peek(uint16_t segment, uint16_t offset) {
 }
 
 void AddressSpace::poke(uint16_t segment, uint16_t offset, uint8_t value) {
+    if (onPoke) onPoke(segment, offset, value);
     if (const Buffer* buffer = bufferAt(segment)) {
         if (offset < buffer->size) buffer->start[offset] = value;
         return;

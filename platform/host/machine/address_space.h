@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/host/machine/vga.h"
@@ -21,6 +22,9 @@ public:
 
     uint8_t peek(uint16_t segment, uint16_t offset);
     void poke(uint16_t segment, uint16_t offset, uint8_t value);
+    // Told of every byte the program writes, before it lands: what a test records of the
+    // drawing, in its order.
+    std::function<void(uint16_t segment, uint16_t offset, uint8_t value)> onPoke;
 
     static constexpr uint32_t lowMemorySize = 0xA0000;
 

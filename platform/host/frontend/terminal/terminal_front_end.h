@@ -12,13 +12,14 @@
 #include "platform/host/frontend/front_end.h"
 #include "platform/host/frontend/terminal/input_decoder.h"
 #include "platform/host/frontend/terminal/screen_painter.h"
+#include "platform/host/frontend/terminal/terminal_profile.h"
 #include "platform/host/machine/vga.h"
 
 namespace host {
 
 class TerminalFrontEnd : public FrontEnd {
 public:
-    explicit TerminalFrontEnd(const Vga& vga);
+    TerminalFrontEnd(const Vga& vga, const TerminalProfile& profile);
     ~TerminalFrontEnd() override;
 
     void collectKeys(Keyboard& keyboard, bool wait) override;
@@ -36,6 +37,7 @@ private:
     std::vector<std::string> heldLines_;  // console lines while the terminal is ours
     std::chrono::steady_clock::time_point lastPresent_;
     int shownColumns_ = 0, shownRows_ = 0;
+    bool tooSmall_ = false;  // the notice to enlarge the terminal is up
 
     void take();
     void takeAgainIfContinued();

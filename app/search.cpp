@@ -54,9 +54,7 @@ void emptyResultTable() {
     }
 }
 
-int16_t percentOf(int16_t lineCounter) {
-    return static_cast<int16_t>((static_cast<int32_t>(lineCounter) + 61) / 122);
-}
+int16_t percentOf(int16_t lineCounter) { return static_cast<int16_t>((static_cast<int32_t>(lineCounter) + 61) / 122); }
 
 void showProgress(int16_t lineCounter) {
     const int16_t percent = percentOf(lineCounter);

@@ -55,12 +55,14 @@ FirstCharacterPlaces placesOf(const TextFile& file, char first) {
     const uint8_t capital = static_cast<uint8_t>(first);
     const uint8_t small = capital >= 'A' && capital <= 'Z' ? static_cast<uint8_t>(capital + ('a' - 'A')) : capital;
     const uint16_t start = file.position;
-    return {capital, small, nextByte(file, start, capital), small == capital ? file.filled : nextByte(file, start, small)};
+    return {capital, small, nextByte(file, start, capital),
+            small == capital ? file.filled : nextByte(file, start, small)};
 }
 
 uint16_t nextPlace(const TextFile& file, FirstCharacterPlaces& places, uint16_t start) {
     if (places.nextCapital < start) places.nextCapital = nextByte(file, start, places.capital);
-    if (places.small != places.capital && places.nextSmall < start) places.nextSmall = nextByte(file, start, places.small);
+    if (places.small != places.capital && places.nextSmall < start)
+        places.nextSmall = nextByte(file, start, places.small);
     return places.nextCapital < places.nextSmall ? places.nextCapital : places.nextSmall;
 }
 
@@ -74,7 +76,8 @@ bool restMatches(const char* chars, const Text& upperText) {
 bool lineHolds(const Text& line, const Text& upperText) {
     if (upperText.length == 0) return true;
     for (uint16_t start = 0; start + upperText.length <= line.length; ++start)
-        if (upperChar(line.chars[start]) == upperText.chars[0] && restMatches(line.chars + start, upperText)) return true;
+        if (upperChar(line.chars[start]) == upperText.chars[0] && restMatches(line.chars + start, upperText))
+            return true;
     return false;
 }
 
@@ -92,7 +95,8 @@ uint16_t lastLineEnd(const TextFile& file, uint16_t start, uint16_t end) {
 void passLines(const TextFile& file, uint16_t& lineStart, uint16_t end, uint16_t& linesPassed) {
     const uint16_t lastEnd = lastLineEnd(file, lineStart, end);
     if (lastEnd == end) return;
-    const uint16_t ends = platform::countBytes(file.buffer + lineStart, static_cast<uint16_t>(lastEnd + 1 - lineStart), carriageReturn);
+    const uint16_t ends =
+        platform::countBytes(file.buffer + lineStart, static_cast<uint16_t>(lastEnd + 1 - lineStart), carriageReturn);
     linesPassed = static_cast<uint16_t>(linesPassed + ends);
     lineStart = static_cast<uint16_t>(lastEnd + 1);
     if (lineStart < file.filled && file.buffer[lineStart] == lineFeed) ++lineStart;
@@ -126,7 +130,8 @@ bool findInBuffer(TextFile& file, const Text& upperText, uint16_t& linesPassed, 
             file.position = lineStart;  // the line, or its LF, goes on in the next read
             return false;
         }
-        const uint16_t kept = lineEnd - lineStart > Text::capacity ? Text::capacity : static_cast<uint16_t>(lineEnd - lineStart);
+        const uint16_t kept =
+            lineEnd - lineStart > Text::capacity ? Text::capacity : static_cast<uint16_t>(lineEnd - lineStart);
         line.clear();
         line.appendBytes(chars + lineStart, kept);
         file.position = next;
@@ -203,7 +208,9 @@ uint16_t findLineHolding(TextFile& file, const Text& upperText, uint16_t& linesP
     if (code != 0 || !hasByte(file)) return code;
     if (upperText.length > 0) {
         found = findInBuffer(file, upperText, linesPassed, line);
-        if (found || !hasByte(file)) return 0;
+        // The lines passed come back before the next read, as they would line by line:
+        // should that read fail, what was shown of them has been shown.
+        if (found || !hasByte(file) || linesPassed > 0) return 0;
     }
     // A line that runs past the buffer's end is read whole and tested as a Text.
     code = readTextLine(file, line);

@@ -39,5 +39,6 @@ uint16_t readTextLine(TextFile& file, Text& line);
 // the lines in the buffer itself: only that line becomes a Text. The text's letters are
 // capitals, and each matches its small letter too; every other character only itself.
 // Stops at that line (found, the line in line, the file behind it), at the end of the file,
-// or where the buffer runs out; linesPassed counts the lines before, none of which held it.
+// or before the next read; linesPassed counts the lines before, none of which held it. The
+// reads are those that reading line by line makes, each at the same line.
 uint16_t findLineHolding(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line, bool& found);

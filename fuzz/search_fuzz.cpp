@@ -37,12 +37,14 @@ std::filesystem::path folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    const uint16_t lengths[2] = {static_cast<uint16_t>(1 + (data[0] & 7)), static_cast<uint16_t>(1 + (data[0] >> 4 & 7))};
+    const uint16_t lengths[2] = {static_cast<uint16_t>(1 + (data[0] & 7)),
+                                 static_cast<uint16_t>(1 + (data[0] >> 4 & 7))};
     const size_t catalogueStart = 1u + lengths[0] + lengths[1];
     if (size < catalogueStart) return 0;
     // Every scan opens the catalogue again, so it reads what is written here.
     std::ofstream(folder() / "VORLANDA.DAT", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data + catalogueStart), static_cast<std::streamsize>(size - catalogueStart));
+        .write(reinterpret_cast<const char*>(data + catalogueStart),
+               static_cast<std::streamsize>(size - catalogueStart));
     const char* text = reinterpret_cast<const char*>(data + 1);
     for (uint16_t length : lengths) {
         Text searchText;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -71,7 +72,10 @@ enum class Key { none, end, pause };
 // One byte at a time, so that a second Esc typed with the first stays waiting for whoever
 // reads next (random play ends on an Esc found waiting after a module).
 Key waitForKey(Clock::duration timeout, bool& keysOpen) {
-    const int milliseconds = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count());
+    // A draw that took longer than the interval leaves no time to wait (and poll would take a
+    // negative time as waiting for ever).
+    const auto wait = std::clamp<Clock::duration>(timeout, Clock::duration::zero(), redrawInterval);
+    const int milliseconds = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
     pollfd input = {STDIN_FILENO, POLLIN, 0};
     if (!keysOpen) {
         poll(nullptr, 0, milliseconds);
@@ -128,7 +132,8 @@ int play(player::Decoder& decoder, const std::string& path) {
             {
                 player::AudioOutput::Lock lock(output);
                 state.position = finished ? state.seconds : decoder.positionSeconds();
-                state.levels = finished ? std::vector<float>(state.levels.size(), 0.0f) : decoder.channelLevels();
+                state.levels = finished ? std::vector<float>(static_cast<size_t>(decoder.info().channels), 0.0f)
+                                        : decoder.channelLevels();
             }
             state.paused = paused;
             int newWidth = 0, newHeight = 0;
@@ -149,7 +154,6 @@ int play(player::Decoder& decoder, const std::string& path) {
                 played += Clock::now() - resumed;
             else
                 resumed = Clock::now();
-            lastDrawn = {};
         }
     }
     if (!drawing) {

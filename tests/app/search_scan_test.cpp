@@ -30,7 +30,8 @@ void expectScansAgree(const std::string& catalogue, const std::vector<std::strin
         ProgramFolder.assign("C:\\");
         openCatalogue();
         for (const std::string& text : texts)
-            EXPECT_EQ(testing_support::compareScans(textOf<255>(text.c_str())), "") << what << ", text \"" << text << "\"";
+            EXPECT_EQ(testing_support::compareScans(textOf<255>(text.c_str())), "")
+                << what << ", text \"" << text << "\"";
     });
 }
 
@@ -48,7 +49,8 @@ TEST(SearchScan, EqualsTheReferenceAtTheLineRules) {
     } cases[] = {
         {"a match ending in column 255", a253 + "zq\r\n" + a253 + "azq\r\n" + a253 + "aazq\rx\r"},
         {"a match past column 255 of a long line", std::string(400, 'b') + "zq" + std::string(300, 'c') + "\r\nzq\r\n"},
-        {"a match in a line longer than the buffer", std::string(9000, 'd') + "\r\n" + std::string(200, 'e') + "Zq\r\n"},
+        {"a match in a line longer than the buffer",
+         std::string(9000, 'd') + "\r\n" + std::string(200, 'e') + "Zq\r\n"},
         {"lone LFs are characters", "a\nzq\nb\r\n\nzQ\r\n\n\r\r\n"},
         {"a LF after a CR is no character", "x\r\nzq\r\n\nz\r\nq\r\n"},
         {"CR alone", "zq\rzq\r\rzq"},
@@ -59,7 +61,8 @@ TEST(SearchScan, EqualsTheReferenceAtTheLineRules) {
         {"only line ends", "\r\n\r\r\n\r"},
         {"accents are not folded", "caf\x82 \x90zq\r\ncaf\x90\r\n"},
     };
-    for (const auto& c : cases) expectScansAgree(c.catalogue, {"zq", "ZQ", "Q\r", "\nz", "caf\x82", "a", "aaa"}, c.what);
+    for (const auto& c : cases)
+        expectScansAgree(c.catalogue, {"zq", "ZQ", "Q\r", "\nz", "caf\x82", "a", "aaa"}, c.what);
 }
 
 TEST(SearchScan, EqualsTheReferenceAcrossTheBuffer) {
@@ -83,7 +86,9 @@ TEST(SearchScan, EqualsTheReferenceAtTheFiveHundredthHitAndWhereTheLineCounterTu
 
 TEST(SearchScan, EqualsTheReferenceOnRandomCatalogues) {
     std::mt19937 random(16);
-    const std::string alphabet = "abzqZQAB \\.:\r\n\x1A\x82\x90" "09";
+    const std::string alphabet =
+        "abzqZQAB \\.:\r\n\x1A\x82\x90"
+        "09";
     const std::vector<int> weights = {6, 3, 4, 4, 3, 3, 3, 2, 8, 1, 1, 1, 3, 2, 1, 1, 1, 1};
     std::discrete_distribution<int> pick(weights.begin(), weights.end());
     for (int round = 0; round < 120; ++round) {

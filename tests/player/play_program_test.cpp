@@ -1,5 +1,7 @@
 // quorvista-play run as the system runs it: a child process with the module as its argument.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -185,6 +187,57 @@ TEST(PlayProgram, ThroughADeviceTheWholeModuleIsPlayed) {
     for (size_t at = 0; at + 1 < bytes.size(); at += 2)
         peak = std::max(peak, std::abs(static_cast<int16_t>(littleEndian(bytes, at, 2))));
     EXPECT_GT(peak, 1000) << "heard";
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// In a terminal of its own: the block (progress, keys, one row of four meters) is redrawn at
+// most 25 times a second, and a line only when it changed.
+TEST(PlayProgram, InATerminalItRedrawsOnlyWhatChangedAtMost25TimesASecond) {
+    testing_support::TempFolder folder;
+    const fs::path module = folder.write("QUICK.MOD", quickModule("Quick"));
+    winsize size = {};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    int terminal = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(QUORVISTA_PLAY, QUORVISTA_PLAY, module.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    char block[4096];
+    for (;;) {
+        pollfd output = {terminal, POLLIN, 0};
+        if (poll(&output, 1, 60000) <= 0) break;
+        const ssize_t got = read(terminal, block, sizeof block);
+        if (got <= 0) break;  // EIO once the player has ended
+        shown.append(block, static_cast<size_t>(got));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+
+    // The block is three lines below the header; each redraw of a line goes up to it and back.
+    const size_t progressRedraws = occurrences(shown, "\x1b[3A"), keyRedraws = occurrences(shown, "\x1b[2A"),
+                 meterRedraws = occurrences(shown, "\x1b[1A");
+    EXPECT_GE(progressRedraws, 5u) << "the progress line moved";
+    EXPECT_LE(static_cast<double>(progressRedraws), seconds * 25 + 1) << "more than 25 redraws a second";
+    EXPECT_LE(static_cast<double>(meterRedraws), seconds * 25 + 1);
+    EXPECT_EQ(keyRedraws, 0u) << "the keys line never changes, so it is never redrawn";
+    EXPECT_EQ(occurrences(shown, "Esc or q: back"), 1u);
+    EXPECT_NE(shown.find("\x1b[?25l"), std::string::npos) << "the cursor is hidden while it plays";
+    EXPECT_NE(shown.rfind("\x1b[?25h"), std::string::npos) << "and shown again at the end";
+    EXPECT_GT(shown.rfind("\x1b[?25h"), shown.rfind("\x1b[3A"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/scan_comparison.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/result_table.h"
@@ -16,10 +17,23 @@ namespace {
 constexpr uint16_t textSegment = 0xB800;
 constexpr uint16_t screenBytes = 4000;
 
+constexpr uint32_t readMark = 0xFFFFFFFF;
+
 struct Outcome {
-    std::string table;                 // hitCount, then each entry's fields
-    std::vector<uint32_t> writes;      // offset << 8 | value, for every byte written
+    std::string table;             // hitCount, then each entry's fields
+    std::vector<uint32_t> writes;  // offset << 8 | value for every byte written, readMark for every read
     std::vector<uint8_t> screen;
+};
+
+// Told of every read of a file (the host PC lets its front-end show the screen then).
+class ReadRecorder : public host::FrontEnd {
+   public:
+    explicit ReadRecorder(std::vector<uint32_t>& log) : log_(log) {}
+    void collectKeys(host::Keyboard&, bool) override {}
+    void tick() override { log_.push_back(readMark); }
+
+   private:
+    std::vector<uint32_t>& log_;
 };
 
 template <uint16_t N>
@@ -52,17 +66,22 @@ void putScreen(const std::vector<uint8_t>& screen) {
 template <typename Scan>
 Outcome outcomeOf(Scan scan) {
     Outcome outcome;
-    host::pc().memory.onPoke = [&outcome](uint16_t segment, uint16_t offset, uint8_t value) {
+    host::Pc& machine = host::pc();
+    machine.memory.onPoke = [&outcome](uint16_t segment, uint16_t offset, uint8_t value) {
         if (segment == textSegment) outcome.writes.push_back(static_cast<uint32_t>(offset) << 8 | value);
     };
+    std::unique_ptr<host::FrontEnd> frontEnd = std::move(machine.frontEnd);
+    machine.frontEnd = std::make_unique<ReadRecorder>(outcome.writes);
     scan();
-    host::pc().memory.onPoke = nullptr;
+    machine.frontEnd = std::move(frontEnd);
+    machine.memory.onPoke = nullptr;
     outcome.table = tableNow();
     outcome.screen = screenNow();
     return outcome;
 }
 
 std::string cellOf(uint32_t write) {
+    if (write == readMark) return "a read";
     const uint32_t offset = write >> 8;
     return "(" + std::to_string(offset % 160 / 2 + 1) + "," + std::to_string(offset / 160 + 1) + ")" +
            (offset % 2 ? " attribute " : " character ") + std::to_string(write & 0xFF);
@@ -81,7 +100,8 @@ std::string compareScans(const Text& text) {
         differences += "result table or hit count (hits " + scanned.table.substr(0, scanned.table.find(':')) +
                        ", the reference's " + reference.table.substr(0, reference.table.find(':')) + "); ";
     for (size_t i = 0; i < scanned.writes.size() || i < reference.writes.size(); ++i) {
-        if (i < scanned.writes.size() && i < reference.writes.size() && scanned.writes[i] == reference.writes[i]) continue;
+        if (i < scanned.writes.size() && i < reference.writes.size() && scanned.writes[i] == reference.writes[i])
+            continue;
         differences += "screen write " + std::to_string(i) + ": " +
                        (i < scanned.writes.size() ? cellOf(scanned.writes[i]) : "none") + ", the reference's " +
                        (i < reference.writes.size() ? cellOf(reference.writes[i]) : "none") + "; ";

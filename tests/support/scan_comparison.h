@@ -1,6 +1,6 @@
 // The search's scan beside the reference scan, on the open catalogue and from the same
-// screen: the result table, the hit count and every byte written to the text screen, in
-// order, must be the same.
+// screen: the result table, the hit count, and every byte written to the text screen with
+// every read of the catalogue among them, in order, must be the same.
 #pragma once
 
 #include <string>

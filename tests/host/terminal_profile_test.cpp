@@ -141,4 +141,14 @@ TEST(TerminalProfile, ACharacterSetWithoutFramesGetsAsciiOnes) {
     }
 }
 
+// Text typed in a one-byte character set, as UTF-8 for the key decoder.
+TEST(TerminalProfile, TypedTextOfALatinOneTerminal) {
+    const auto typed = host::typedUtf8For("ISO-8859-1");
+    EXPECT_EQ(typed[0xE9 - 0x80], "\xC3\xA9");
+    EXPECT_EQ(typed[0xE2 - 0x80], "\xC3\xA2");
+    EXPECT_EQ(typed[0x85 - 0x80], "") << "a C1 control is no text";
+    const auto ascii = host::typedUtf8For("ANSI_X3.4-1968");
+    EXPECT_EQ(ascii[0xE9 - 0x80], "");
+}
+
 }  // namespace

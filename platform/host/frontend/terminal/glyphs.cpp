@@ -87,4 +87,23 @@ GlyphTable glyphsFor(const std::string& codeset) {
     return glyphs;
 }
 
+std::array<std::string, 128> typedUtf8For(const std::string& codeset) {
+    std::array<std::string, 128> typed;
+    const iconv_t converter = iconv_open("UTF-8", codeset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return typed;
+    for (unsigned byte = 0xA0; byte < 0x100; ++byte) {
+        char in[1] = {static_cast<char>(byte)};
+        char out[8] = {};
+        char* inAt = in;
+        size_t inLeft = 1;
+        char* outAt = out;
+        size_t outLeft = sizeof out;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) && inLeft == 0)
+            typed[byte - 0x80] = std::string(out, static_cast<size_t>(outAt - out));
+    }
+    iconv_close(converter);
+    return typed;
+}
+
 }  // namespace host

@@ -19,6 +19,10 @@ const GlyphTable& utf8Glyphs();
 // ASCII (frames of + - |, shades of #) or '?'.
 GlyphTable glyphsFor(const std::string& codeset);
 
+// What the bytes 80h-FFh a terminal sends in that one-byte character set are, in UTF-8
+// ("" for a byte that is no character there).
+std::array<std::string, 128> typedUtf8For(const std::string& codeset);
+
 // UTF-8 text of one cell's glyph.
 inline const std::string& terminalGlyph(uint8_t code) { return utf8Glyphs()[code]; }
 

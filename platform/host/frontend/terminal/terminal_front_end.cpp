@@ -153,6 +153,8 @@ bool terminalSize(int& columns, int& rows) {
 
 TerminalFrontEnd::TerminalFrontEnd(const Vga& vga, const TerminalProfile& profile)
     : vga_(vga), painter_(profile.colours, glyphsFor(profile.codeset)) {
+    utf8Input_ = profile.codeset == "UTF-8";
+    if (!utf8Input_) typedUtf8_ = typedUtf8For(profile.codeset);
     useAlternateScreen = profile.alternateScreen;
     useCursorHiding = profile.cursorHiding;
     // Close-on-exec: the player has no business with it.
@@ -278,7 +280,13 @@ void TerminalFrontEnd::readInput(int timeoutMilliseconds) {
         const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
         // No more input will ever come: end as Ctrl-Break does.
         if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) decoder_.breakRequested = true;
-        for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i]);
+        for (ssize_t i = 0; i < count; ++i) {
+            // Typed text in a one-byte character set reaches the decoder as UTF-8.
+            if (bytes[i] < 0x80 || utf8Input_)
+                decoder_.feed(bytes[i]);
+            else
+                for (char byte : typedUtf8_[bytes[i] - 0x80]) decoder_.feed(static_cast<uint8_t>(byte));
+        }
     }
 }
 

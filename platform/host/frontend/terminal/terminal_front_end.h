@@ -5,6 +5,7 @@
 // SIGTERM, SIGHUP, SIGQUIT, a crash, and a stop (SIGTSTP); it is taken again on SIGCONT.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -37,7 +38,9 @@ private:
     std::vector<std::string> heldLines_;  // console lines while the terminal is ours
     std::chrono::steady_clock::time_point lastPresent_;
     int shownColumns_ = 0, shownRows_ = 0;
-    bool tooSmall_ = false;  // the notice to enlarge the terminal is up
+    bool tooSmall_ = false;
+    bool utf8Input_ = true;
+    std::array<std::string, 128> typedUtf8_;  // bytes 80h-FFh of a one-byte character set  // the notice to enlarge the terminal is up
 
     void take();
     void takeAgainIfContinued();

@@ -13,6 +13,10 @@ namespace player {
 // Texts from the module are made printable here.
 std::vector<std::string> headerLines(const ModuleInfo& info, const std::string& path, const std::string& notice);
 
+// The one line that says nothing will be heard, and why, cut to fit the width (after the
+// header's indent of two).
+std::string noDeviceNotice(const std::string& reason, int width);
+
 struct PlayState {
     double position = 0;  // seconds
     double seconds = 0;   // the module's length

@@ -91,7 +91,9 @@ TEST(PlayerScreen, BlockFitsTheTerminal) {
             EXPECT_NE(lines[0].find("1:01 / 3:05"), std::string::npos) << lines[0];
             EXPECT_NE(lines[0].find("paused"), std::string::npos) << lines[0];
         }
-        if (c.width >= 80) EXPECT_NE(lines[1].find("Esc Esc ends random play"), std::string::npos) << lines[1];
+        if (c.width >= 80) {
+            EXPECT_NE(lines[1].find("Esc Esc ends random play"), std::string::npos) << lines[1];
+        }
     }
 }
 
@@ -127,6 +129,20 @@ TEST(PlayerScreen, HeaderShowsTheModuleWithoutItsControlCharacters) {
               "  Length:  2:05   Channels: 4\n"
               "  No audio device\n"
               "\n");
+}
+
+TEST(PlayerScreen, TheNoDeviceNoticeFitsOnOneLine) {
+    const std::string reason = "ALSA: Couldn't open audio device: No such file or directory";
+    EXPECT_EQ(player::noDeviceNotice(reason, 200), "No audio device (" + reason + "): playing on in silence.");
+    for (int width : {80, 60, 40, 10}) {
+        const std::string notice = player::noDeviceNotice(reason + " \xC3\xA9\xC3\xA9\xC3\xA9\x1b[2J", width);
+        EXPECT_LE(static_cast<int>(notice.size()), std::max(width - 3, 45)) << notice;
+        EXPECT_EQ(notice.rfind("No audio device (", 0), 0u) << notice;
+        EXPECT_NE(notice.find("): playing on in silence."), std::string::npos) << notice;
+        EXPECT_EQ(notice.find('\x1b'), std::string::npos);
+    }
+    EXPECT_EQ(player::noDeviceNotice(reason, 80),
+              "No audio device (ALSA: Couldn't open audio device...): playing on in silence.");
 }
 
 }  // namespace

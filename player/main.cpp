@@ -30,9 +30,7 @@ using namespace std::chrono_literals;
 
 constexpr auto redrawInterval = 40ms;  // 25 redraws a second at most
 
-void say(const std::string& line) {
-    std::fprintf(stderr, "quorvista-play: %s\n", player::printableText(line).c_str());
-}
+void say(const std::string& line) { std::fprintf(stderr, "quorvista-play: %s\n", player::printableText(line).c_str()); }
 
 // The whole file; only a regular file is read, so that a FIFO or a device cannot hang us.
 bool readModule(const std::string& path, std::string& bytes, std::string& error) {

@@ -52,7 +52,8 @@ std::vector<std::string> headerLines(const ModuleInfo& info, const std::string& 
     for (size_t i = 0; i < info.sampleNames.size(); ++i) {
         char number[32];
         std::snprintf(number, sizeof number, "%2zu ", i + 1);
-        lines.push_back(std::string(i == 0 ? "  Samples: " : "           ") + number + printableText(info.sampleNames[i]));
+        lines.push_back(std::string(i == 0 ? "  Samples: " : "           ") + number +
+                        printableText(info.sampleNames[i]));
     }
     lines.push_back("  Length:  " + clockText(info.seconds) + "   Channels: " + std::to_string(info.channels));
     if (!notice.empty()) lines.push_back("  " + printableText(notice));

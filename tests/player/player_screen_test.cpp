@@ -1,15 +1,15 @@
+#include "player/player_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "player/player_screen.h"
 
 namespace {
 
 // Just enough of a terminal to follow what the painter writes: printable text, CR, LF,
 // cursor up and down (CSI n A, CSI n B) and erase to the end of the line (CSI K).
 class LineTerminal {
-public:
+   public:
     void feed(const std::string& text) {
         for (size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
@@ -25,10 +25,14 @@ public:
                 while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
                 ASSERT_LT(end, text.size());
                 const int count = end > i + 2 ? std::atoi(text.substr(i + 2, end - i - 2).c_str()) : 1;
-                if (text[end] == 'A') row_ -= count;
-                else if (text[end] == 'B') row_ += count;
-                else if (text[end] == 'K') line().resize(std::min(line().size(), column_));
-                else FAIL() << "unexpected sequence " << text.substr(i, end - i + 1);
+                if (text[end] == 'A')
+                    row_ -= count;
+                else if (text[end] == 'B')
+                    row_ += count;
+                else if (text[end] == 'K')
+                    line().resize(std::min(line().size(), column_));
+                else
+                    FAIL() << "unexpected sequence " << text.substr(i, end - i + 1);
                 ASSERT_GE(row_, 0);
                 i = end;
             } else {
@@ -42,7 +46,7 @@ public:
     std::vector<std::string> rows;
     int row() const { return row_; }
 
-private:
+   private:
     std::string& line() {
         if (rows.size() <= static_cast<size_t>(row_)) rows.resize(static_cast<size_t>(row_) + 1);
         return rows[static_cast<size_t>(row_)];
@@ -75,8 +79,8 @@ TEST(PlayerScreen, BlockFitsTheTerminal) {
     const struct {
         int width, height, channels;
         size_t lines;  // progress, keys, meter rows
-    } cases[] = {{80, 24, 4, 2 + 1}, {80, 24, 32, 2 + 8}, {40, 24, 4, 2 + 2}, {20, 24, 4, 2 + 4},
-                 {200, 50, 64, 2 + 7}, {80, 8, 64, 2 + 4}, {10, 3, 4, 2 + 1}};
+    } cases[] = {{80, 24, 4, 2 + 1},   {80, 24, 32, 2 + 8}, {40, 24, 4, 2 + 2}, {20, 24, 4, 2 + 4},
+                 {200, 50, 64, 2 + 7}, {80, 8, 64, 2 + 4},  {10, 3, 4, 2 + 1}};
     for (const auto& c : cases) {
         player::PlayState state;
         state.position = 61.5;
@@ -85,8 +89,7 @@ TEST(PlayerScreen, BlockFitsTheTerminal) {
         state.levels.assign(static_cast<size_t>(c.channels), 1.0f);
         const auto lines = player::blockLines(state, c.width, c.height);
         EXPECT_EQ(lines.size(), c.lines) << c.width << "x" << c.height << ", " << c.channels << " channels";
-        for (const std::string& line : lines)
-            EXPECT_LT(static_cast<int>(line.size()), std::max(c.width, 21)) << line;
+        for (const std::string& line : lines) EXPECT_LT(static_cast<int>(line.size()), std::max(c.width, 21)) << line;
         if (c.width >= 40) {
             EXPECT_NE(lines[0].find("1:01 / 3:05"), std::string::npos) << lines[0];
             EXPECT_NE(lines[0].find("paused"), std::string::npos) << lines[0];

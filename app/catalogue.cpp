@@ -54,6 +54,12 @@ bool catalogueAtEnd() {
 
 void readCatalogueLine(Text& line) { checkIo(readTextLine(catalogueFile, line)); }
 
+bool findCatalogueLine(const Text& upperText, uint16_t& linesPassed, Text& line) {
+    bool found = false;
+    checkIo(findLineHolding(catalogueFile, upperText, linesPassed, line, found));
+    return found;
+}
+
 // Each later collection overrides the one before, so a line beyond the last collection
 // still counts as one of it.
 uint8_t discCodeForLine(int16_t lineNumber) {

@@ -39,6 +39,10 @@ void closeCatalogue();
 void rewindCatalogue();
 bool catalogueAtEnd();
 void readCatalogueLine(Text& line);
+// Reads on to the next line that holds the text (its letters given as capitals), as
+// findLineHolding does; true with that line, false at the end or where the read buffer
+// runs out. linesPassed counts the lines read before it.
+bool findCatalogueLine(const Text& upperText, uint16_t& linesPassed, Text& line);
 
 uint8_t discCodeForLine(int16_t lineNumber);
 // Empty for a DiscCode that names no collection.

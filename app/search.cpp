@@ -54,61 +54,68 @@ void emptyResultTable() {
     }
 }
 
-// The text is upper-cased once per scan and each line once, then the text's first character
-// is looked for and the rest compared where it stands: the same result as comparing upper
-// case copies at every position.
-bool lineContains(const Text& line, const Text& upperText) {
-    if (line.length < upperText.length) return false;
-    char upperLine[256];
-    const int length = line.length;
-    for (int i = 0; i < length; ++i) upperLine[i] = upperChar(line.chars[i]);
-    const char* candidate = upperLine;
-    const char* const lastStart = upperLine + (line.length - upperText.length);
-    while (candidate <= lastStart) {
-        candidate = static_cast<const char*>(
-            __builtin_memchr(candidate, upperText.chars[0], static_cast<uint16_t>(lastStart - candidate + 1)));
-        if (candidate == nullptr) return false;
-        if (__builtin_memcmp(candidate + 1, upperText.chars + 1, upperText.length - 1u) == 0) return true;
-        ++candidate;
-    }
-    return false;
-}
+int16_t percentOf(int16_t lineCounter) { return static_cast<int16_t>((static_cast<int32_t>(lineCounter) + 61) / 122); }
 
 void showProgress(int16_t lineCounter) {
-    const int16_t percent = static_cast<int16_t>((static_cast<int32_t>(lineCounter) + 61) / 122);
+    const int16_t percent = percentOf(lineCounter);
     if (percent != lastShownPercent) writeAt(39, 10, lightGreen, greyGreen, numberText(percent));
     if (hitCount != lastShownCount) writeAt(60, 10, lightGreen, greyGreen, numberText(hitCount));
     lastShownPercent = percent;
     lastShownCount = hitCount;
 }
 
-void scanCatalogue() {
-    rewindCatalogue();
-    emptyResultTable();
-    writeAt(18, 10, white, greyGreen, "Recherche en cours...   %   Occurence(s):     ");
-    const Text upperText = upperCopy(searchText);
-    int16_t lineCounter = 0;
-    hitCount = 0;
-    Text line;
-    while (!catalogueAtEnd()) {
-        ++lineCounter;
-        readCatalogueLine(line);
-        showProgress(lineCounter);
-        if (lineContains(line, upperText)) {
-            const int16_t index = hitCount;
-            ++hitCount;
-            splitCatalogueLine(line, resultTable.author[index], resultTable.name[index], resultTable.title[index]);
-            resultTable.discCode[index] = discCodeForLine(lineCounter);
-        }
-        if (hitCount >= maximumHits) break;
+// How many lines after this one show its percentage again: up to the line where the next
+// one begins, and no further than line 32,767, after which the counter turns negative.
+// Negative counters are rare enough to go line by line.
+uint16_t linesAtSamePercent(int16_t lineCounter) {
+    if (lineCounter < 0) return 0;
+    const int32_t nextPercentLine = (static_cast<int32_t>(percentOf(lineCounter)) + 1) * 122 - 61;
+    const int32_t last = nextPercentLine - 1 < 32767 ? nextPercentLine - 1 : 32767;
+    return static_cast<uint16_t>(last - lineCounter);
+}
+
+// The figures of the lines passed, in turn; the lines that would draw nothing, as their
+// figures are those of the line before, are only counted.
+void showLinesPassed(int16_t& lineCounter, uint16_t lines) {
+    while (lines > 0) {
+        showProgress(++lineCounter);
+        --lines;
+        uint16_t unchanged = linesAtSamePercent(lineCounter);
+        if (unchanged > lines) unchanged = lines;
+        lineCounter = static_cast<int16_t>(lineCounter + unchanged);
+        lines = static_cast<uint16_t>(lines - unchanged);
     }
 }
 
 }  // namespace
 
+// Only a line that holds the text becomes a Text; the lines between are counted, and their
+// figures shown as a line-by-line scan would show them.
+void scanCatalogue(const Text& text) {
+    rewindCatalogue();
+    emptyResultTable();
+    writeAt(18, 10, white, greyGreen, "Recherche en cours...   %   Occurence(s):     ");
+    const Text upperText = upperCopy(text);
+    int16_t lineCounter = 0;
+    hitCount = 0;
+    Text line;
+    while (!catalogueAtEnd()) {
+        uint16_t linesPassed = 0;
+        const bool found = findCatalogueLine(upperText, linesPassed, line);
+        showLinesPassed(lineCounter, linesPassed);
+        if (!found) continue;
+        showProgress(++lineCounter);
+        const int16_t index = hitCount;
+        ++hitCount;
+        splitCatalogueLine(line, resultTable.author[index], resultTable.name[index], resultTable.title[index]);
+        resultTable.discCode[index] = discCodeForLine(lineCounter);
+        if (hitCount >= maximumHits) break;
+    }
+}
+
 int16_t runSearch() {
     drawSearchScreen();
     if (!readSearchText()) return 0;
-    scanCatalogue();
+    scanCatalogue(searchText);
     return hitCount;
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-TextFile configurationFile;
-
 [[noreturn]] void startUpFailure(const char* message) {
     platform::writeConsoleLine(message);
     platform::endProgram(1);
@@ -42,17 +40,20 @@ void findCdDrive() {
         if (isCdRomDrive(drive)) cdDrive = static_cast<uint8_t>(drive);
 }
 
-bool configurationAtEnd() {
+bool configurationAtEnd(TextFile& configurationFile) {
     bool atEnd = false;
     checkIo(textFileAtEnd(configurationFile, atEnd));
     return atEnd;
 }
 
+// The file lives only while it is read, so that its buffer takes no room in the data
+// segment for the rest of the run.
 void readPlayerSettings(const Text& path) {
+    TextFile configurationFile;
     checkIo(openTextFile(configurationFile, path.cString()));
-    if (configurationAtEnd()) startUpFailure("Le fichier CFG est vide");
+    if (configurationAtEnd(configurationFile)) startUpFailure("Le fichier CFG est vide");
     checkIo(readTextLine(configurationFile, PlayerSettings.playerProgram));
-    if (configurationAtEnd()) startUpFailure("Le fichier CFG est incomplet");
+    if (configurationAtEnd(configurationFile)) startUpFailure("Le fichier CFG est incomplet");
     checkIo(readTextLine(configurationFile, PlayerSettings.playerOptions));
     PlayerSettings.playerOptions.append(' ');
     checkIo(closeTextFile(configurationFile));

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/catalogue.h"
 #include "app/random_play.h"
 #include "app/search.h"
+#include "common/text_file.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/pc.h"
 #include "platform/host_program/demo_collection/demo_collection.h"
@@ -41,29 +43,55 @@ void useKeys(const std::string& script) {
     host::pc().frontEnd = std::make_unique<RepeatingKeys>(keys);
 }
 
+// Reads the whole catalogue in pieces of the given size; returns the bytes read.
+size_t readWhole(const std::string& path, std::vector<char>& buffer) {
+    size_t bytes = 0;
+    const int file = open(path.c_str(), O_RDONLY);
+    ssize_t got;
+    while ((got = read(file, buffer.data(), buffer.size())) > 0) {
+        bytes += static_cast<size_t>(got);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    close(file);
+    return bytes;
+}
+
+// In pieces of 4 KB, and of the size of the text file's buffer.
 void plainRead(benchmark::State& state) {
     const std::string path = (demoFolder / "VORLANDA.DAT").string();
-    std::vector<char> buffer(4096);
+    std::vector<char> buffer(static_cast<size_t>(state.range(0)));
     size_t bytes = 0;
-    for (auto _ : state) {
-        const int file = open(path.c_str(), O_RDONLY);
-        ssize_t got;
-        while ((got = read(file, buffer.data(), buffer.size())) > 0) {
-            bytes += static_cast<size_t>(got);
-            benchmark::DoNotOptimize(buffer.data());
-        }
-        close(file);
-    }
+    for (auto _ : state) bytes += readWhole(path, buffer);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(plainRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainRead)->Arg(4096)->Arg(textFileBufferSize)->Unit(benchmark::kMicrosecond);
 
+double secondsOf(const std::chrono::steady_clock::duration& duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+// The whole search, and beside it (counter vsPlainRead) how many times as long it takes as
+// a plain read of the catalogue in pieces of 4 KB, timed in the same way between runs.
 void scan(benchmark::State& state, const char* keys) {
     useKeys(keys);
-    const auto size = std::filesystem::file_size(demoFolder / "VORLANDA.DAT");
+    const std::string path = (demoFolder / "VORLANDA.DAT").string();
+    const auto size = std::filesystem::file_size(path);
+    std::vector<char> buffer(4096);
     int16_t hits = 0;
-    for (auto _ : state) hits = runSearch();
+    std::chrono::steady_clock::duration scanning{}, reading{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        hits = runSearch();
+        const auto scanned = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        const auto readStart = std::chrono::steady_clock::now();
+        readWhole(path, buffer);
+        reading += std::chrono::steady_clock::now() - readStart;
+        state.ResumeTiming();
+        scanning += scanned - start;
+    }
     state.counters["hits"] = hits;
+    state.counters["vsPlainRead"] = secondsOf(scanning) / secondsOf(reading);
     // Bytes as if the whole file was read, for comparison with the plain read.
     state.SetBytesProcessed(static_cast<int64_t>(size) * static_cast<int64_t>(state.iterations()));
 }

@@ -19,6 +19,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+for needed in dos/QUORVIST.EXE quorvista make_demo_collection tests/compare_capture; do
+  [ -x "$build/$needed" ] || { echo "no $build/$needed: a build with the tests has it"; exit 1; }
+done
 "$build/make_demo_collection" "$work/demo" > /dev/null || exit 1
 mkdir -p "$work/c" "$work/captures"
 cp "$build/dos/QUORVIST.EXE" "$work/demo/VORLANDA.DAT" "$work/c/"

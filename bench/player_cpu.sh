@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # quorvista-play's CPU over a whole demo module (7.68 s), measured with /usr/bin/time: drawing
 # its screen in a tmux pane (100x30), and with its output going nowhere; with the sound
-# device SDL finds (if there is none, the module plays on in silence, decoded all the same)
+# device SDL finds (if there is none, the module plays on in silence, decoded all the same),
+# with SDL's disk driver (a device that takes the sound in real time, here into /dev/null)
 # and with SDL's dummy driver. The goal is under 5 % of one core.
 #   bash bench/player_cpu.sh BUILD_FOLDER
 set -eu
@@ -20,7 +21,8 @@ report() {
                       name, 100 * ($1 + $2) / $3, $1, $2, $3, $4 }' "$2"
 }
 
-for driver in "" dummy; do
+export SDL_DISKAUDIOFILE=/dev/null
+for driver in "" disk dummy; do
   label=${driver:-default}
   rm -f "$work/time"
   tmux new-session -d -s "$session" -x 100 -y 30 \

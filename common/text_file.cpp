@@ -1,5 +1,8 @@
 #include "common/text_file.h"
 
+#include "common/upper_copy.h"
+#include "platform/platform.h"
+
 namespace {
 
 constexpr uint8_t carriageReturn = 0x0D;
@@ -28,24 +31,143 @@ uint16_t refill(TextFile& file) {
 
 bool hasByte(const TextFile& file) { return file.position < file.filled; }
 
+uint16_t offsetIn(const TextFile& file, const void* at) {
+    return static_cast<uint16_t>(static_cast<const uint8_t*>(at) - file.buffer);
+}
+
+// The offset of the first byte of that value in the buffer from start on; the end of the
+// data when there is none.
+uint16_t nextByte(const TextFile& file, uint16_t start, uint8_t value) {
+    const void* found = __builtin_memchr(file.buffer + start, value, static_cast<uint16_t>(file.filled - start));
+    return found ? offsetIn(file, found) : file.filled;
+}
+
+// Where the text's first character stands in the buffer, in either case for a letter a-z;
+// each of the two is looked for again only once the search has passed it.
+struct FirstCharacterPlaces {
+    uint8_t capital;
+    uint8_t small;  // the capital itself when it has no small letter
+    uint16_t nextCapital;
+    uint16_t nextSmall;
+};
+
+FirstCharacterPlaces placesOf(const TextFile& file, char first) {
+    const uint8_t capital = static_cast<uint8_t>(first);
+    const uint8_t small = capital >= 'A' && capital <= 'Z' ? static_cast<uint8_t>(capital + ('a' - 'A')) : capital;
+    const uint16_t start = file.position;
+    return {capital, small, nextByte(file, start, capital),
+            small == capital ? file.filled : nextByte(file, start, small)};
+}
+
+uint16_t nextPlace(const TextFile& file, FirstCharacterPlaces& places, uint16_t start) {
+    if (places.nextCapital < start) places.nextCapital = nextByte(file, start, places.capital);
+    if (places.small != places.capital && places.nextSmall < start)
+        places.nextSmall = nextByte(file, start, places.small);
+    return places.nextCapital < places.nextSmall ? places.nextCapital : places.nextSmall;
+}
+
+// Whether the characters at chars, from the text's second on, are those of the text.
+bool restMatches(const char* chars, const Text& upperText) {
+    for (uint16_t i = 1; i < upperText.length; ++i)
+        if (upperChar(chars[i]) != upperText.chars[i]) return false;
+    return true;
+}
+
+bool lineHolds(const Text& line, const Text& upperText) {
+    if (upperText.length == 0) return true;
+    for (uint16_t start = 0; start + upperText.length <= line.length; ++start)
+        if (upperChar(line.chars[start]) == upperText.chars[0] && restMatches(line.chars + start, upperText))
+            return true;
+    return false;
+}
+
+// The offset of the last CR in the buffer from start up to, but not including, end; end
+// when there is none.
+uint16_t lastLineEnd(const TextFile& file, uint16_t start, uint16_t end) {
+    for (uint16_t at = end; at > start; --at)
+        if (file.buffer[at - 1] == carriageReturn) return static_cast<uint16_t>(at - 1);
+    return end;
+}
+
+// Counts the lines that end from lineStart up to, but not including, end, and moves
+// lineStart behind the last of them and the LF after its CR. The byte behind that CR must
+// be in the buffer, or the data exhausted.
+void passLines(const TextFile& file, uint16_t& lineStart, uint16_t end, uint16_t& linesPassed) {
+    const uint16_t lastEnd = lastLineEnd(file, lineStart, end);
+    if (lastEnd == end) return;
+    const uint16_t ends =
+        platform::countBytes(file.buffer + lineStart, static_cast<uint16_t>(lastEnd + 1 - lineStart), carriageReturn);
+    linesPassed = static_cast<uint16_t>(linesPassed + ends);
+    lineStart = static_cast<uint16_t>(lastEnd + 1);
+    if (lineStart < file.filled && file.buffer[lineStart] == lineFeed) ++lineStart;
+}
+
+// Looks for the text in the buffer as it stands, line ends and all, from the current line
+// on; only where it stands is its line made out: it counts when it lies within the line's
+// first 255 characters (a line holds no CR, and the LF after a line's CR is no character of
+// a line). True at the first line that holds it, with the file behind that line. Otherwise
+// the file stands at the first line not tested, and the lines before it are counted: all
+// that the buffer holds whole (the last line of the data too), or those before a line that
+// holds the text but goes on in the next read.
+bool findInBuffer(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line) {
+    const char* const chars = reinterpret_cast<const char*>(file.buffer);
+    const uint16_t length = upperText.length;
+    const bool holdsLineEnd = __builtin_memchr(upperText.chars, carriageReturn, length) != nullptr;
+    FirstCharacterPlaces places = placesOf(file, upperText.chars[0]);
+    uint16_t lineStart = file.position;
+    for (uint16_t place = nextPlace(file, places, lineStart); !holdsLineEnd && place + length <= file.filled;
+         place = nextPlace(file, places, static_cast<uint16_t>(place + 1))) {
+        if (!restMatches(chars + place, upperText)) continue;
+        passLines(file, lineStart, place, linesPassed);
+        if (place < lineStart || place + length - lineStart > Text::capacity) continue;
+        const uint16_t lineEnd = nextByte(file, place, carriageReturn);
+        uint16_t next = lineEnd;
+        if (lineEnd < file.filled) {
+            next = static_cast<uint16_t>(lineEnd + 1);
+            if (next < file.filled && file.buffer[next] == lineFeed) ++next;
+        }
+        if (next == file.filled && !file.dataExhausted) {
+            file.position = lineStart;  // the line, or its LF, goes on in the next read
+            return false;
+        }
+        const uint16_t kept =
+            lineEnd - lineStart > Text::capacity ? Text::capacity : static_cast<uint16_t>(lineEnd - lineStart);
+        line.clear();
+        line.appendBytes(chars + lineStart, kept);
+        file.position = next;
+        return true;
+    }
+    // A CR at the very end waits for the next read: a LF may follow it.
+    uint16_t end = file.filled;
+    if (!file.dataExhausted && end > lineStart && file.buffer[end - 1] == carriageReturn) --end;
+    passLines(file, lineStart, end, linesPassed);
+    if (file.dataExhausted && lineStart < file.filled) {
+        ++linesPassed;  // the last line, without a line end
+        lineStart = file.filled;
+    }
+    file.position = lineStart;
+    return false;
+}
+
 }  // namespace
 
 uint16_t openTextFile(TextFile& file, const char* path) {
-    if (file.handle != platform::noFile) {
+    if (file.open) {
         uint16_t code = closeTextFile(file);
         if (code != 0) return code;
     }
     file.position = 0;
     file.filled = 0;
     file.dataExhausted = false;
-    return platform::openFile(path, file.handle);
+    const uint16_t code = platform::openFile(path, file.handle);
+    file.open = code == 0;
+    return code;
 }
 
 uint16_t closeTextFile(TextFile& file) {
-    if (file.handle == platform::noFile) return platform::dosError::invalidHandle;
-    uint16_t code = platform::closeFile(file.handle);
-    file.handle = platform::noFile;
-    return code;
+    if (!file.open) return platform::dosError::invalidHandle;
+    file.open = false;
+    return platform::closeFile(file.handle);
 }
 
 uint16_t textFileAtEnd(TextFile& file, bool& atEnd) {
@@ -77,4 +199,23 @@ uint16_t readTextLine(TextFile& file, Text& line) {
         if (hasByte(file) && file.buffer[file.position] == lineFeed) ++file.position;
         return 0;
     }
+}
+
+uint16_t findLineHolding(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line, bool& found) {
+    linesPassed = 0;
+    found = false;
+    uint16_t code = refill(file);
+    if (code != 0 || !hasByte(file)) return code;
+    if (upperText.length > 0) {
+        found = findInBuffer(file, upperText, linesPassed, line);
+        // The lines passed come back before the next read, as they would line by line:
+        // should that read fail, what was shown of them has been shown.
+        if (found || !hasByte(file) || linesPassed > 0) return 0;
+    }
+    // A line that runs past the buffer's end is read whole and tested as a Text.
+    code = readTextLine(file, line);
+    if (code != 0) return code;
+    found = lineHolds(line, upperText);
+    if (!found) ++linesPassed;
+    return 0;
 }

@@ -10,16 +10,21 @@
 #include "common/bounded_text.h"
 #include "platform/platform.h"
 
-// A platform with little room for data (DOS) builds with a smaller buffer.
+// Each read fills the whole buffer: the fewer reads, the faster a search. A platform with
+// little room for data (DOS) builds with a smaller one.
 #ifndef QUORVISTA_TEXT_FILE_BUFFER
-#define QUORVISTA_TEXT_FILE_BUFFER 4096
+#define QUORVISTA_TEXT_FILE_BUFFER 16384
 #endif
 constexpr uint16_t textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
 
+// A closed file is all zeros, so that one costs nothing in the program's image (on DOS,
+// where no start-up code of the language runs, a global one lands in the zeroed BSS) or
+// in its read-only data.
 struct TextFile {
-    platform::FileHandle handle = platform::noFile;
-    uint16_t position = 0;  // next unread byte of the buffer
-    uint16_t filled = 0;    // bytes in the buffer
+    bool open = false;
+    platform::FileHandle handle = 0;  // when open
+    uint16_t position = 0;            // next unread byte of the buffer
+    uint16_t filled = 0;              // bytes in the buffer
     bool dataExhausted = false;
     uint8_t buffer[textFileBufferSize] = {};
 };
@@ -30,3 +35,10 @@ uint16_t closeTextFile(TextFile& file);
 // True when no character is left or the next one is Ctrl-Z.
 uint16_t textFileAtEnd(TextFile& file, bool& atEnd);
 uint16_t readTextLine(TextFile& file, Text& line);
+// Reads on to the first line that holds the text within its first 255 characters, testing
+// the lines in the buffer itself: only that line becomes a Text. The text's letters are
+// capitals, and each matches its small letter too; every other character only itself.
+// Stops at that line (found, the line in line, the file behind it), at the end of the file,
+// or before the next read; linesPassed counts the lines before, none of which held it. The
+// reads are those that reading line by line makes, each at the same line.
+uint16_t findLineHolding(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line, bool& found);

@@ -1,7 +1,5 @@
 // Catalogue bytes of any kind through the line reader and the line splitting: nothing read
 // past a buffer, every field within its capacity.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,19 +7,23 @@
 
 #include "app/catalogue.h"
 #include "common/text_file.h"
+#include "fuzz/fuzz_folder.h"
 #include "platform/host/pc.h"
 
 namespace {
 
-std::filesystem::path folder() {
-    static const std::filesystem::path made = [] {
-        char pattern[] = "/tmp/quorvista-fuzz-XXXXXX";
-        const std::filesystem::path path = mkdtemp(pattern);
-        host::pc().drives.map(2, std::make_shared<host::FolderDrive>(path));
+// C: is a folder of the target's own, removed when it ends.
+struct Fixture {
+    Fixture() {
+        host::pc().drives.map(2, std::make_shared<host::FolderDrive>(folder.path()));
         host::pc().drives.setCurrentDrive(2);
-        return path;
-    }();
-    return made;
+    }
+    FuzzFolder folder;
+};
+
+const std::filesystem::path& folder() {
+    static const Fixture fixture;
+    return fixture.folder.path();
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // DOS paths of any kind, whatever the dots, slashes, drive letters and bytes: a path that
 // resolves never names anything outside its drive's folder.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_folder.h"
 #include "platform/host/dos/drives.h"
 
 namespace fs = std::filesystem;
@@ -16,8 +15,7 @@ namespace {
 
 struct Fixture {
     Fixture() {
-        char pattern[] = "/tmp/quorvista-fuzz-XXXXXX";
-        const fs::path base = mkdtemp(pattern);
+        const fs::path& base = folder.path();
         root = base / "drive";
         fs::create_directories(root / "MODULES" / "Sub");
         fs::create_directories(base / "outside");
@@ -39,6 +37,7 @@ struct Fixture {
         auto rootEnd = realRoot.end();
         return std::mismatch(realRoot.begin(), rootEnd, real.begin(), real.end()).first == rootEnd;
     }
+    FuzzFolder folder;  // removed when the target ends
     fs::path root, realRoot;
     host::Drives drives;
 };

@@ -26,7 +26,8 @@ constexpr uint16_t invalidDrive = 15;
 // A device failure is reported as this plus the device's own error code.
 constexpr uint16_t deviceFailure = 150;
 constexpr uint16_t driveNotReady = deviceFailure + 2;
-constexpr uint16_t readFault = deviceFailure + 10;
+// The device codes count from 0 (write-protected); 0Bh is a read fault, 0Ah a write fault.
+constexpr uint16_t readFault = deviceFailure + 0x0B;
 }  // namespace dosError
 
 // ---- Files ------------------------------------------------------------------------------
@@ -122,6 +123,12 @@ void outWord(uint16_t port, uint16_t value);
 
 void disableInterrupts();
 void enableInterrupts();
+
+// ---- Counting bytes ---------------------------------------------------------------------
+
+// How many of the count bytes from start are equal to value. The search counts the
+// catalogue's line ends with it, so each platform gives its fastest way.
+uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value);
 
 // ---- Program end ------------------------------------------------------------------------
 

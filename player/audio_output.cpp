@@ -12,7 +12,7 @@ namespace {
 // The sound libraries below SDL print their own complaints on standard error when there
 // is no device; the player says it once, in its own line.
 class QuietErrors {
-public:
+   public:
     QuietErrors() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
         const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (nowhere >= 0) {
@@ -28,7 +28,7 @@ public:
     QuietErrors(const QuietErrors&) = delete;
     QuietErrors& operator=(const QuietErrors&) = delete;
 
-private:
+   private:
     int saved_;
 };
 
@@ -48,8 +48,10 @@ bool AudioOutput::open(Decoder& decoder, std::string& reason) {
         return false;
     }
     initialised_ = true;
+    // The dummy driver throws the sound away. (The disk driver, asked for by name only,
+    // writes it where SDL_DISKAUDIOFILE says: that is a device like any other.)
     const char* driver = SDL_GetCurrentAudioDriver();
-    if (driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) {
+    if (driver != nullptr && std::strcmp(driver, "dummy") == 0) {
         reason = std::string("SDL's audio driver is \"") + driver + "\"";
         return false;
     }

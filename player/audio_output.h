@@ -11,14 +11,14 @@
 namespace player {
 
 class AudioOutput {
-public:
+   public:
     AudioOutput() = default;
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // Starts playing the decoder on the default device. False with the reason when nothing
-    // would be heard: no device, or only SDL's silent drivers.
+    // would be heard: no device, or only SDL's dummy driver.
     bool open(Decoder& decoder, std::string& reason);
 
     void pause(bool paused);
@@ -27,17 +27,17 @@ public:
 
     // The decoder is the audio thread's while the device plays: hold this to read it.
     class Lock {
-    public:
+       public:
         explicit Lock(const AudioOutput& output);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
-    private:
+       private:
         SDL_AudioDeviceID device_;
     };
 
-private:
+   private:
     static void fill(void* self, Uint8* stream, int bytes);
 
     Decoder* decoder_ = nullptr;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,9 +30,7 @@ using namespace std::chrono_literals;
 
 constexpr auto redrawInterval = 40ms;  // 25 redraws a second at most
 
-void say(const std::string& line) {
-    std::fprintf(stderr, "quorvista-play: %s\n", player::printableText(line).c_str());
-}
+void say(const std::string& line) { std::fprintf(stderr, "quorvista-play: %s\n", player::printableText(line).c_str()); }
 
 // The whole file; only a regular file is read, so that a FIFO or a device cannot hang us.
 bool readModule(const std::string& path, std::string& bytes, std::string& error) {
@@ -71,7 +70,10 @@ enum class Key { none, end, pause };
 // One byte at a time, so that a second Esc typed with the first stays waiting for whoever
 // reads next (random play ends on an Esc found waiting after a module).
 Key waitForKey(Clock::duration timeout, bool& keysOpen) {
-    const int milliseconds = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(timeout).count());
+    // A draw that took longer than the interval leaves no time to wait (and poll would take a
+    // negative time as waiting for ever).
+    const auto wait = std::clamp<Clock::duration>(timeout, Clock::duration::zero(), redrawInterval);
+    const int milliseconds = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
     pollfd input = {STDIN_FILENO, POLLIN, 0};
     if (!keysOpen) {
         poll(nullptr, 0, milliseconds);
@@ -91,8 +93,9 @@ int play(player::Decoder& decoder, const std::string& path) {
     player::AudioOutput output;
     std::string reason;
     const bool heard = output.open(decoder, reason);
-    const std::string notice =
-        heard ? "" : "No audio device (" + reason + "): playing on in silence.";
+    int width = 0, height = 0;
+    terminalSize(width, height);
+    const std::string notice = heard ? "" : player::noDeviceNotice(reason, isatty(STDOUT_FILENO) ? width : 200);
 
     player::TerminalModes terminal;
     const bool drawing = isatty(STDOUT_FILENO);
@@ -110,7 +113,6 @@ int play(player::Decoder& decoder, const std::string& path) {
     uint64_t silentFrames = 0;
     Clock::duration played{};
     Clock::time_point resumed = Clock::now(), lastDrawn{};
-    int width = 0, height = 0;
     for (;;) {
         const Clock::time_point now = Clock::now();
         if (!heard && !paused) {
@@ -128,7 +130,8 @@ int play(player::Decoder& decoder, const std::string& path) {
             {
                 player::AudioOutput::Lock lock(output);
                 state.position = finished ? state.seconds : decoder.positionSeconds();
-                state.levels = finished ? std::vector<float>(state.levels.size(), 0.0f) : decoder.channelLevels();
+                state.levels = finished ? std::vector<float>(static_cast<size_t>(decoder.info().channels), 0.0f)
+                                        : decoder.channelLevels();
             }
             state.paused = paused;
             int newWidth = 0, newHeight = 0;
@@ -149,7 +152,6 @@ int play(player::Decoder& decoder, const std::string& path) {
                 played += Clock::now() - resumed;
             else
                 resumed = Clock::now();
-            lastDrawn = {};
         }
     }
     if (!drawing) {

@@ -10,6 +10,8 @@ change that does no harm. The sources are put back after each mutant, also on Ct
     tools/mutate.py build app/search.cpp --lines 40-60 --list
     tools/mutate.py build app/search.cpp --only 'searchText.cut(longestText);=>'
 
+A test run that hangs past --timeout counts as a caught mutant.
+
 The tests run are build/tests/quorvista_tests (--gtest-filter narrows them); --ctest runs
 the whole ctest suite instead.
 """
@@ -17,6 +19,7 @@ the whole ctest suite instead.
 import argparse
 import os
 import re
+import signal
 import subprocess
 import sys
 
@@ -53,7 +56,7 @@ def code_part(line):
     return "".join(out).ljust(len(line))
 
 
-def mutants_of(lines, first, last):
+def mutants_of(lines, first, last, kinds):
     """(line index, description, new line) for each mutant of the lines in range."""
     found = []
     for index in range(max(first, 1) - 1, min(last, len(lines))):
@@ -64,7 +67,7 @@ def mutants_of(lines, first, last):
             continue
         if re.match(r"^\s*(template|#include|namespace|using)\b", code):
             continue
-        for match in COMPARISON_PATTERN.finditer(code):
+        for match in COMPARISON_PATTERN.finditer(code) if "conditions" in kinds else ():
             op = match.group(1)
             # Template brackets and stream or shift operators are not conditions.
             if op in ("<", ">") and re.search(r"\w<\w|template|static_cast|>\(", code[max(0, match.start() - 12):match.end() + 2]):
@@ -73,7 +76,7 @@ def mutants_of(lines, first, last):
                 if op == old:
                     changed = line[:match.start()] + new + line[match.end():]
                     found.append((index, f"{op} -> {new}", changed))
-        for match in NUMBER_PATTERN.finditer(code):
+        for match in NUMBER_PATTERN.finditer(code) if "bounds" in kinds else ():
             value = int(match.group(1))
             if "[" in code[:match.start()] and "]" in code[match.end():] and code.rstrip().endswith(";") and "=" not in code:
                 continue
@@ -82,16 +85,26 @@ def mutants_of(lines, first, last):
                     continue
                 changed = line[:match.start()] + str(new) + line[match.end():]
                 found.append((index, f"{value} -> {new}", changed))
-        if CALL_PATTERN.match(code) and not re.match(r"^\s*(return|if|for|while|switch|case)\b", code):
+        if "calls" in kinds and CALL_PATTERN.match(code) and not re.match(r"^\s*(return|if|for|while|switch|case)\b", code):
             indent = line[: len(line) - len(line.lstrip())]
             found.append((index, "call dropped", indent + "\n"))
     return found
 
 
-def run(command, cwd, quiet=True):
-    result = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE if quiet else None,
-                            stderr=subprocess.STDOUT if quiet else None, text=True)
-    return result.returncode == 0
+def run(command, cwd, timeout=None):
+    """True when the command succeeds; a command that runs past the timeout is stopped with
+    everything it started, and has failed."""
+    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    try:
+        return process.wait(timeout=timeout) == 0
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+        return False
+    except BaseException:
+        os.killpg(process.pid, signal.SIGKILL)
+        raise
 
 
 def main():
@@ -99,11 +112,15 @@ def main():
     parser.add_argument("build", help="a configured build directory")
     parser.add_argument("files", nargs="+", help="source files to mutate, relative to the tree")
     parser.add_argument("--lines", help="only lines FIRST-LAST of each file")
+    parser.add_argument("--kinds", default="conditions,bounds,calls",
+                        help="which mutants, of conditions, bounds and calls (default: all three)")
     parser.add_argument("--only", action="append", default=[],
                         help="one named mutant, OLD=>NEW: the first line holding OLD has it replaced by NEW")
     parser.add_argument("--list", action="store_true", help="list the mutants, run nothing")
     parser.add_argument("--gtest-filter", default="*", help="the unit tests to run")
     parser.add_argument("--ctest", action="store_true", help="run the whole ctest suite")
+    parser.add_argument("--timeout", type=int, default=120,
+                        help="seconds after which a test run counts as hung, which catches the mutant")
     arguments = parser.parse_args()
 
     tree = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -127,7 +144,7 @@ def main():
                 else:
                     print(f"{name}: no line holds {old!r}", file=sys.stderr)
         else:
-            plan += [(name, index, what, changed) for index, what, changed in mutants_of(lines, first, last)]
+            plan += [(name, index, what, changed) for index, what, changed in mutants_of(lines, first, last, arguments.kinds.split(","))]
 
     if arguments.list:
         for name, index, what, changed in plan:
@@ -156,7 +173,7 @@ def main():
                 unbuilt += 1
                 print(f"[{number}/{len(plan)}] does not build  {label}", flush=True)
                 continue
-            if run(test_command, tree):
+            if run(test_command, tree, arguments.timeout):
                 survivors.append(f"{label}: {changed.strip()}")
                 print(f"[{number}/{len(plan)}] SURVIVED        {label}", flush=True)
             else:

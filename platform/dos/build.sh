@@ -11,7 +11,7 @@ mkdir -p "$out/objects"
 include=$(g++ -print-file-name=include)
 flags=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -nostdlib -nostdinc -isystem "$include" -I "$top"
        -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector
-       -fno-threadsafe-statics -ffunction-sections -fdata-sections -DQUORVISTA_TEXT_FILE_BUFFER=256
+       -fno-threadsafe-statics -ffunction-sections -fdata-sections -DQUORVISTA_TEXT_FILE_BUFFER=4096
        -Wall -Wextra)
 objects=()
 for source in "${@/#/$top/}" "$here/dos_contract.cpp"; do

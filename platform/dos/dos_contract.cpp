@@ -357,6 +357,22 @@ void outByte(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a
 
 void outWord(uint16_t port, uint16_t value) { asm volatile("outw %w0, %w1" : : "a"(value), "d"(port)); }
 
+// A byte loop in C costs several instructions a byte; the string instruction looks at a
+// byte in one step and stops only where the value is.
+uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
+    uint16_t found = 0;
+    uint32_t left = count;
+    const uint8_t* at = start;
+    if (left == 0) return 0;  // the instruction would not even compare
+    for (;;) {
+        bool stopped;
+        asm("repne scasb" : "+D"(at), "+c"(left), "=@ccz"(stopped) : "a"(value) : "memory");
+        if (!stopped) return found;
+        ++found;
+        if (left == 0) return found;
+    }
+}
+
 void disableInterrupts() { asm volatile("cli"); }
 
 void enableInterrupts() { asm volatile("sti"); }

@@ -59,5 +59,5 @@ SECTIONS
     extra_paragraphs = data_paragraph + 0x1000 - image_paragraphs;
 
     ASSERT(SIZEOF(.text) <= 0x10000, "the code exceeds its 64 KB segment")
-    ASSERT(__bss_end + 16384 <= 0xFFFC, "data and a 16 KB stack exceed the 64 KB data segment")
+    ASSERT(__bss_end + 12288 <= 0xFFFC, "data and a 12 KB stack exceed the 64 KB data segment")
 }

@@ -109,6 +109,13 @@ void outWord(uint16_t port, uint16_t value) {
     vga.writePort(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
+// A loop the compiler turns into vector instructions.
+uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
+    uint16_t found = 0;
+    for (const uint8_t* const end = start + count; start < end; ++start) found += *start == value;
+    return found;
+}
+
 // Nothing on the host interrupts the program, so there is nothing to hold off.
 void disableInterrupts() {}
 

@@ -1,6 +1,5 @@
 #include "platform/host_program/check.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,9 +10,9 @@
 
 #include "app/catalogue.h"
 #include "common/text_file.h"
-#include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/disc_image.h"
+#include "platform/host/cdrom/optical_drive.h"
 
 namespace host {
 
@@ -21,7 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int collectionLines = 12238;
+// The collection's own catalogue: its last collection's last line.
+int collectionLines() { return collections[collectionCount - 1].base + collections[collectionCount - 1].count; }
 constexpr int namedAtMost = 5;  // lines or modules named for one finding; the rest counted
 
 std::string quoted(const std::string& path) {
@@ -53,47 +53,89 @@ size_t bareLineFeed(const std::string& bytes) {
 // The length of the UTF-8 sequence of two or more bytes at offset, or 0.
 size_t utf8Sequence(const std::string& bytes, size_t offset) {
     const unsigned char lead = static_cast<unsigned char>(bytes[offset]);
-    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xF0 && lead <= 0xF4                                 ? 4
-                                                                                          : 0;
+    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
     if (length == 0 || offset + length > bytes.size()) return 0;
     for (size_t i = 1; i < length; ++i)
         if ((static_cast<unsigned char>(bytes[offset + i]) & 0xC0) != 0x80) return 0;
     return length;
 }
 
-// Where the first character of UTF-8 text lies, when every byte above 127 belongs to a
-// UTF-8 sequence (code page 437 text seldom reads as UTF-8 throughout); npos otherwise.
-size_t firstUtf8(const std::string& bytes) {
-    size_t first = std::string::npos;
+// Where UTF-8 characters lie, and whether every byte above 127 belongs to one. In code
+// page 437 a UTF-8 sequence reads as a frame piece followed by accented letters, which no
+// title holds, so any such sequence is taken for UTF-8.
+struct Utf8Use {
+    std::vector<size_t> offsets;  // the first byte of each character
+    bool throughout = true;
+};
+
+Utf8Use utf8In(const std::string& bytes) {
+    Utf8Use use;
     for (size_t i = 0; i < bytes.size();) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;
         }
         const size_t length = utf8Sequence(bytes, i);
-        if (length == 0) return std::string::npos;
-        if (first == std::string::npos) first = i;
+        if (length == 0) {
+            use.throughout = false;
+            ++i;
+            continue;
+        }
+        use.offsets.push_back(i);
         i += length;
     }
-    return first;
+    return use;
 }
 
+// "line 3" or "lines 3, 8, 12 and 40 more", each line named once.
+std::string linesNamed(const std::string& bytes, const std::vector<size_t>& offsets) {
+    std::vector<int> lines;
+    for (size_t offset : offsets) {
+        const int line = editorLine(bytes, offset);
+        if (lines.empty() || lines.back() != line) lines.push_back(line);
+    }
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (size_t i = 0; i < lines.size() && i < namedAtMost; ++i) text += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    if (lines.size() > namedAtMost) text += " and " + std::to_string(lines.size() - namedAtMost) + " more";
+    return text;
+}
+
+// The findings, and a progress line on a terminal that each finding first wipes out.
 class Report {
-public:
-    Report(std::FILE* out) : out_(out) {}
-    void heading(const std::string& text) { std::fprintf(out_, "%s\n", text.c_str()); }
-    void fine(const std::string& text) { std::fprintf(out_, "  ok: %s\n", text.c_str()); }
-    void note(const std::string& text) { std::fprintf(out_, "  note: %s\n", text.c_str()); }
+   public:
+    Report(std::FILE* out, std::FILE* progress)
+        : out_(out), progress_(progress != nullptr && isatty(fileno(progress)) ? progress : nullptr) {}
+    void heading(const std::string& text) { say(text + "\n"); }
+    void fine(const std::string& text) { say("  ok: " + text + "\n"); }
+    void note(const std::string& text) { say("  note: " + text + "\n"); }
     void problem(const std::string& text, const std::string& mend) {
-        std::fprintf(out_, "  PROBLEM: %s\n", text.c_str());
-        if (!mend.empty()) std::fprintf(out_, "    to mend: %s\n", mend.c_str());
+        say("  PROBLEM: " + text + "\n" + (mend.empty() ? "" : "    to mend: " + mend + "\n"));
         ++problems_;
+    }
+    void progress(const std::string& text) {
+        if (progress_ == nullptr) return;
+        std::fprintf(progress_, "\r%s\033[K", text.c_str());
+        std::fflush(progress_);
+        progressShown_ = true;
     }
     int problems() const { return problems_; }
 
-private:
+   private:
+    void say(const std::string& text) {
+        if (progressShown_) {
+            std::fprintf(progress_, "\r\033[K");
+            std::fflush(progress_);
+            progressShown_ = false;
+        }
+        std::fputs(text.c_str(), out_);
+        std::fflush(out_);
+    }
     std::FILE* out_;
+    std::FILE* progress_;
+    bool progressShown_ = false;
     int problems_ = 0;
 };
 
@@ -107,12 +149,19 @@ bool checkTextForm(Report& report, const std::string& name, const fs::path& path
                            std::to_string(editorLine(bytes, lineFeed)) +
                            "); the system ends a line at CR only, so it reads the lines as one",
                        "unix2dos " + quoted(path.string()) + "   (unix2dos is in the package dos2unix)");
-    const size_t utf8 = firstUtf8(bytes);
-    if (utf8 != std::string::npos)
-        report.problem(name + " is written in UTF-8 (first on line " + std::to_string(editorLine(bytes, utf8)) +
+    const Utf8Use utf8 = utf8In(bytes);
+    if (!utf8.offsets.empty() && utf8.throughout)
+        report.problem(name + " is written in UTF-8 (" + linesNamed(bytes, utf8.offsets) +
                            "); the system reads code page 437, so accented letters come out wrong",
                        "iconv -f UTF-8 -t CP437 " + quoted(path.string()) + " > " + quoted(path.string() + ".437") +
                            " && mv " + quoted(path.string() + ".437") + " " + quoted(path.string()));
+    else if (!utf8.offsets.empty())
+        report.problem(name + " holds UTF-8 characters amid its code page 437 text (" +
+                           linesNamed(bytes, utf8.offsets) +
+                           "); the system reads code page 437 only, so they "
+                           "come out wrong",
+                       "write those lines again in code page 437 (iconv -f UTF-8 -t CP437 converts one such line; "
+                       "the whole file would stop at the first code page 437 letter)");
     const size_t endMark = bytes.find('\x1A');
     if (endMark != std::string::npos && bytes.find_first_not_of("\x1A\r\n", endMark) != std::string::npos)
         report.problem(name + " has a Ctrl-Z (character 26) on line " + std::to_string(editorLine(bytes, endMark)) +
@@ -201,13 +250,29 @@ std::string lineFault(const std::string& line) {
     if (modulePath.find(':') != std::string::npos) return "the module's path holds a ':'";
     const std::string file = modulePath.substr(separator + 1);
     const size_t dot = file.find('.');
-    if (dot == 0 || dot == std::string::npos || dot > 8) return "the module's file name is not 1 to 8 characters and .MOD";
+    if (dot == 0 || dot == std::string::npos || dot > 8)
+        return "the module's file name is not 1 to 8 characters and .MOD";
     std::string extension = file.substr(dot);
     for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (extension != ".MOD") return "the module's file name does not end in .MOD";
     if (line.find_first_of("\\:", 38) != std::string::npos)
         return "the title holds a '\\' or ':', which moves the author and file name into it";
     return "";
+}
+
+// "1-2850 disc 1, 2851-6152 disc 2, ...", one range a disc.
+std::string discRanges() {
+    std::string text;
+    for (uint16_t i = 0; i < collectionCount; ++i) {
+        const Collection& collection = collections[i];
+        if (i + 1 < collectionCount && collections[i + 1].disc == collection.disc) continue;
+        int first = collection.base + 1;
+        for (uint16_t j = i; j > 0 && collections[j - 1].disc == collection.disc; --j)
+            first = collections[j - 1].base + 1;
+        text += (text.empty() ? "" : ", ") + std::to_string(first) + "-" +
+                std::to_string(collection.base + collection.count) + " disc " + std::to_string(collection.disc);
+    }
+    return text;
 }
 
 struct Catalogue {
@@ -248,14 +313,13 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
                            " lines not in the catalogue's form:" + named,
                        "the module's path (FOLDER\\FILE.MOD) from column 1, blanks up to column 38, the title "
                        "from column 39, and one last character, which is not part of the title");
-    if (static_cast<int>(catalogue.lines.size()) != collectionLines)
+    if (static_cast<int>(catalogue.lines.size()) != collectionLines())
         report.problem("VORLANDA.DAT has " + std::to_string(catalogue.lines.size()) + " lines, the collection's " +
-                           std::to_string(collectionLines) +
-                           "; a line's number alone tells its disc (1-2850 disc 1, 2851-6152 disc 2, 6153-9741 "
-                           "disc 3, from 9742 disc 4), so the modules are looked for on the wrong discs",
+                           std::to_string(collectionLines()) + "; a line's number alone tells its disc (" +
+                           discRanges() + "), so the modules are looked for on the wrong discs",
                        "use the collection's own catalogue");
-    if (faulty == 0 && static_cast<int>(catalogue.lines.size()) == collectionLines)
-        report.fine("VORLANDA.DAT: " + std::to_string(collectionLines) +
+    if (faulty == 0 && static_cast<int>(catalogue.lines.size()) == collectionLines())
+        report.fine("VORLANDA.DAT: " + std::to_string(collectionLines()) +
                     " lines in the catalogue's form (the last character of each is not part of its title)");
     return true;
 }
@@ -266,7 +330,9 @@ struct DiscToCheck {
     Disc disc;
 };
 
-void loadAlone(Drives& drives, const Disc& disc) { drives.map(3, std::make_shared<DiscChanger>(std::vector<Disc>{disc})); }
+void loadAlone(Drives& drives, const Disc& disc) {
+    drives.map(3, std::make_shared<DiscChanger>(std::vector<Disc>{disc}));
+}
 
 // The disc it holds, told by the probe modules as random play tells it; 0 for none.
 uint8_t discIn(const Disc& disc) {
@@ -286,7 +352,8 @@ std::string probeList() {
     for (const Collection& collection : collections) {
         if (collection.probe == nullptr) continue;
         if (!list.empty()) list += ", ";
-        list += std::string(collection.folder + 2) + collection.probe + " (disc " + std::to_string(collection.disc) + ")";
+        list +=
+            std::string(collection.folder + 2) + collection.probe + " (disc " + std::to_string(collection.disc) + ")";
     }
     return list;
 }
@@ -304,8 +371,9 @@ std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
         } else if (fs::is_block_file(path, failure)) {
             disc.disc.folder = mountPointOf(path, "/proc/mounts");
             if (disc.disc.folder.empty()) {
-                report.note(path + " is not mounted: the modules on its disc were not looked for (mount it, or "
-                                   "give a folder copied from the disc)");
+                report.note(path +
+                            " is not mounted: the modules on its disc were not looked for (mount it, or "
+                            "give a folder copied from the disc)");
                 continue;
             }
         } else if (!(disc.disc.image = DiscImage::openFile(path, error))) {
@@ -324,8 +392,8 @@ const Collection& collectionOfLine(size_t index) {
     return collections[collectionCount - 1];
 }
 
-void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const Catalogue& catalogue,
-               std::FILE* progress, int& checked, int total) {
+void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const Catalogue& catalogue, int& checked,
+               int total) {
     Drives drives;
     loadAlone(drives, toCheck.disc);
     int entries = 0, missing = 0;
@@ -341,10 +409,8 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
         if (drives.resolve(std::string("D") + collection->folder + relative, PathWanted::file, resolved) != 0 &&
             ++missing <= namedAtMost)
             named += "\n    line " + std::to_string(i + 1) + ": " + (collection->folder + 2) + relative;
-        if (progress != nullptr && (++checked % 250 == 0 || checked == total)) {
-            std::fprintf(progress, "\r  looking for the modules: %d of %d", checked, total);
-            std::fflush(progress);
-        }
+        if (++checked % 250 == 0)
+            report.progress("  looking for the modules: " + std::to_string(checked) + " of " + std::to_string(total));
     }
     if (missing > namedAtMost) named += "\n    and " + std::to_string(missing - namedAtMost) + " more";
     if (missing > 0)
@@ -352,14 +418,14 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
                            " of its " + std::to_string(entries) + " modules:" + named,
                        "copy the whole disc, or mend the lines of VORLANDA.DAT that name them");
     else
-        report.fine(toCheck.name + " is disc " + std::to_string(disc) + ", with all its " +
-                    std::to_string(entries) + " modules");
+        report.fine(toCheck.name + " is disc " + std::to_string(disc) + ", with all its " + std::to_string(entries) +
+                    " modules");
 }
 
 }  // namespace
 
 int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FILE* progress) {
-    Report report(out);
+    Report report(out, progress);
     std::error_code failure;
     const fs::path folder = fs::absolute(options.programFolder, failure);
     report.heading("Program folder " + folder.string() + " (drive C:)");
@@ -373,14 +439,17 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
         if (cdrom == nullptr || drive.letter > cdrom->letter) cdrom = &drive;
     if (cdrom == nullptr) {
         report.heading("CD-ROM drive");
-        report.note("none given (--cdrom D=FOLDER or D=/dev/sr0): the system asks for a disc at every play, and "
-                    "the modules were not looked for");
+        report.note(
+            "none given (--cdrom D=FOLDER or D=/dev/sr0): the system asks for a disc at every play, and "
+            "the modules were not looked for");
     } else {
         report.heading(std::string("CD-ROM drive ") + cdrom->letter + ":");
         for (const DriveOption& drive : options.cdroms)
             if (&drive != cdrom)
-                report.note(std::string("drive ") + drive.letter + ": is never read: the system takes the highest "
-                            "CD-ROM drive letter, " + cdrom->letter + ":");
+                report.note(std::string("drive ") + drive.letter +
+                            ": is never read: the system takes the highest "
+                            "CD-ROM drive letter, " +
+                            cdrom->letter + ":");
         const std::vector<DiscToCheck> toCheck = discsOf(report, *cdrom);
         std::vector<uint8_t> discs;
         for (const DiscToCheck& disc : toCheck) {
@@ -392,16 +461,15 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
         int total = 0;
         for (size_t i = 0; i < catalogue.lines.size(); ++i)
             for (uint8_t disc : discs) total += collectionOfLine(i).disc == disc;
-        std::FILE* shown = progress != nullptr && isatty(fileno(progress)) ? progress : nullptr;
         int checked = 0;
         for (size_t i = 0; haveCatalogue && i < toCheck.size(); ++i)
-            if (discs[i] != 0) checkDisc(report, toCheck[i], discs[i], catalogue, shown, checked, total);
-        if (shown != nullptr && checked > 0) std::fprintf(shown, "\n");
+            if (discs[i] != 0) checkDisc(report, toCheck[i], discs[i], catalogue, checked, total);
     }
     if (report.problems() == 0)
-        std::fprintf(out, "All is well.\n");
+        report.heading("All is well.");
     else
-        std::fprintf(out, "%d problem%s found.\n", report.problems(), report.problems() == 1 ? "" : "s");
+        report.heading(std::to_string(report.problems()) + (report.problems() == 1 ? " problem" : " problems") +
+                       " found.");
     return report.problems() == 0 ? 0 : 1;
 }
 

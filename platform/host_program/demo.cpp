@@ -38,6 +38,7 @@ std::string ourPlayer() {
 // so: a folder of its own holding this mark.
 constexpr const char* markFolder = ".quorvista-demo";
 constexpr const char* markFile = "made-by";
+constexpr const char* earlierCompleteMark = ".quorvista-demo-complete";
 constexpr const char* markText =
     "This folder was made by quorvista --demo. It rewrites here only what is missing or still as it wrote it.\n";
 
@@ -52,7 +53,10 @@ bool claimFolder(const demo::SafeFolder& folder, demo::SafeFolder& mark, std::st
         }
         return true;
     }
-    if (!folder.empty()) {
+    // Earlier versions marked a demo they had finished with a file of this name and text.
+    std::string earlierMark;
+    const bool earlierDemo = folder.read(earlierCompleteMark, earlierMark) && earlierMark == "made\n";
+    if (!earlierDemo && !folder.empty()) {
         error = refusal;
         return false;
     }

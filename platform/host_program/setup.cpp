@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/host/cdrom/disc_changer.h"
@@ -133,9 +134,17 @@ bool openFrontEnd(Pc& machine, const Options& options, const WindowOpener& openW
             machine.frontEnd =
                 std::make_unique<HeadlessFrontEnd>(machine.vga, options.keys, options.dumpPath, options.pngPath);
             return true;
-        case Ui::terminal:
-            machine.frontEnd = std::make_unique<TerminalFrontEnd>(machine.vga);
+        case Ui::terminal: {
+            const TerminalProfile profile = detectTerminal();
+            if (!profile.cursorPlacing) {
+                const char* term = std::getenv("TERM");
+                error = std::string("this terminal (TERM=") + (term ? term : "") +
+                        ") cannot place the cursor, which the screens need; use another, or --ui headless";
+                return false;
+            }
+            machine.frontEnd = std::make_unique<TerminalFrontEnd>(machine.vga, profile);
             return true;
+        }
     }
     return false;
 }

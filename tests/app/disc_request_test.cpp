@@ -117,6 +117,7 @@ TEST(WaitFor, EndsAtTheFirstReadingAtOrAfterTheTarget) {
         uint32_t start;
         uint8_t seconds, hundredths;
         const char* next;  // the reading after the one that ended the wait
+        unsigned readings = 1;  // readings alike before the clock moves on
     } cases[] = {
         {at(10, 59, 57, 30), 6, 0, "11:00:03.31"},
         {at(10, 15, 20, 95), 6, 0, "10:15:26.96"},
@@ -124,12 +125,16 @@ TEST(WaitFor, EndsAtTheFirstReadingAtOrAfterTheTarget) {
         {at(10, 0, 0, 0), 0, 150, "10:00:01.51"},
         {at(23, 59, 58, 0), 6, 0, "00:00:04.01"},
         {at(23, 59, 59, 99), 0, 1, "00:00:00.01"},
+        // A clock read several times per tick: a reading equal to the start is no new day.
+        {at(10, 0, 0, 0), 6, 0, "10:00:06.00", 5},
+        {at(23, 59, 58, 0), 6, 0, "00:00:04.00", 5},
     };
     for (const auto& c : cases) {
         TempFolder folder;
         RunSetup setup;
         setup.programFolder = folder.path();
         setup.clockStart = c.start;
+        setup.readingsPerHundredth = c.readings;
         static std::string next;
         setup.body = [&c] {
             waitFor(c.seconds, c.hundredths);

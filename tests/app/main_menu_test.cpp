@@ -78,6 +78,24 @@ TEST_F(MainMenu, QuitLeavesTheStandardTextMode) {
     }
 }
 
+TEST_F(MainMenu, EnterOpensTheHighlightedItem) {
+    const struct {
+        const char* keys;
+        int column, row;
+        const char* text;
+    } cases[] = {
+        {"\\r", 18, 9, "cha\x8Cne de recherche"},
+        {"\\raero\\r", 5, 8, "          Auteur"},  // one hit is enough for the list
+        {"\\raero\\r", 7, 10, "ZOLVIK"},
+        {"{Down}\\r", 17, 21, "Ins\x82rez un CD Mods Quorvista dans le lecteur..."},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = run(c.keys);
+        EXPECT_EQ(result.text(c.column, c.row, static_cast<int>(std::string(c.text).size())), c.text) << c.keys;
+        EXPECT_EQ(result.exitCode, 255) << c.keys;
+    }
+}
+
 TEST_F(MainMenu, EnterOnQuitterAfterOtherKeysStillQuits) {
     EXPECT_EQ(run("h{Down}p{Down}\\r").exitCode, 0);
     EXPECT_EQ(run("{Down}{Down}\\r{Down}").exitCode, 0);

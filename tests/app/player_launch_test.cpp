@@ -100,6 +100,14 @@ TEST_F(PlayerLaunch, TheTailIsCutTo126) {
     }
 }
 
+TEST_F(PlayerLaunch, TheProgramPathIsCutTo79) {
+    // C:\ and a file name of 80: the path run is its first 79 characters.
+    const std::string cutName(76, 'P');
+    std::filesystem::copy_file(program.path() / "PLAYER.EXE", program.path() / cutName);
+    launch("", moduleFolder, modulePath, nullptr, cutName + ".EXE");
+    EXPECT_EQ(testing_support::playerRuns(program.path()).size(), 1u);
+}
+
 TEST_F(PlayerLaunch, OnTheCdDriveItselfThePresetUndoesItself) {
     const RunResult result = launch("", moduleFolder, modulePath, [] { platform::changeDirectory("D:\\MODULES"); });
     EXPECT_EQ(result.report, "D:\\MODULES D:\\MODULES");

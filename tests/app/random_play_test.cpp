@@ -129,6 +129,49 @@ TEST_F(RandomPlay, DiscThreeTossesACoinBetweenItsCollections) {
     EXPECT_GE(perFolder["GROUPS"], 120);
 }
 
+// The same generator seeded with the clock's reading at the start of the play gives the
+// lines the player must get, in order: each line is the one drawn, read from the catalogue.
+TEST_F(RandomPlay, EachPlayIsTheLineDrawnFromTheClocksSeed) {
+    const struct {
+        int disc;
+        uint32_t clockStart;
+    } cases[] = {{1, 10 * 360000}, {1, 23 * 360000 + 123456}, {3, 10 * 360000}, {4, 7 * 360000 + 99}};
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(disc.path() / "MODULES");
+        disc.write(probes[c.disc - 1], "probe");
+        std::filesystem::remove(program.path() / "player.log");
+        RunSetup setup;
+        setup.programFolder = program.path();
+        setup.cdroms = {{'D', {disc.path()}}};
+        setup.keys = "xxxxx\\e";
+        setup.clockStart = c.clockStart;
+        setup.body = [] {
+            cdDrive = 3;
+            buildCollectionFolders('D');
+            ProgramFolder.assign("C:\\");
+            PlayerSettings.playerProgram.assign("PLAYER.EXE");
+            openCatalogue();
+            randomPlay();
+        };
+        runChild(setup);
+
+        host::Random generator;
+        host::Clock clock;
+        clock.startScripted(c.clockStart);
+        generator.seed(clock.read());
+        std::vector<std::pair<std::string, int>> expected;
+        for (int i = 0; i < 5; ++i) {
+            if (c.disc == 1) expected.push_back({"AUTHORS.A-F", 1 + generator.below(2850)});
+            if (c.disc == 4) expected.push_back({"MISC", 9742 + generator.below(2497)});
+            if (c.disc == 3 && generator.below(2) == 0)
+                expected.push_back({"AUTHORS.R-Z", 6153 + generator.below(2282)});
+            else if (c.disc == 3)
+                expected.push_back({"GROUPS", 8435 + generator.below(1307)});
+        }
+        EXPECT_EQ(draws(), expected) << c.disc << " " << c.clockStart;
+    }
+}
+
 TEST_F(RandomPlay, TheFirstProbeFoundWins) {
     for (const char* probe : probes) disc.write(probe, "probe");
     play("x\\e");

@@ -26,10 +26,11 @@ protected:
     // Shows a list of `hits` entries named E1, E2, ... (author E<n>, name N<n>, title T<n>,
     // disc 1), with the changes given, and types the keys.
     RunResult list(int hits, const std::string& keys, std::function<void()> change = nullptr,
-                   std::function<void(host::Pc&, int)> afterPlay = nullptr) {
+                   std::function<void(host::Pc&, int)> afterPlay = nullptr,
+                   std::function<std::string()> report = testing_support::displaySetUp) {
         RunSetup setup;
         setup.afterPlay = std::move(afterPlay);
-        setup.report = testing_support::displaySetUp;
+        setup.report = std::move(report);
         setup.programFolder = program.path();
         setup.cdroms = {{'D', {disc.path()}}};
         setup.keys = keys;
@@ -67,12 +68,25 @@ TEST_F(ResultList, KeyRules) {
         const char* keys;
         const char* top;
     } cases[] = {
-        {1, "{PgDn}", "E1"},    {1, "{Down}", "E1"},    {1, "{PgUp}", "E1"},   {7, "{PgDn}", "E7"},
-        {7, "{PgDn}{PgUp}", "E1"}, {20, "{PgDn}", "E6"}, {20, "{PgDn}{PgDn}", "E11"},
-        {20, "{PgDn}{PgDn}{PgDn}", "E20"}, {20, "{End}{PgDn}{PgDn}{PgDn}{PgUp}", "E15"},
-        {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgUp}", "E10"}, {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgUp}{PgUp}", "E1"},
-        {20, "{Up}", "E1"},     {3, "{Down}{Down}{Down}{Down}", "E3"}, {20, "P", "E2"}, {20, "PPH", "E2"},
-        {20, "QI", "E1"},       {20, "p", "E1"},        {500, "{PgDn}", "E6"},
+        {1, "{PgDn}", "E1"},
+        {1, "{Down}", "E1"},
+        {1, "{PgUp}", "E1"},
+        {7, "{PgDn}", "E7"},
+        {7, "{PgDn}{PgUp}", "E1"},
+        {20, "{PgDn}", "E6"},
+        {20, "{PgDn}{PgDn}", "E11"},
+        {20, "{PgDn}{PgDn}{PgDn}", "E20"},
+        {20, "{End}{PgDn}{PgDn}{PgDn}{PgUp}", "E15"},
+        {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgDn}", "E20"},
+        {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgUp}", "E10"},
+        {20, "{PgDn}{PgDn}{PgDn}{PgUp}{PgUp}{PgUp}", "E1"},
+        {20, "{Up}", "E1"},
+        {3, "{Down}{Down}{Down}{Down}", "E3"},
+        {20, "P", "E2"},
+        {20, "PPH", "E2"},
+        {20, "QI", "E1"},
+        {20, "p", "E1"},
+        {500, "{PgDn}", "E6"},
     };
     for (const auto& c : cases) EXPECT_EQ(topAuthor(list(c.hits, c.keys)), c.top) << c.hits << " " << c.keys;
 }
@@ -159,6 +173,17 @@ TEST_F(ResultList, AfterAPlayTheDisplayIsSetUpAndTheWholeScreenRedrawn) {
         listRow(expected, 9 + entry, "E" + n, "T" + n, "N" + n, "1");
     }
     EXPECT_EQ(testing_support::firstDifference(result.screen, expected.cells()), "");
+}
+
+TEST_F(ResultList, APlayLeavesTheCdDriveInTheAuthorsFolder) {
+    disc.write("MODULES/AUTHORS.A-F/E2/N2.MOD", "module");
+    const RunResult result = list(3, "{Down}\\r", nullptr, nullptr, [] {
+        char directory[256];
+        platform::changeDirectory("D:");
+        platform::currentDirectory(directory, sizeof directory);
+        return std::string(directory);
+    });
+    EXPECT_EQ(result.report, "D:\\MODULES\\AUTHORS.A-F\\E2");
 }
 
 TEST_F(ResultList, GroupsAreLookedForUnderGroups) {

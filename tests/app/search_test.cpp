@@ -141,6 +141,11 @@ TEST_F(Search, StopsAtTheFiveHundredthHit) {
     EXPECT_EQ(result.report, "returned=500 hits=500 filled=500 first=AUTHOR1|F1|Tune|1");
 }
 
+TEST_F(Search, EachSearchStartsWithAnEmptyText) {
+    const RunResult result = search("zq\\rab", catalogueOf(3, {1}), 2);
+    EXPECT_EQ(result.text(54, 9, 9), "ab      \x11");
+}
+
 TEST_F(Search, FiguresCarryOverToTheNextSearch) {
     // The first search leaves 2 % and 1 hit; the next one's first line writes 0 over both.
     const RunResult result = search("zq\\rzq\\r", catalogueOf(200, {1}), 2, catalogueOf(10));
@@ -183,11 +188,15 @@ TEST_F(Search, OddCataloguesAreReadByTheLineRules) {
         const char* report;
     } cases[] = {
         {"LF-only ends make one line", "A\\B.MOD\nC\\ZQ.MOD\n", "returned=1 hits=1 filled=1 first=A\\B.MOD\nC|ZQ|"},
-        {"Ctrl-Z inside a line", catalogueLine("A\\ONE.MOD", "x") + "A\\T\x1AWO.MOD zq\r\n", "returned=0 hits=0 filled=0"},
+        {"Ctrl-Z inside a line", catalogueLine("A\\ONE.MOD", "x") + "A\\T\x1AWO.MOD zq\r\n",
+         "returned=0 hits=0 filled=0"},
         {"a match beyond column 255 is cut off", long300 + "\r\n", "returned=0 hits=0 filled=0"},
         {"every byte value", "zq" + everyByte, "returned=1 hits=1 filled=1"},
         {"an empty file", "", "returned=0 hits=0 filled=0"},
-        {"no last line end", catalogueLine("A\\ONE.MOD", "x") + "A\\ZQ.MOD", "returned=1 hits=1 filled=1 first=A|ZQ||1"},
+        {"a line that is the text alone", "zq\r\n", "returned=1 hits=1 filled=1"},
+        {"the text in the line's last two characters", "A\\ONE.MOD xzq\r\n", "returned=1 hits=1 filled=1"},
+        {"no last line end", catalogueLine("A\\ONE.MOD", "x") + "A\\ZQ.MOD",
+         "returned=1 hits=1 filled=1 first=A|ZQ||1"},
     };
     for (const auto& c : cases) {
         returned.clear();

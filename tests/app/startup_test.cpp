@@ -6,6 +6,7 @@
 #include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "tests/support/child_run.h"
+#include "tests/support/player_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -129,6 +130,31 @@ TEST(Startup, TheLastCdRomDriveThatAnswersWins) {
     const RunResult none = start(folder);
     EXPECT_NE(none.report.find("drive=100 folder=\xA5:\\MODULES\\AUTHORS.A-F\\"), std::string::npos) << none.report;
     EXPECT_EQ(none.console, "");
+}
+
+// Started as C:\PROG\QUORVIST.EXE from C:\, the system finds its catalogue, its configuration
+// and its player in C:\PROG\.
+TEST(Startup, FilesAreTakenFromTheProgramsOwnFolder) {
+    TempFolder drive, disc;
+    drive.write("PROG/VORLANDA.DAT", catalogue);
+    drive.write("PROG/VORLANDA.CFG", "PLAYER.EXE\r\n-q\r\n");
+    drive.write("VORLANDA.DAT", "");
+    drive.write("VORLANDA.CFG", "OTHER.EXE\r\n\r\n");
+    testing_support::installRecordingPlayer(drive.path() / "PROG");
+    disc.write("MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD", "module");
+    RunSetup setup;
+    setup.programFolder = drive.path();
+    setup.cdroms = {{'D', {disc.path()}}};
+    setup.configure = [](host::Pc& machine) { machine.ownPath = "C:\\PROG\\QUORVIST.EXE"; };
+    setup.keys = "\\raero\\r\\r";  // a search, then Enter on the hit
+    setup.report = startupState;
+    const RunResult result = runChild(setup);
+    EXPECT_EQ(result.console, "");
+    EXPECT_NE(result.report.find("program=[PLAYER.EXE] options=[-q ] programFolder=C:\\PROG\\"), std::string::npos)
+        << result.report;
+    const auto runs = testing_support::playerRuns(drive.path() / "PROG");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].tail, "-q D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD");
 }
 
 }  // namespace

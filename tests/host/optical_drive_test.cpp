@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/cdrom/optical_drive.h"
+#include "platform/host/dos/drives.h"
+#include "platform/platform.h"
+#include "tests/support/disc_images.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -68,6 +71,51 @@ TEST(OpticalDrive, NotMountedMeansNotReady) {
     host::OpticalDrive drive(std::make_unique<FakeDrive>(), "/dev/fakecd", table.string());
     EXPECT_FALSE(drive.ready());
     EXPECT_EQ(host::mountPointOf("/dev/sda1", table.string()), "/");
+}
+
+// With no mount the disc is read from the device, once for each disc that comes in.
+TEST(OpticalDrive, WithoutAMountTheDiscIsReadFromTheDevice) {
+    testing_support::TempFolder folder, disc;
+    const auto table = folder.write("mounts", "/dev/sda1 / ext4 rw 0 0\n");
+    disc.write("MODULES/MISC/TUNE.MOD", "tune");
+    const auto iso = testing_support::makeImage(disc.path(), folder.path() / "disc.iso", testing_support::ImageKind::rockRidge);
+    int reads = 0;
+    auto drive = std::make_shared<host::OpticalDrive>(std::make_unique<FakeDrive>(), "/dev/fakecd", table.string(),
+                                                      [&](const std::string& device) {
+                                                          EXPECT_EQ(device, "/dev/fakecd");
+                                                          ++reads;
+                                                          std::string error;
+                                                          return std::shared_ptr<host::DiscImage>(
+                                                              host::DiscImage::openFile(iso, error));
+                                                      });
+    host::Drives drives;
+    drives.map(3, drive);
+    host::ResolvedPath resolved;
+    EXPECT_EQ(drives.resolve("D:\\MODULES\\MISC\\TUNE.MOD", host::PathWanted::file, resolved), 0);
+    EXPECT_TRUE(resolved.image);
+    EXPECT_EQ(drives.resolve("D:\\MODULES\\MISC\\TUNE.MOD", host::PathWanted::file, resolved), 0);
+    EXPECT_EQ(reads, 1);
+
+    drive->eject();
+    EXPECT_EQ(drives.resolve("D:\\MODULES\\MISC\\TUNE.MOD", host::PathWanted::file, resolved),
+              platform::dosError::driveNotReady);
+    EXPECT_EQ(drive->image(), nullptr);
+    drive->closeTray();
+    EXPECT_EQ(drives.resolve("D:\\MODULES\\MISC\\TUNE.MOD", host::PathWanted::file, resolved), 0);
+    EXPECT_EQ(reads, 2) << "another disc came in";
+
+    // An audio disc, or one the library cannot read: not ready, and not read again and again.
+    testing_support::TempFolder empty;
+    const auto noTable = empty.write("mounts", "");
+    host::OpticalDrive unreadable(std::make_unique<FakeDrive>(), "/dev/fakecd", noTable.string(),
+                                  [&](const std::string&) {
+                                      ++reads;
+                                      return std::shared_ptr<host::DiscImage>();
+                                  });
+    reads = 0;
+    EXPECT_FALSE(unreadable.ready());
+    EXPECT_FALSE(unreadable.ready());
+    EXPECT_EQ(reads, 1);
 }
 
 TEST(OpticalDrive, AMissingDeviceIsSaidAtOnce) {

@@ -1,9 +1,12 @@
+#include "platform/host/frontend/terminal/screen_painter.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/host/frontend/terminal/glyphs.h"
-#include "platform/host/frontend/terminal/screen_painter.h"
 #include "platform/host/machine/vga.h"
 
 namespace {
@@ -16,6 +19,33 @@ struct Screen {
     }
     void put(unsigned cell, uint8_t character, uint8_t attribute) { vga.setCell(cell, character, attribute); }
     host::Vga vga;
+};
+
+// What a terminal shows after the painter's bytes: the cursor moves, colours are skipped,
+// and each character (one UTF-8 sequence) fills one cell and moves the cursor on.
+struct TerminalModel {
+    std::vector<std::string> cells = std::vector<std::string>(2000, "?");
+    unsigned cursor = 0;
+
+    void apply(const std::string& bytes) {
+        for (size_t i = 0; i < bytes.size();) {
+            if (bytes[i] == '\x1B') {
+                const size_t end = bytes.find_first_of("Hm", i);
+                if (bytes[end] == 'H') {
+                    unsigned row = 0, column = 0;
+                    std::sscanf(bytes.c_str() + i, "\x1B[%u;%uH", &row, &column);
+                    cursor = (row - 1) * 80 + (column - 1);
+                }
+                i = end + 1;
+                continue;
+            }
+            size_t length = 1;
+            while (i + length < bytes.size() && (static_cast<uint8_t>(bytes[i + length]) & 0xC0) == 0x80) ++length;
+            if (cursor < cells.size()) cells[cursor] = bytes.substr(i, length);
+            ++cursor;
+            i += length;
+        }
+    }
 };
 
 size_t count(const std::string& text, const std::string& part) {
@@ -62,6 +92,31 @@ TEST(ScreenPainter, OnlyChangedCellsAreSent) {
     screen.vga.writePort(0x3C8, 4);
     for (uint8_t v : {1, 2, 3}) screen.vga.writePort(0x3C9, v);
     EXPECT_GT(painter.paint(screen.vga).size(), 2000u);
+}
+
+TEST(ScreenPainter, ChangedCellsLandInTheirOwnColumns) {
+    const struct {
+        const char* what;
+        std::vector<unsigned> changed;
+    } cases[] = {
+        {"one unchanged cell between two changed ones", {81, 83}},
+        {"a run, a gap, a run", {100, 101, 102, 110, 111}},
+        {"the last cell of a row and the first of the next", {159, 160}},
+        {"the last cell of a row, a gap, the second of the next", {159, 161}},
+        {"the first and the last cell of the screen", {0, 1999}},
+    };
+    for (const auto& c : cases) {
+        Screen screen;
+        for (unsigned cell = 0; cell < 2000; ++cell) screen.put(cell, 'a' + cell % 26, 0x4E);
+        host::ScreenPainter painter(host::ColourDepth::trueColour);
+        TerminalModel terminal;
+        terminal.apply(painter.paint(screen.vga));
+        for (unsigned cell : c.changed) screen.put(cell, cell % 2 ? 'X' : 'Y', 0x4F);
+        terminal.apply(painter.paint(screen.vga));
+        for (unsigned cell = 0; cell < 2000; ++cell)
+            ASSERT_EQ(terminal.cells[cell], host::terminalGlyph(screen.vga.character(cell)))
+                << c.what << ": cell " << cell;
+    }
 }
 
 TEST(ScreenPainter, FewerColoursTakeTheNearest) {

@@ -79,6 +79,20 @@ TEST(Demo, AFolderItDidNotMakeIsLeftAlone) {
     }
 }
 
+// A demo made by an earlier version, marked complete by it, is still the demo's own.
+TEST(Demo, ADemoOfAnEarlierVersionIsItsOwn) {
+    TempFolder folder;
+    folder.write(".quorvista-demo-complete", "made\n");
+    folder.write("VORLANDA.CFG", "PLAYER.SH\r\n--mine\r\n");
+    std::string error;
+    ASSERT_TRUE(prepare(folder.path(), error)) << error;
+    EXPECT_EQ(contentOf(folder.path() / "VORLANDA.CFG"), "PLAYER.SH\r\n--mine\r\n");
+    EXPECT_TRUE(fs::exists(folder.path() / "DISC4/MODULES"));
+    TempFolder other;
+    other.write(".quorvista-demo-complete", "made by me\n");
+    EXPECT_FALSE(prepare(other.path(), error)) << "another text is no mark";
+}
+
 // In a folder of its own the demo writes only what is missing or still as it wrote it: the
 // user's edits stay, links put there are never followed.
 TEST(Demo, ItsOwnFolderKeepsTheUsersEdits) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -150,29 +151,37 @@ TEST_F(ImagePrograms, BadImagesAreRefusedAtStartWithOneLine) {
     }
 }
 
-TEST_F(ImagePrograms, ATerminationDuringAPlayLeavesNoCopy) {
+// SIGTERM and SIGHUP end the run once the player has gone; a crash signal ends it at once.
+// Either way the copy and its folder go.
+TEST_F(ImagePrograms, ASignalDuringAPlayLeavesNoCopy) {
     // The player says where its module is, then plays until it is ended.
     const fs::path marker = work.path() / "playing.txt";
     program.write("PLAYER.SH", "#!/bin/sh\necho \"$2\" > " + marker.string() + ".new\nmv " + marker.string() +
                                    ".new " + marker.string() + "\nexec sleep 60\n");
     fs::permissions(program.path() / "PLAYER.SH", fs::perms::owner_all);
-    const Started run = start({"--ui", "headless", "--keys", "\\rAERODROM\\r\\r", "--cdrom",
-                               "D=" + goodImage("disc.iso").string(), program.path().string()},
-                              work.path() / "errors.txt", runtime.path());
-    ASSERT_GT(run.pid, 0);
-    while (!fs::exists(marker)) {
-        if (waitpid(run.pid, nullptr, WNOHANG) == run.pid) FAIL() << "ended before the player ran";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const fs::path image = goodImage("disc.iso");
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGSEGV}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        fs::remove(marker);
+        const Started run = start({"--ui", "headless", "--keys", "\\rAERODROM\\r\\r", "--cdrom", "D=" + image.string(),
+                                   program.path().string()},
+                                  work.path() / "errors.txt", runtime.path());
+        ASSERT_GT(run.pid, 0);
+        while (!fs::exists(marker)) {
+            if (waitpid(run.pid, nullptr, WNOHANG) == run.pid) FAIL() << "ended before the player ran";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::string copy = contentsOf(marker);
+        copy.pop_back();
+        EXPECT_EQ(fs::path(copy).parent_path().parent_path(), runtime.path());
+        EXPECT_EQ(fs::file_size(copy), 9000u);
+        kill(run.pid, signalNumber);
+        const int status = waitForEnd(run);
+        if (signalNumber != SIGSEGV)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_TRUE(fs::is_empty(runtime.path())) << "the private folder is gone";
     }
-    std::string copy = contentsOf(marker);
-    copy.pop_back();
-    EXPECT_EQ(fs::path(copy).parent_path().parent_path(), runtime.path());
-    EXPECT_EQ(fs::file_size(copy), 9000u);
-    kill(run.pid, SIGTERM);
-    const int status = waitForEnd(run);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_FALSE(fs::exists(copy));
-    EXPECT_TRUE(fs::is_empty(runtime.path())) << "the private folder is gone";
 }
 
 }  // namespace

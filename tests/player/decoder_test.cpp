@@ -1,11 +1,13 @@
+#include "player/decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/host/text/cp437_text.h"
 #include "platform/host_program/demo_collection/demo_collection.h"
-#include "player/decoder.h"
 
 namespace {
 
@@ -81,14 +83,36 @@ TEST(Decoder, NotAModule) {
     }
 }
 
-// The demo's modules are real: a spread of them over every collection, probes included,
-// each plays for its stated length and is heard.
+// Every module of the demo collection is one libopenmpt plays, for its stated length.
+TEST(Decoder, EveryDemoModuleDecodesWithItsStatedLength) {
+    const auto entries = demo::makeCatalogue(demo::standardSeed);
+    ASSERT_EQ(entries.size(), static_cast<size_t>(demo::catalogueLines));
+    int wrong = 0;
+    for (const auto& entry : entries) {
+        player::Decoder decoder;
+        std::string error;
+        const bool opened = decoder.open(demo::makeModule(entry, demo::standardSeed), error);
+        std::string title = entry.title.substr(0, 20);  // as much as the header holds
+        while (!title.empty() && title.back() == ' ') title.pop_back();
+        if (opened && std::abs(decoder.info().seconds - demo::moduleSeconds) <= 0.2 && decoder.info().channels == 4 &&
+            decoder.info().title == host::utf8OfCp437(title))
+            continue;
+        if (++wrong <= 5)
+            ADD_FAILURE() << entry.author << "\\" << entry.name << ": " << (opened ? "" : error) << " "
+                          << decoder.info().seconds << " s, title \"" << decoder.info().title << "\"";
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The demo's modules are heard: a spread of them over every collection, probes included,
+// each rendered whole plays for its stated length and is not silent.
 TEST(Decoder, DemoModulesRenderToTheirStatedLength) {
     const auto entries = demo::makeCatalogue(demo::standardSeed);
     std::vector<demo::CatalogueEntry> chosen;
     for (size_t i = 0; i < entries.size(); i += 211) chosen.push_back(entries[i]);
     for (const auto& entry : entries)
-        if (entry.name == "AERODROM" || entry.name == "ART_OF_F" || entry.name == "CLOCKWIS" || entry.name == "22ST_CT_")
+        if (entry.name == "AERODROM" || entry.name == "ART_OF_F" || entry.name == "CLOCKWIS" ||
+            entry.name == "22ST_CT_")
             chosen.push_back(entry);
     ASSERT_GE(chosen.size(), 60u);
     for (const auto& entry : chosen) {

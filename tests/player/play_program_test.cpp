@@ -1,11 +1,12 @@
 // quorvista-play run as the system runs it: a child process with the module as its argument.
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -44,8 +45,6 @@ Ran runPlayer(const std::vector<std::string>& arguments, const std::vector<std::
         dup2(input, 0);
         dup2(output, 1);
         dup2(errors, 2);
-        // SDL's audio libraries keep memory to the end; under LeakSanitizer that is theirs.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
         std::vector<char*> argv = {const_cast<char*>(QUORVISTA_PLAY)};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -75,7 +74,8 @@ size_t lineCount(const std::string& text) { return static_cast<size_t>(std::coun
 
 uint32_t littleEndian(const std::string& bytes, size_t at, int size) {
     uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
     return value;
 }
 
@@ -109,7 +109,8 @@ TEST(PlayProgram, WhatIsNotAModuleGetsOneLineAndExitCodeOne) {
 }
 
 TEST(PlayProgram, WrongArgumentsGetTheUsageAndExitCodeTwo) {
-    const std::vector<std::vector<std::string>> cases = {{}, {"--render", "x.wav"}, {"--loud", "a.mod"}, {"a.mod", "b.mod"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"--render", "x.wav"}, {"--loud", "a.mod"}, {"a.mod", "b.mod"}};
     for (const auto& arguments : cases) {
         const Ran ran = runPlayer(arguments);
         EXPECT_EQ(ran.exitCode, 2) << arguments.size();
@@ -119,7 +120,8 @@ TEST(PlayProgram, WrongArgumentsGetTheUsageAndExitCodeTwo) {
 
 TEST(PlayProgram, RenderWritesTheWholeModuleAsWav) {
     testing_support::TempFolder folder;
-    const fs::path module = folder.write("AERODROM.MOD", demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed));
+    const fs::path module =
+        folder.write("AERODROM.MOD", demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed));
     const fs::path wav = folder.path() / "aerodrome.wav";
     const Ran ran = runPlayer({"--render", wav.string(), module.string()});
     ASSERT_EQ(ran.exitCode, 0) << ran.err;
@@ -166,6 +168,78 @@ TEST(PlayProgram, WithoutADeviceItSaysSoOnceAndGoesOnInRealTime) {
         EXPECT_NE(ran.out.find("0:01 / 0:01"), std::string::npos) << "played to its end: " << ran.out;
         EXPECT_GE(ran.seconds, 1.2) << driver << ": played in real time, not at once";
     }
+}
+
+// Through a device: SDL's disk driver takes the sound in real time and writes it to a file.
+TEST(PlayProgram, ThroughADeviceTheWholeModuleIsPlayed) {
+    testing_support::TempFolder folder;
+    const fs::path module = folder.write("QUICK.MOD", quickModule("Quick"));
+    const fs::path sound = folder.path() / "sound.raw";
+    const std::string file = "SDL_DISKAUDIOFILE=" + sound.string();
+    const Ran ran = runPlayer({module.string()}, {"SDL_AUDIODRIVER=disk", file});
+    EXPECT_EQ(ran.exitCode, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out.find("No audio device"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("0:01 / 0:01"), std::string::npos) << ran.out;
+    EXPECT_GE(ran.seconds, 1.2) << "played in real time";
+    const std::string bytes = contentOf(sound);
+    const double seconds = static_cast<double>(bytes.size()) / 4 / 48000;
+    EXPECT_GE(seconds, 64 / 50.0 - 0.2) << "the whole module reached the device";
+    int peak = 0;
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2)
+        peak = std::max(peak, std::abs(static_cast<int16_t>(littleEndian(bytes, at, 2))));
+    EXPECT_GT(peak, 1000) << "heard";
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// In a terminal of its own: the block (progress, keys, one row of four meters) is redrawn at
+// most 25 times a second, and a line only when it changed.
+TEST(PlayProgram, InATerminalItRedrawsOnlyWhatChangedAtMost25TimesASecond) {
+    testing_support::TempFolder folder;
+    const fs::path module = folder.write("QUICK.MOD", quickModule("Quick"));
+    winsize size = {};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    int terminal = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(QUORVISTA_PLAY, QUORVISTA_PLAY, module.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    char block[4096];
+    for (;;) {
+        pollfd output = {terminal, POLLIN, 0};
+        if (poll(&output, 1, 60000) <= 0) break;
+        const ssize_t got = read(terminal, block, sizeof block);
+        if (got <= 0) break;  // EIO once the player has ended
+        shown.append(block, static_cast<size_t>(got));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(terminal);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+
+    // The block is three lines below the header; each redraw of a line goes up to it and back.
+    const size_t progressRedraws = occurrences(shown, "\x1b[3A"), keyRedraws = occurrences(shown, "\x1b[2A"),
+                 meterRedraws = occurrences(shown, "\x1b[1A");
+    EXPECT_GE(progressRedraws, 5u) << "the progress line moved";
+    EXPECT_LE(static_cast<double>(progressRedraws), seconds * 25 + 1) << "more than 25 redraws a second";
+    EXPECT_LE(static_cast<double>(meterRedraws), seconds * 25 + 1);
+    EXPECT_EQ(keyRedraws, 0u) << "the keys line never changes, so it is never redrawn";
+    EXPECT_EQ(occurrences(shown, "Esc or q: back"), 1u);
+    EXPECT_NE(shown.find("\x1b[?25l"), std::string::npos) << "the cursor is hidden while it plays";
+    EXPECT_NE(shown.rfind("\x1b[?25h"), std::string::npos) << "and shown again at the end";
+    EXPECT_GT(shown.rfind("\x1b[?25h"), shown.rfind("\x1b[3A"));
 }
 
 }  // namespace

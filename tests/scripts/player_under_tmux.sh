@@ -2,9 +2,12 @@
 # quorvista-play in a terminal, under tmux: its screen, its keys (q, Esc, Space), the end of
 # the module, a stop and a continue, and the signals that end it; after each the terminal is
 # sane (line mode, echo, the cursor shown) and no text of the module has driven it. Then the
-# demo as a user meets it: a search, a play through the demo's own configuration, and back.
+# demo as a user meets it: a search, a play through the demo's own configuration, and back;
+# random play, Esc to the next module, Esc Esc to its end.
 #   player_under_tmux.sh QUORVISTA_PLAY QUORVISTA MAKE_DEMO_COLLECTION
 set -u
+# Every play here goes to SDL's dummy driver, so that the runs are the same on a machine with
+# a sound device and without.
 player=$1
 program=$2
 make_demo=$3
@@ -34,7 +37,7 @@ start() {
   rm -f "$work/exit" "$work/stty" "$work/pid" "$work/left"
   tmux kill-session -t "$session" 2>/dev/null
   tmux new-session -d -s "$session" -x 100 -y 30 \
-    "trap : INT; sh -c 'echo \$\$ > $work/pid; exec $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
+    "trap : INT; sh -c 'echo \$\$ > $work/pid; exec env SDL_AUDIODRIVER=dummy $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
      stty -icanon min 0 time 3; head -c 1 | od -An -tx1 > $work/left; stty sane; sleep 30"
   wait_for "Esc or q: back" || fail "$1: no player screen"
 }
@@ -87,7 +90,7 @@ sleep 1.5
 after=$(screen | grep -o '[0-9]:[0-9][0-9] / 0:07')
 [ "$before" = "$after" ] || fail "Space: the time went on while paused ($before, then $after)"
 keys Space
-sleep 0.3
+for _ in $(seq 50); do screen | grep -q paused || break; sleep 0.1; done
 screen | grep -q paused && fail "Space again: still paused"
 wait_for "0:07 / 0:07" || fail "the progress line did not reach the end"
 check_end "the module's end" 0
@@ -97,7 +100,7 @@ check_end "the module's end" 0
 rm -f "$work/exit" "$work/stty" "$work/stopped"
 tmux kill-session -t "$session" 2>/dev/null
 tmux new-session -d -s "$session" -x 100 -y 30 \
-  "bash -c 'set -m; $player $module; stty -a > $work/stopped; fg; echo EXIT=\$? > $work/exit; stty -a > $work/stty'; sleep 30"
+  "bash -c 'set -m; SDL_AUDIODRIVER=dummy $player $module; stty -a > $work/stopped; fg; echo EXIT=\$? > $work/exit; stty -a > $work/stty'; sleep 30"
 wait_for "Esc or q: back" || fail "stop: no player screen"
 keys C-z
 for _ in $(seq 50); do [ -s "$work/stopped" ] && break; sleep 0.1; done
@@ -117,7 +120,7 @@ screen | grep -q -F "Title:   ?]2;pwned??[?25l" || fail "hostile title: not show
 rm -f "$work/exit" "$work/stty"
 tmux kill-session -t "$session" 2>/dev/null
 tmux new-session -d -s "$session" -x 100 -y 30 \
-  "$program --demo $work/made-by-demo; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
+  "SDL_AUDIODRIVER=dummy $program --demo $work/made-by-demo; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
 wait_for "Mods Quorvista Data Manager" || fail "demo: no title screen"
 keys Enter
 sleep 0.2
@@ -129,9 +132,31 @@ screen | grep -q -F "Title:   Aerodrome" || fail "demo: not the module chosen"
 keys q
 wait_for "Auteur" || fail "demo: the list did not come back"
 keys Escape
-sleep 0.3
+wait_for "Lecture al" || fail "demo: no main menu after the list"
+# Random play: one Esc ends the module and the next one plays; Esc Esc ends the random play.
+# (The normal screen still shows the play before, so the players are told apart by process.)
+demo_player() { pgrep -f -- "quorvista-play $work/made-by-demo/" | head -1; }
+# Waits for a player other than the one given, with the terminal taken (line mode off).
+wait_for_player() {
+  local tty pid
+  tty=$(tmux display -p -t "$session" '#{pane_tty}')
+  for _ in $(seq 100); do
+    pid=$(demo_player)
+    if [ -n "$pid" ] && [ "$pid" != "$1" ] && stty -a < "$tty" | grep -q -- '-icanon'; then echo "$pid"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+keys Down Enter
+first=$(wait_for_player none) || fail "random play: no module played: $(screen)"
+keys Escape
+wait_for_player "$first" > /dev/null || fail "random play: Esc did not go on to the next module"
+keys Escape Escape
+wait_for "Lecture al" || fail "random play: Esc Esc did not end it: $(screen)"
+sleep 0.5
+[ -z "$(demo_player)" ] || fail "random play: a player still plays after Esc Esc"
 keys Escape
 check_end "demo" 0
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "player runs: q, Esc, Esc Esc, SIGTERM, SIGHUP, Ctrl-C, pause, the end, stop and continue, a hostile title, the demo"
+echo "player runs: q, Esc, Esc Esc, SIGTERM, SIGHUP, Ctrl-C, pause, the end, stop and continue, a hostile title, the demo with a play and random play"

@@ -18,7 +18,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Waits until the pane shows the text, for up to five seconds.
 wait_for() {
   for _ in $(seq 50); do
-    tmux capture-pane -p -t "$session" | grep -q -F -- "$1" && return 0
+    tmux capture-pane -p -J -t "$session" | grep -q -F -- "$1" && return 0
     sleep 0.1
   done
   return 1
@@ -219,6 +219,50 @@ mode_case "the line-drawing set shifted in" '\033)0\016'
 mode_case "mouse tracking" '\033[?1000h\033[?1002h\033[?1006h'
 mode_case "application keypad and cursor keys" '\033=\033[?1h'
 mode_case "insert mode, no autowrap" '\033[4h\033[?7l'
+
+# A player that fails at once stays in sight: its output and below it our line (what ran,
+# how it ended) for two seconds, then the list again.
+failing_case() {
+  local name=$1 body=$2 ours=$3 mode=$4
+  printf '#!/bin/sh\n%s\n' "$body" > "$play/PLAYER.SH"
+  chmod "$mode" "$play/PLAYER.SH"
+  start_play || { fail "$name: no play"; return; }
+  wait_for "$ours" || { fail "$name: our line \"$ours\" not shown"; return; }
+  sleep 1
+  tmux capture-pane -p -J -t "$session" | grep -q -F -- "$ours" || fail "$name: our line went at once"
+  wait_for "Auteur" || fail "$name: the list did not come back"
+  keys Escape
+  sleep 0.3
+  keys Escape
+  check_end "$name" 0
+  chmod +x "$play/PLAYER.SH"
+}
+
+failing_case "a player that fails" 'echo "no sound server here"; exit 3' \
+  "PLAYER.SH -v $play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD: exit code 3" +x
+failing_case "a player that cannot start" 'exit 0' "PLAYER.SH: Permission denied" -x
+
+# Random play with a failing player: one start per two seconds at most, and the Esc typed
+# meanwhile ends it.
+printf '#!/bin/sh\necho start >> "%s"\necho "no sound server here"\nexit 1\n' "$work/starts" > "$play/PLAYER.SH"
+chmod +x "$play/PLAYER.SH"
+rm -f "$work/starts"
+start "--cdrom D=$play/disc $play"
+if wait_for "Mods Quorvista Data Manager"; then
+  keys Down
+  sleep 0.2
+  keys Enter
+  sleep 5
+  keys Escape
+  wait_for "Lecture al" || fail "random play with a failing player: Esc did not end it"
+  starts=$(wc -l < "$work/starts" 2>/dev/null || echo 0)
+  { [ "$starts" -ge 1 ] && [ "$starts" -le 4 ]; } ||
+    fail "random play with a failing player: $starts starts in about 5 s"
+  keys Escape
+  check_end "random play with a failing player" 0
+else
+  fail "random play with a failing player: no title screen"
+fi
 
 # Stopped (SIGTSTP) the program gives the terminal back to the shell; continued (fg) it takes
 # it again and draws everything. The same for a stop it cannot catch (SIGSTOP).

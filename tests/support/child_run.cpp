@@ -104,7 +104,7 @@ bool readPiece(int descriptor, std::string& piece) {
         machine.cdromDevices.push_back(device);
     }
     machine.cdromExtension.observe(&extensionLog());
-    machine.clock.startScripted(setup.clockStart);
+    machine.clock.startScripted(setup.clockStart, setup.readingsPerHundredth);
     machine.frontEnd = std::make_unique<TestFrontEnd>(machine, keys, console, setup);
     if (setup.configure) setup.configure(machine);
 

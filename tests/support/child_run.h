@@ -19,6 +19,7 @@ struct RunSetup {
     std::vector<std::pair<char, std::vector<std::filesystem::path>>> cdroms;
     std::string keys;  // a key script, as for --keys
     uint32_t clockStart = 10 * 360000;  // 10:00:00.00, one hundredth per reading
+    unsigned readingsPerHundredth = 1;
     std::function<void(host::Pc&)> configure;
     // Called as each player run ends (counted from 1), before the system goes on: to type
     // keys while a player runs, or to leave the display as a player might.

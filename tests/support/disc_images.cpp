@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -36,11 +37,12 @@ uint8_t bcd(unsigned value) { return static_cast<uint8_t>((value / 10) << 4 | (v
 
 }  // namespace
 
-void writeRawCueSheet(const fs::path& iso, const fs::path& bin, const fs::path& cue) {
+void writeRawCueSheet(const fs::path& iso, const fs::path& bin, const fs::path& cue, unsigned audioSectors) {
     std::ifstream in(iso, std::ios::binary);
     std::ofstream out(bin, std::ios::binary);
     std::vector<char> data(2048);
-    for (unsigned sector = 0; in.read(data.data(), 2048); ++sector) {
+    unsigned sector = 0;
+    for (; in.read(data.data(), 2048); ++sector) {
         const unsigned address = sector + 150;  // the first two seconds are the lead-in's
         const uint8_t header[16] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
                                     bcd(address / 4500), bcd(address / 75 % 60), bcd(address % 75), 1};
@@ -48,8 +50,14 @@ void writeRawCueSheet(const fs::path& iso, const fs::path& bin, const fs::path& 
         out.write(data.data(), 2048);
         out.write(std::string(288, '\0').data(), 288);
     }
-    std::ofstream(cue) << "FILE \"" << bin.filename().string() << "\" BINARY\r\n  TRACK 01 MODE1/2352\r\n"
-                       << "    INDEX 01 00:00:00\r\n";
+    for (unsigned audio = 0; audio < audioSectors; ++audio) out.write(std::string(2352, '\x55').data(), 2352);
+    std::ofstream sheet(cue);
+    sheet << "FILE \"" << bin.filename().string() << "\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n";
+    if (audioSectors > 0) {
+        char start[16];
+        std::snprintf(start, sizeof start, "%02u:%02u:%02u", sector / 4500, sector / 75 % 60, sector % 75);
+        sheet << "  TRACK 02 AUDIO\r\n    INDEX 01 " << start << "\r\n";
+    }
 }
 
 fs::path makeImage(const fs::path& source, const fs::path& target, ImageKind kind) {
@@ -59,15 +67,25 @@ fs::path makeImage(const fs::path& source, const fs::path& target, ImageKind kin
         case ImageKind::level4: arguments.insert(arguments.end(), {"-iso-level", "4"}); break;
         case ImageKind::joliet: arguments.insert(arguments.end(), {"-J", "-joliet-long"}); break;
         case ImageKind::rockRidge:
-        case ImageKind::rawCueSheet: arguments.insert(arguments.end(), {"-R", "-J"}); break;
+        case ImageKind::rawCueSheet:
+        case ImageKind::cueSheet2048:
+        case ImageKind::mixedModeCueSheet: arguments.insert(arguments.end(), {"-R", "-J"}); break;
     }
     arguments.push_back(source.string());
     run(arguments);
-    if (kind != ImageKind::rawCueSheet) return target;
     fs::path bin = target, cue = target;
     bin.replace_extension(".bin");
     cue.replace_extension(".cue");
-    writeRawCueSheet(target, bin, cue);
+    switch (kind) {
+        case ImageKind::rawCueSheet: writeRawCueSheet(target, bin, cue); break;
+        case ImageKind::mixedModeCueSheet: writeRawCueSheet(target, bin, cue, 300); break;
+        case ImageKind::cueSheet2048:
+            fs::rename(target, bin);
+            std::ofstream(cue) << "FILE \"" << bin.filename().string() << "\" BINARY\n TRACK 01 MODE1/2048\n"
+                               << " INDEX 01 00:00:00\n";
+            return cue;
+        default: return target;
+    }
     fs::remove(target);
     return cue;
 }

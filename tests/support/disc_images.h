@@ -7,7 +7,9 @@
 
 namespace testing_support {
 
-enum class ImageKind { primaryNames, level4, joliet, rockRidge, rawCueSheet };
+// The cue sheets: MODE1/2352 raw sectors, the plain ISO as MODE1/2048, and a mixed-mode disc
+// (the raw data track, then an audio track in the same .bin).
+enum class ImageKind { primaryNames, level4, joliet, rockRidge, rawCueSheet, cueSheet2048, mixedModeCueSheet };
 
 // Makes the image of the folder in target's folder; returns what --cdrom is given (the
 // .iso, or the .cue beside its .bin).
@@ -15,8 +17,8 @@ std::filesystem::path makeImage(const std::filesystem::path& source, const std::
                                 ImageKind kind);
 
 // The .bin of raw 2352-byte sectors (sync, header, data, error fields left zero) holding
-// the ISO's 2048-byte sectors, and a cue sheet naming it.
+// the ISO's 2048-byte sectors, then as many audio sectors as asked for, and a cue sheet.
 void writeRawCueSheet(const std::filesystem::path& iso, const std::filesystem::path& bin,
-                      const std::filesystem::path& cue);
+                      const std::filesystem::path& cue, unsigned audioSectors = 0);
 
 }  // namespace testing_support

@@ -31,13 +31,7 @@ constexpr uint16_t rawHeaderFuzz = 20;
 // the result of each call instead.
 void quietLog(cdio_log_level_t, const char*) {}
 
-void silenceLibrary() {
-    static const bool once = [] {
-        cdio_log_set_handler(quietLog);
-        return true;
-    }();
-    (void)once;
-}
+void silenceLibrary() { cdio_log_set_handler(quietLog); }
 
 uint32_t sectorsOf(uint32_t bytes) { return bytes / sectorBytes + (bytes % sectorBytes != 0); }
 
@@ -171,7 +165,6 @@ bool DiscImage::rootsInside(std::string& error) {
 }
 
 bool DiscImage::start(std::string& error) {
-    silenceLibrary();
     if (!rootsInside(error)) return false;
     // Rock Ridge marks itself in the root's own entry of the primary tree.
     bool rockRidge = false;
@@ -248,6 +241,7 @@ bool DiscImage::read(const DiscEntry& file, uint64_t offset, uint8_t* buffer, si
 }
 
 std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string& error) {
+    silenceLibrary();
     uint64_t bytes = 0;
     const Layout layout = layoutOf(file, bytes);
     if (layout == Layout::unreadable) {
@@ -284,6 +278,7 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
 
 std::unique_ptr<DiscImage> DiscImage::openDevice(const std::string& device, std::string& error,
                                                  bool cueSheetDriver) {
+    silenceLibrary();
     return DeviceImage::open(device, cueSheetDriver ? DRIVER_BINCUE : DRIVER_DEVICE, error);
 }
 

@@ -85,8 +85,17 @@ std::string mountPointOf(const std::string& device, const std::string& mountTabl
     return "";
 }
 
-OpticalDrive::OpticalDrive(std::unique_ptr<OpticalDriveControl> control, std::string device, std::string mountTable)
-    : control_(std::move(control)), device_(std::move(device)), mountTable_(std::move(mountTable)) {}
+std::shared_ptr<DiscImage> readDiscOfDevice(const std::string& device) {
+    std::string error;
+    return DiscImage::openDevice(device, error);
+}
+
+OpticalDrive::OpticalDrive(std::unique_ptr<OpticalDriveControl> control, std::string device, std::string mountTable,
+                           DiscReader readDisc)
+    : control_(std::move(control)),
+      device_(std::move(device)),
+      mountTable_(std::move(mountTable)),
+      readDisc_(std::move(readDisc)) {}
 
 OpticalDriveControl::State OpticalDrive::state() const {
     const OpticalDriveControl::State now = control_->state();
@@ -98,11 +107,28 @@ OpticalDriveControl::State OpticalDrive::state() const {
     return now;
 }
 
+// Read once for each disc that comes in; a disc without a file system we read stays unread
+// until another comes.
+const std::shared_ptr<DiscImage>& OpticalDrive::unmountedDisc() const {
+    if (!unmountedTried_ || unmountedGeneration_ != generation_) {
+        unmounted_ = readDisc_(device_);
+        unmountedGeneration_ = generation_;
+        unmountedTried_ = true;
+    }
+    return unmounted_;
+}
+
 bool OpticalDrive::ready() const {
-    return state() == OpticalDriveControl::State::discReady && !mountPointOf(device_, mountTable_).empty();
+    if (state() != OpticalDriveControl::State::discReady) return false;
+    return !mountPointOf(device_, mountTable_).empty() || unmountedDisc() != nullptr;
 }
 
 std::filesystem::path OpticalDrive::root() const { return mountPointOf(device_, mountTable_); }
+
+std::shared_ptr<DiscImage> OpticalDrive::image() const {
+    if (state() != OpticalDriveControl::State::discReady || !mountPointOf(device_, mountTable_).empty()) return nullptr;
+    return unmountedDisc();
+}
 
 unsigned OpticalDrive::mediaGeneration() const {
     state();

@@ -1,8 +1,10 @@
 // A real optical drive of the host: door state, eject, lock and close through the kernel's
-// CD-ROM ioctls; its files through the folder where the disc is mounted.
+// CD-ROM ioctls; its files through the folder where the disc is mounted, or, with no mount,
+// read from the device itself.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,13 +29,18 @@ std::unique_ptr<OpticalDriveControl> openLinuxCdrom(const std::string& device, s
 // The folder where the device is mounted according to the mount table ("" when it is not).
 std::string mountPointOf(const std::string& device, const std::string& mountTable);
 
+// Reads the file system of the disc in the device; null when there is none to read.
+typedef std::function<std::shared_ptr<DiscImage>(const std::string& device)> DiscReader;
+std::shared_ptr<DiscImage> readDiscOfDevice(const std::string& device);
+
 class OpticalDrive : public CdromDevice {
 public:
     OpticalDrive(std::unique_ptr<OpticalDriveControl> control, std::string device,
-                 std::string mountTable = "/proc/self/mounts");
+                 std::string mountTable = "/proc/self/mounts", DiscReader readDisc = readDiscOfDevice);
 
     bool ready() const override;
     std::filesystem::path root() const override;
+    std::shared_ptr<DiscImage> image() const override;
     unsigned mediaGeneration() const override;
 
     bool doorOpen() const override;
@@ -51,8 +58,14 @@ private:
     // A disc that leaves the drive ends what was known of the last one.
     mutable bool lastReady_ = false;
     mutable unsigned generation_ = 0;
+    DiscReader readDisc_;
+    // The disc read from the device, for the disc now in the drive only.
+    mutable std::shared_ptr<DiscImage> unmounted_;
+    mutable unsigned unmountedGeneration_ = 0;
+    mutable bool unmountedTried_ = false;
 
     OpticalDriveControl::State state() const;
+    const std::shared_ptr<DiscImage>& unmountedDisc() const;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "platform/host/dos/program_runner.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 
 #include "platform/host/pc.h"
 #include "platform/host/text/cp437_text.h"
@@ -91,8 +94,31 @@ void stopWithPlayer(pid_t group) {
     kill(-group, SIGCONT);
 }
 
-void runInItsOwnGroup(const std::string& executable, std::vector<char*>& argv, std::vector<char*>& envp,
-                      const std::string& folder) {
+struct PlayerEnd {
+    bool ran = false;    // started and waited for to its end
+    int status = 0;      // as waitpid gives it
+    int startError = 0;  // why it could not be started
+};
+
+constexpr auto quickFailure = std::chrono::seconds(2);
+
+// What ran and how it ended, when that was not with exit code 0; "" otherwise.
+std::string failureOf(const std::vector<std::string>& arguments, int status) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    std::string command;
+    for (const std::string& argument : arguments) command += (command.empty() ? "" : " ") + argument;
+    if (WIFSIGNALED(status))
+        return command + ": ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+               ")";
+    return command + ": exit code " + std::to_string(WEXITSTATUS(status));
+}
+
+PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& argv, std::vector<char*>& envp,
+                           const std::string& folder) {
+    PlayerEnd end;
+    // The child says on this pipe why exec failed; a successful exec closes it unwritten.
+    int startReport[2] = {-1, -1};
+    if (pipe2(startReport, O_CLOEXEC) != 0) startReport[0] = startReport[1] = -1;
     terminal = terminalDescriptor();
     // Only a program that has the terminal may hand it on.
     const bool handOver = terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
@@ -111,6 +137,7 @@ void runInItsOwnGroup(const std::string& executable, std::vector<char*>& argv, s
     sigaction(SIGINT, &ignore, &savedInterrupt);
 
     const pid_t child = fork();
+    const int forkError = child < 0 ? errno : 0;
     if (child == 0) {
         setpgid(0, 0);
         if (handOver) handTerminalTo(getpid());
@@ -119,10 +146,14 @@ void runInItsOwnGroup(const std::string& executable, std::vector<char*>& argv, s
         for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN, SIGQUIT, SIGPIPE})
             sigaction(signalNumber, &standard, nullptr);
         sigprocmask(SIG_SETMASK, &previous, nullptr);
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        execve(executable.c_str(), argv.data(), envp.data());
+        if (chdir(folder.c_str()) == 0) execve(executable.c_str(), argv.data(), envp.data());
+        const int error = errno;
+        if (startReport[1] >= 0) {
+            [[maybe_unused]] const ssize_t written = write(startReport[1], &error, sizeof error);
+        }
         _exit(127);
     }
+    if (startReport[1] >= 0) close(startReport[1]);
     if (child > 0) {
         setpgid(child, child);
         if (handOver) handTerminalTo(child);
@@ -139,7 +170,20 @@ void runInItsOwnGroup(const std::string& executable, std::vector<char*>& argv, s
             stopWithPlayer(child);
             continue;
         }
+        if (ended == child) {
+            end.ran = true;
+            end.status = status;
+        }
         break;
+    }
+    end.startError = forkError;
+    if (startReport[0] >= 0) {
+        int error = 0;
+        ssize_t got;
+        do got = read(startReport[0], &error, sizeof error);
+        while (got < 0 && errno == EINTR);
+        if (got == static_cast<ssize_t>(sizeof error)) end.startError = error;
+        close(startReport[0]);
     }
 
     sigprocmask(SIG_BLOCK, &held, nullptr);
@@ -149,6 +193,7 @@ void runInItsOwnGroup(const std::string& executable, std::vector<char*>& argv, s
     for (int signalNumber : passedOn) sigaction(signalNumber, savedActionOf(signalNumber), nullptr);
     sigaction(SIGINT, &savedInterrupt, nullptr);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return end;
 }
 
 bool looksLikeDosPath(const std::string& item) {
@@ -183,8 +228,19 @@ std::vector<std::string> playerArguments(Pc& machine, const std::string& command
 
 void runProgram(Pc& machine, const std::string& programPath, const std::string& commandTail) {
     ResolvedPath program;
-    if (machine.drives.resolve(programPath, PathWanted::file, program) != platform::dosError::none) return;
-    if (access(program.hostPath.c_str(), X_OK) != 0) return;
+    std::string failure;
+    if (machine.drives.resolve(programPath, PathWanted::file, program) != platform::dosError::none)
+        failure = "cannot start " + utf8OfCp437(programPath) + ": not found";
+    else if (access(program.hostPath.c_str(), X_OK) != 0)
+        failure = "cannot start " + program.hostPath.string() + ": " + std::strerror(errno);
+    if (!failure.empty()) {
+        if (machine.frontEnd) {
+            machine.frontEnd->stepAside();
+            machine.frontEnd->playerFailed(failure);
+            machine.frontEnd->comeBack();
+        }
+        return;
+    }
 
     const std::string executable = program.hostPath.string();
     std::vector<std::string> arguments = playerArguments(machine, commandTail);
@@ -203,9 +259,19 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
     const std::string folder = machine.drives.currentHostFolder().string();
 
     if (machine.frontEnd) machine.frontEnd->stepAside();
-    runInItsOwnGroup(executable, argv, envp, folder);
+    const auto started = std::chrono::steady_clock::now();
+    const PlayerEnd end = runInItsOwnGroup(executable, argv, envp, folder);
     machine.playerCopies.removeCopies();
-    if (machine.frontEnd) machine.frontEnd->comeBack();
+    // A player that could not start, or failed at once, is shown failing; one that played a
+    // while has been seen and heard.
+    if (end.startError != 0)
+        failure = "cannot start " + executable + ": " + std::strerror(end.startError);
+    else if (std::chrono::steady_clock::now() - started < quickFailure && end.ran)
+        failure = failureOf(arguments, end.status);
+    if (machine.frontEnd) {
+        if (!failure.empty()) machine.frontEnd->playerFailed(failure);
+        machine.frontEnd->comeBack();
+    }
 }
 
 }  // namespace host

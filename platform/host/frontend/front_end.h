@@ -21,6 +21,9 @@ public:
     // A player takes the terminal, then gives it back.
     virtual void stepAside() {}
     virtual void comeBack() {}
+    // Between the two: the player could not start or failed at once. The line (what ran, how
+    // it ended) is shown below the player's output, which stays in sight for a while.
+    virtual void playerFailed(const std::string& utf8Line);
     // The run ends: show the last screen, give the terminal back. False when a file asked
     // for could not be written.
     virtual bool finish() { return true; }

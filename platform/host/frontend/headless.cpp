@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/host/frontend/png_file.h"
+#include "platform/host/text/cp437_text.h"
 #include "platform/host/machine/vga_picture.h"
 
 namespace host {
@@ -41,6 +42,10 @@ bool HeadlessFrontEnd::finish() {
         written = false;
     }
     return written;
+}
+
+void HeadlessFrontEnd::playerFailed(const std::string& utf8Line) {
+    std::fprintf(stderr, "quorvista: %s\n", printableUtf8(utf8Line).c_str());
 }
 
 }  // namespace host

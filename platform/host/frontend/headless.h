@@ -19,6 +19,8 @@ public:
 
     void collectKeys(Keyboard& keyboard, bool wait) override;
     bool finish() override;
+    // No one is watching: the line, without a pause.
+    void playerFailed(const std::string& utf8Line) override;
 
 private:
     const Vga& vga_;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/host/machine/vga.h"
+#include "platform/host/machine/zeroed_memory.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -21,6 +23,9 @@ public:
 
     uint8_t peek(uint16_t segment, uint16_t offset);
     void poke(uint16_t segment, uint16_t offset, uint8_t value);
+    // Told of every byte the program writes, before it lands: what a test records of the
+    // drawing, in its order.
+    std::function<void(uint16_t segment, uint16_t offset, uint8_t value)> onPoke;
 
     static constexpr uint32_t lowMemorySize = 0xA0000;
 
@@ -32,7 +37,7 @@ private:
     };
 
     Vga& vga_;
-    std::vector<uint8_t> lowMemory_;
+    ZeroedMemory lowMemory_;
     std::vector<Buffer> buffers_;
     unsigned nextReuse_ = 0;
 

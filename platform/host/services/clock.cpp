@@ -37,9 +37,11 @@ platform::ClockReading localReading(const timespec& now) {
 
 }  // namespace
 
-void Clock::startScripted(uint32_t hundredthsOfDay) {
+void Clock::startScripted(uint32_t hundredthsOfDay, unsigned readingsPerHundredth) {
     scripted_ = true;
     next_ = hundredthsOfDay % hundredthsPerDay;
+    readingsPerHundredth_ = readingsPerHundredth;
+    readingsOfNext_ = 0;
 }
 
 platform::ClockReading Clock::peek() const {
@@ -52,7 +54,10 @@ platform::ClockReading Clock::peek() const {
 platform::ClockReading Clock::read() {
     if (scripted_) {
         const platform::ClockReading reading = readingOf(next_);
-        next_ = (next_ + 1) % hundredthsPerDay;
+        if (++readingsOfNext_ >= readingsPerHundredth_) {
+            next_ = (next_ + 1) % hundredthsPerDay;
+            readingsOfNext_ = 0;
+        }
         return reading;
     }
     // A caller polling the clock sleeps until the next hundredth instead of spinning.

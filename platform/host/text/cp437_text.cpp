@@ -66,4 +66,38 @@ std::string cp437OfUtf8(const std::string& utf8) { return convertUtf8(utf8, '?')
 
 std::string typedCp437OfUtf8(const std::string& utf8) { return convertUtf8(utf8, 0); }
 
+std::string printableUtf8(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F) {
+            appendUtf8(out, c == 0 ? U' ' : unicodeOfCp437(c));
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // A whole sequence of the right length, not a C1 control, or a '?'.
+        const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+        bool whole = length != 0 && c <= 0xF4 && i + length <= utf8.size();
+        for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+        if (!whole) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+            out += '?';
+            i += 2;
+            continue;
+        }
+        out.append(utf8, i, length);
+        i += length;
+    }
+    return out;
+}
+
 }  // namespace host

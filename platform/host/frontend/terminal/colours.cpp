@@ -1,11 +1,5 @@
 #include "platform/host/frontend/terminal/colours.h"
 
-#include <cstdlib>
-#include <cstring>
-
-#include <curses.h>
-#include <term.h>
-
 namespace host {
 
 namespace {
@@ -49,6 +43,23 @@ int nearest16(const Rgb& colour) {
     return best;
 }
 
+int nearest8(const Rgb& colour) {
+    static const Rgb ansi[8] = {{0, 0, 0},   {170, 0, 0},   {0, 170, 0},   {170, 85, 0},
+                                {0, 0, 170}, {170, 0, 170}, {0, 170, 170}, {170, 170, 170}};
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 0; i < 8; ++i) {
+        const int d = distance(colour, ansi[i].red, ansi[i].green, ansi[i].blue);
+        if (d < bestDistance) bestDistance = d, best = i;
+    }
+    return best;
+}
+
+// Relative lightness in thousandths (Rec. 709 weights); a background above this is a
+// highlight and is shown in reverse video without colours. The system's grey-green field
+// is about 340, its green and cyan bars 480 and more.
+int lightness(const Rgb& colour) { return (2126 * colour.red + 7152 * colour.green + 722 * colour.blue) / 2550; }
+constexpr int reverseAbove = 400;
+
 }  // namespace
 
 std::string colourParameters(ColourDepth depth, const Rgb& colour, bool background) {
@@ -58,6 +69,15 @@ std::string colourParameters(ColourDepth depth, const Rgb& colour, bool backgrou
                    std::to_string(colour.green) + ";" + std::to_string(colour.blue);
         case ColourDepth::palette256:
             return std::string(background ? "48;5;" : "38;5;") + std::to_string(nearest256(colour));
+        case ColourDepth::palette8: {
+            // Eight backgrounds only; the bright foregrounds are the bold ones.
+            const int index = nearest16(colour);
+            if (background) return std::to_string(40 + nearest8(colour));
+            return std::string(index >= 8 ? "1;" : "22;") + std::to_string(30 + index % 8);
+        }
+        case ColourDepth::monochrome:
+            if (!background) return "";
+            return lightness(colour) > reverseAbove ? "7" : "27";
         case ColourDepth::palette16:
         default: {
             const int index = nearest16(colour);
@@ -65,19 +85,6 @@ std::string colourParameters(ColourDepth depth, const Rgb& colour, bool backgrou
             return std::to_string(base + index % 8);
         }
     }
-}
-
-ColourDepth detectColourDepth() {
-    const char* colourTerm = std::getenv("COLORTERM");
-    if (colourTerm && (std::strstr(colourTerm, "truecolor") || std::strstr(colourTerm, "24bit")))
-        return ColourDepth::trueColour;
-    int error = 0;
-    if (setupterm(nullptr, 1, &error) == OK) {
-        const int colours = tigetnum(const_cast<char*>("colors"));
-        if (colours >= 0x1000000) return ColourDepth::trueColour;
-        if (colours >= 256) return ColourDepth::palette256;
-    }
-    return ColourDepth::palette16;
 }
 
 }  // namespace host

@@ -1,5 +1,6 @@
-// Colours sent to the terminal: true colour where it has it, else the nearest of the 256
-// or 16 colours.
+// Colours sent to the terminal: true colour where it has it, else the nearest of the 256,
+// 16 or 8 colours (bright foregrounds in bold there); with none, light backgrounds in
+// reverse video.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 
 namespace host {
 
-enum class ColourDepth { trueColour, palette256, palette16 };
+enum class ColourDepth { trueColour, palette256, palette16, palette8, monochrome };
 
 struct Rgb {
     uint8_t red, green, blue;
@@ -20,10 +21,8 @@ inline Rgb rgbOfDac(const uint8_t* dac) {
     return {widen(dac[0]), widen(dac[1]), widen(dac[2])};
 }
 
-// The SGR parameters ("38;2;r;g;b", "48;5;n", "31", ...) for a foreground or background.
+// The SGR parameters ("38;2;r;g;b", "48;5;n", "31", "1;33", "7", ...) for a foreground or
+// background; "" where the depth has nothing to say.
 std::string colourParameters(ColourDepth depth, const Rgb& colour, bool background);
-
-// What this terminal supports, from COLORTERM and the terminfo entry.
-ColourDepth detectColourDepth();
 
 }  // namespace host

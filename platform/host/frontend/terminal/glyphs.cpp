@@ -1,6 +1,8 @@
 #include "platform/host/frontend/terminal/glyphs.h"
 
-#include <array>
+#include <iconv.h>
+
+#include <cstring>
 
 #include "platform/host/text/cp437.h"
 #include "platform/host/text/cp437_text.h"
@@ -24,17 +26,84 @@ char32_t lookOf(uint8_t code) {
     }
 }
 
-std::array<std::string, 256> buildGlyphs() {
-    std::array<std::string, 256> glyphs;
+GlyphTable buildUtf8Glyphs() {
+    GlyphTable glyphs;
     for (unsigned code = 0; code < 256; ++code) appendUtf8(glyphs[code], lookOf(static_cast<uint8_t>(code)));
     return glyphs;
 }
 
+// The ASCII a character set without the glyph gets: box drawing (2500h-257Fh) as frames,
+// the shades and blocks (2580h-259Fh) as '#'.
+char asciiLookOf(char32_t look) {
+    if (look == U'\u00A9') return 'c';
+    if (look >= 0x2580 && look <= 0x259F) return '#';
+    if (look < 0x2500 || look > 0x257F) return '?';
+    switch (look) {
+        case U'\u2500': case U'\u2501': case U'\u2550': return '-';
+        case U'\u2502': case U'\u2503': case U'\u2551': return '|';
+        default: return '+';
+    }
+}
+
 }  // namespace
 
-const std::string& terminalGlyph(uint8_t code) {
-    static const std::array<std::string, 256> glyphs = buildGlyphs();
-    return glyphs[code];
+const GlyphTable& utf8Glyphs() {
+    static const GlyphTable glyphs = buildUtf8Glyphs();
+    return glyphs;
+}
+
+GlyphTable glyphsFor(const std::string& codeset) {
+    if (codeset == "UTF-8" || codeset == "utf8") return utf8Glyphs();
+    GlyphTable glyphs;
+    const iconv_t converter = iconv_open(codeset.c_str(), "UTF-8");
+    for (unsigned code = 0; code < 256; ++code) {
+        const char32_t look = lookOf(static_cast<uint8_t>(code));
+        std::string& glyph = glyphs[code];
+        if (look >= 0x20 && look < 0x7F) {
+            glyph = static_cast<char>(look);
+            continue;
+        }
+        // One byte that is no control code, or the ASCII stand-in: a cell must stay one cell.
+        char out[8] = {};
+        if (converter != reinterpret_cast<iconv_t>(-1)) {
+            std::string in;
+            appendUtf8(in, look);
+            char* inAt = in.data();
+            size_t inLeft = in.size();
+            char* outAt = out;
+            size_t outLeft = sizeof out;
+            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+            const bool converted = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) &&
+                                   inLeft == 0 && outAt - out == 1;
+            const unsigned char byte = static_cast<unsigned char>(out[0]);
+            if (converted && byte >= 0xA0) {
+                glyph = std::string(1, out[0]);
+                continue;
+            }
+        }
+        glyph = std::string(1, asciiLookOf(look));
+    }
+    if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+    return glyphs;
+}
+
+std::array<std::string, 128> typedUtf8For(const std::string& codeset) {
+    std::array<std::string, 128> typed;
+    const iconv_t converter = iconv_open("UTF-8", codeset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return typed;
+    for (unsigned byte = 0xA0; byte < 0x100; ++byte) {
+        char in[1] = {static_cast<char>(byte)};
+        char out[8] = {};
+        char* inAt = in;
+        size_t inLeft = 1;
+        char* outAt = out;
+        size_t outLeft = sizeof out;
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) && inLeft == 0)
+            typed[byte - 0x80] = std::string(out, static_cast<size_t>(outAt - out));
+    }
+    iconv_close(converter);
+    return typed;
 }
 
 }  // namespace host

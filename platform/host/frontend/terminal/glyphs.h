@@ -1,6 +1,8 @@
-// The Unicode character that looks most like each glyph of the system's font.
+// The character that looks most like each glyph of the system's font, in the terminal's
+// character set.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -8,8 +10,20 @@ namespace host {
 
 constexpr uint8_t fullBlockGlyph = 0xDB;
 
-// UTF-8 text of one cell's glyph. The full block is not among them: it is drawn as a blank
-// in its foreground colour, so that the field has no seams.
-const std::string& terminalGlyph(uint8_t code);
+// The bytes of each glyph, one terminal cell each. The full block is not among them: it is
+// drawn as a blank in its foreground colour, so that the field has no seams.
+using GlyphTable = std::array<std::string, 256>;
+
+const GlyphTable& utf8Glyphs();
+// In another character set (as nl_langinfo names it): what it lacks becomes the nearest
+// ASCII (frames of + - |, shades of #) or '?'.
+GlyphTable glyphsFor(const std::string& codeset);
+
+// What the bytes 80h-FFh a terminal sends in that one-byte character set are, in UTF-8
+// ("" for a byte that is no character there).
+std::array<std::string, 128> typedUtf8For(const std::string& codeset);
+
+// UTF-8 text of one cell's glyph.
+inline const std::string& terminalGlyph(uint8_t code) { return utf8Glyphs()[code]; }
 
 }  // namespace host

@@ -42,7 +42,7 @@ std::string ScreenPainter::paint(const Vga& vga) {
                 foreground_ = wantedForeground;
                 background_ = wantedBackground;
             }
-            out += block ? std::string(" ") : terminalGlyph(character);
+            out += block ? std::string(" ") : glyphs_[character];
             cursorHere = true;
         }
     }

@@ -4,16 +4,19 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/frontend/terminal/colours.h"
+#include "platform/host/frontend/terminal/glyphs.h"
 #include "platform/host/machine/vga.h"
 
 namespace host {
 
 class ScreenPainter {
 public:
-    explicit ScreenPainter(ColourDepth depth) : depth_(depth) {}
+    explicit ScreenPainter(ColourDepth depth, GlyphTable glyphs = utf8Glyphs())
+        : depth_(depth), glyphs_(std::move(glyphs)) {}
 
     // The bytes that bring the terminal from what was sent last to the screen as it is.
     std::string paint(const Vga& vga);
@@ -22,6 +25,7 @@ public:
 
 private:
     ColourDepth depth_;
+    GlyphTable glyphs_;
     std::vector<uint16_t> sent_;  // character and attribute of each cell as last sent
     uint32_t sentAppearance_ = 0;
     std::string foreground_, background_;  // the SGR parameters in force

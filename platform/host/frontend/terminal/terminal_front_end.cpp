@@ -25,9 +25,12 @@ constexpr char saneModes[] =
 // The scroll region and origin mode too; these move the cursor home, so the cursor is put
 // back where the terminal says it was.
 constexpr char regionModes[] = "\x1B[?6l\x1B[r";
-constexpr char enterSequence[] = "\x1B[?1049h";
-constexpr char takeSequence[] = "\x1B[?25l\x1B[0m\x1B[2J";
-constexpr char restoreSequence[] = "\x1B[0m\x1B[?25h\x1B[?1049l";
+constexpr char enterAlternate[] = "\x1B[?1049h";
+constexpr char leaveAlternate[] = "\x1B[?1049l";
+constexpr char hideCursorSequence[] = "\x1B[?25l";
+constexpr char showCursorSequence[] = "\x1B[?25h";
+constexpr char clearSequence[] = "\x1B[0m\x1B[H\x1B[2J";
+constexpr char plainSequence[] = "\x1B[0m";
 constexpr auto frameInterval = std::chrono::milliseconds(16);
 constexpr int escapeWaitMilliseconds = 30;
 constexpr int cursorAnswerMilliseconds = 300;
@@ -37,6 +40,10 @@ constexpr int cursorAnswerMilliseconds = 300;
 termios savedModes;
 bool modesSaved = false;
 volatile sig_atomic_t terminalTaken = 0;
+// What the terminal has: without an alternate screen the screens are drawn on the normal
+// one, and cleared at the end.
+bool useAlternateScreen = true;
+bool useCursorHiding = true;
 volatile sig_atomic_t interruptSeen = 0;
 int wakePipe[2] = {-1, -1};
 
@@ -54,11 +61,26 @@ void writeAll(const char* data, size_t size) {
 
 void writeAll(const std::string& text) { writeAll(text.data(), text.size()); }
 
+template <size_t N>
+void writeSequence(const char (&sequence)[N]) {
+    writeAll(sequence, N - 1);
+}
+
+// Leaves the screens: plain colours, the cursor shown, the normal screen as it was.
+void leaveScreens() {
+    writeSequence(plainSequence);
+    if (useCursorHiding) writeSequence(showCursorSequence);
+    if (useAlternateScreen)
+        writeSequence(leaveAlternate);
+    else
+        writeSequence(clearSequence);
+}
+
 void restoreTerminal() {
     if (!terminalTaken) return;
     if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    writeAll(restoreSequence, sizeof restoreSequence - 1);
-    writeAll(saneModes, sizeof saneModes - 1);
+    leaveScreens();
+    writeSequence(saneModes);
     terminalTaken = 0;
 }
 
@@ -129,7 +151,12 @@ bool terminalSize(int& columns, int& rows) {
 
 }  // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(const Vga& vga) : vga_(vga), painter_(detectColourDepth()) {
+TerminalFrontEnd::TerminalFrontEnd(const Vga& vga, const TerminalProfile& profile)
+    : vga_(vga), painter_(profile.colours, glyphsFor(profile.codeset)) {
+    utf8Input_ = profile.codeset == "UTF-8";
+    if (!utf8Input_) typedUtf8_ = typedUtf8For(profile.codeset);
+    useAlternateScreen = profile.alternateScreen;
+    useCursorHiding = profile.cursorHiding;
     // Close-on-exec: the player has no business with it.
     [[maybe_unused]] const int made = pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC);
     installHandler(SIGINT, onInterrupt);
@@ -153,10 +180,13 @@ void TerminalFrontEnd::take() {
     }
     terminalTaken = 1;
     makeScreenSane();
-    writeAll(enterSequence, sizeof enterSequence - 1);
-    writeAll(regionModes, sizeof regionModes - 1);
-    writeAll(saneModes, sizeof saneModes - 1);
-    writeAll(takeSequence, sizeof takeSequence - 1);
+    if (useAlternateScreen) {
+        writeSequence(enterAlternate);
+        writeSequence(regionModes);
+        writeSequence(saneModes);
+    }
+    if (useCursorHiding) writeSequence(hideCursorSequence);
+    writeSequence(clearSequence);
     painter_.forget();
     shownColumns_ = shownRows_ = 0;
     taken_ = true;
@@ -164,7 +194,7 @@ void TerminalFrontEnd::take() {
 
 void TerminalFrontEnd::giveBack() {
     if (!taken_) return;
-    writeAll(restoreSequence, sizeof restoreSequence - 1);
+    leaveScreens();
     makeScreenSane();
     restoreTerminal();
     taken_ = false;
@@ -225,7 +255,8 @@ void TerminalFrontEnd::present() {
         shownRows_ = rows;
         writeAll("\x1B[0m\x1B[2J");
         painter_.forget();
-        if (columns < 80 || rows < 25) {
+        tooSmall_ = columns < 80 || rows < 25;
+        if (tooSmall_) {
             writeAll("\x1B[1;1HQuorvista needs a terminal of at least 80x25; this one is " + std::to_string(columns) +
                      "x" + std::to_string(rows) + ". Please enlarge it.");
         }
@@ -249,7 +280,13 @@ void TerminalFrontEnd::readInput(int timeoutMilliseconds) {
         const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
         // No more input will ever come: end as Ctrl-Break does.
         if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) decoder_.breakRequested = true;
-        for (ssize_t i = 0; i < count; ++i) decoder_.feed(bytes[i]);
+        for (ssize_t i = 0; i < count; ++i) {
+            // Typed text in a one-byte character set reaches the decoder as UTF-8.
+            if (bytes[i] < 0x80 || utf8Input_)
+                decoder_.feed(bytes[i]);
+            else
+                for (char byte : typedUtf8_[bytes[i] - 0x80]) decoder_.feed(static_cast<uint8_t>(byte));
+        }
     }
 }
 
@@ -268,7 +305,9 @@ void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
         present();
         const bool waitHere = wait && !keyboard.waiting();
         readInput(decoder_.pending() ? escapeWaitMilliseconds : waitHere ? -1 : 0);
-        for (uint8_t code : decoder_.codes) keyboard.press(code);
+        // Keys typed while the screen cannot be seen would act blind: they are dropped.
+        if (!tooSmall_)
+            for (uint8_t code : decoder_.codes) keyboard.press(code);
         decoder_.codes.clear();
         if (decoder_.breakRequested || interruptSeen) keyboard.requestBreak();
         // A lone Esc is known for one only once nothing follows it.

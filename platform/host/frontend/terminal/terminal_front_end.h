@@ -5,6 +5,7 @@
 // SIGTERM, SIGHUP, SIGQUIT, a crash, and a stop (SIGTSTP); it is taken again on SIGCONT.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -12,13 +13,14 @@
 #include "platform/host/frontend/front_end.h"
 #include "platform/host/frontend/terminal/input_decoder.h"
 #include "platform/host/frontend/terminal/screen_painter.h"
+#include "platform/host/frontend/terminal/terminal_profile.h"
 #include "platform/host/machine/vga.h"
 
 namespace host {
 
 class TerminalFrontEnd : public FrontEnd {
 public:
-    explicit TerminalFrontEnd(const Vga& vga);
+    TerminalFrontEnd(const Vga& vga, const TerminalProfile& profile);
     ~TerminalFrontEnd() override;
 
     void collectKeys(Keyboard& keyboard, bool wait) override;
@@ -36,6 +38,9 @@ private:
     std::vector<std::string> heldLines_;  // console lines while the terminal is ours
     std::chrono::steady_clock::time_point lastPresent_;
     int shownColumns_ = 0, shownRows_ = 0;
+    bool tooSmall_ = false;
+    bool utf8Input_ = true;
+    std::array<std::string, 128> typedUtf8_;  // bytes 80h-FFh of a one-byte character set  // the notice to enlarge the terminal is up
 
     void take();
     void takeAgainIfContinued();

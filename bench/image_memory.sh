@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The resident size of a run given the four demo discs as 650 MB disc images (sparse files)
+# against a run given them as folders: a search, a play of the module found, the end. Images
+# are read in place, so the two should stay within 10 MB of each other.
+#   bash bench/image_memory.sh BUILD_FOLDER
+set -eu
+build=$(cd "${1:-build}" && pwd)
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (the Debian package time)" >&2; exit 2; }
+command -v genisoimage > /dev/null || { echo "needs genisoimage" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/make_demo_collection" "$work/demo" > /dev/null
+printf 'PLAYER.SH\r\n-q\r\n' > "$work/demo/VORLANDA.CFG"
+printf '#!/bin/sh\nexit 0\n' > "$work/demo/PLAYER.SH"
+chmod +x "$work/demo/PLAYER.SH"
+folders=() images=()
+for disc in 1 2 3 4; do
+  genisoimage -quiet -R -J -o "$work/disc$disc.iso" "$work/demo/DISC$disc"
+  truncate -s 650M "$work/disc$disc.iso"
+  folders+=("$work/demo/DISC$disc")
+  images+=("$work/disc$disc.iso")
+done
+
+residentKb() {
+  XDG_RUNTIME_DIR=$work /usr/bin/time -f %M -o "$work/time" "$build/quorvista" --ui headless \
+    --keys '\rAERODROM\r\r' --cdrom "D=$1" "$work/demo" > /dev/null 2>&1 || true
+  cat "$work/time" | tail -1
+}
+join() { local IFS=,; echo "$*"; }
+asFolders=$(residentKb "$(join "${folders[@]}")")
+asImages=$(residentKb "$(join "${images[@]}")")
+echo "four disc folders:          $asFolders KB resident at most"
+echo "four 650 MB disc images:    $asImages KB resident at most"
+difference=$((asImages - asFolders))
+echo "difference:                 $difference KB (goal: within 10240 KB)"
+[ "${difference#-}" -le 10240 ]

@@ -1,0 +1,116 @@
+// The scan in the read buffer against the reference scan, line by line: the same result
+// table, hit count and figures, on catalogues made to sit awkwardly on the buffer.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/browser_state.h"
+#include "app/catalogue.h"
+#include "common/text_file.h"
+#include "platform/host/pc.h"
+#include "tests/support/child_run.h"
+#include "tests/support/scan_comparison.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testing_support::catalogueLine;
+using testing_support::TempFolder;
+
+// Each text in turn on the catalogue, in a child of its own; the texts' figures carry over
+// from one to the next.
+void expectScansAgree(const std::string& catalogue, const std::vector<std::string>& texts, const std::string& what) {
+    TempFolder folder;
+    folder.write("VORLANDA.DAT", catalogue);
+    testing_support::inChild([&] {
+        host::pc().drives.map(2, std::make_shared<host::FolderDrive>(folder.path()));
+        host::pc().drives.setCurrentDrive(2);
+        ProgramFolder.assign("C:\\");
+        openCatalogue();
+        for (const std::string& text : texts)
+            EXPECT_EQ(testing_support::compareScans(textOf<255>(text.c_str())), "")
+                << what << ", text \"" << text << "\"";
+    });
+}
+
+std::string repeated(int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line;
+    return text;
+}
+
+TEST(SearchScan, EqualsTheReferenceAtTheLineRules) {
+    const std::string a253(253, 'a');
+    const struct {
+        const char* what;
+        std::string catalogue;
+    } cases[] = {
+        {"a match ending in column 255", a253 + "zq\r\n" + a253 + "azq\r\n" + a253 + "aazq\rx\r"},
+        {"a match past column 255 of a long line", std::string(400, 'b') + "zq" + std::string(300, 'c') + "\r\nzq\r\n"},
+        {"a match in a line longer than the buffer",
+         std::string(9000, 'd') + "\r\n" + std::string(200, 'e') + "Zq\r\n"},
+        {"lone LFs are characters", "a\nzq\nb\r\n\nzQ\r\n\n\r\r\n"},
+        {"a LF after a CR is no character", "x\r\nzq\r\n\nz\r\nq\r\n"},
+        {"CR alone", "zq\rzq\r\rzq"},
+        {"Ctrl-Z inside a line", "zq\r\nab\x1Azq\r\nzq\r\n"},
+        {"Ctrl-Z after the last line end", "zq\r\nzq\r\n\x1A"},
+        {"no last line end", "x\r\nzq"},
+        {"an empty file", ""},
+        {"only line ends", "\r\n\r\r\n\r"},
+        {"accents are not folded", "caf\x82 \x90zq\r\ncaf\x90\r\n"},
+    };
+    for (const auto& c : cases)
+        expectScansAgree(c.catalogue, {"zq", "ZQ", "Q\r", "\nz", "caf\x82", "a", "aaa"}, c.what);
+}
+
+TEST(SearchScan, EqualsTheReferenceAcrossTheBuffer) {
+    // A line end, a CR LF pair and a match, each placed on every side of the buffer's end.
+    for (int shift = -9; shift <= 9; ++shift) {
+        const std::string before(textFileBufferSize + shift - 4, 'x');
+        expectScansAgree(before + "\r\nzq\r\nzq\r\n" + std::string(textFileBufferSize, 'y') + "zq\r\n",
+                         {"zq", "xz", "xx\r", "yyz"}, "shift " + std::to_string(shift));
+    }
+}
+
+TEST(SearchScan, EqualsTheReferenceAtTheFiveHundredthHitAndWhereTheLineCounterTurns) {
+    expectScansAgree(repeated(700, catalogueLine("A\\F.MOD", "Tune")), {"mod", "tune", "zz"}, "500 hits");
+    // The 16-bit line counter goes negative after line 32,767 and through 0 again after line
+    // 65,535: figures and DiscCodes follow it.
+    // The long first line keeps line 32,767 away from the end of a read.
+    std::string catalogue = std::string(1000, 'y') + "\r\n" + repeated(32764, "x\r\n") + "zq\r\nx\r\nzq\r\n" +
+                            repeated(32700, "x\r\n") + "zq\r\n" + repeated(300, "x\r\n") + "zq\r\n";
+    expectScansAgree(catalogue, {"zq", "x", "none"}, "more than 65,535 lines");
+}
+
+TEST(SearchScan, EqualsTheReferenceOnRandomCatalogues) {
+    std::mt19937 random(16);
+    const std::string alphabet =
+        "abzqZQAB \\.:\r\n\x1A\x82\x90"
+        "09";
+    const std::vector<int> weights = {6, 3, 4, 4, 3, 3, 3, 2, 8, 1, 1, 1, 3, 2, 1, 1, 1, 1};
+    std::discrete_distribution<int> pick(weights.begin(), weights.end());
+    for (int round = 0; round < 120; ++round) {
+        const int size = std::uniform_int_distribution<int>(0, 3 * textFileBufferSize)(random);
+        std::string catalogue;
+        for (int i = 0; i < size; ++i) {
+            char c = alphabet[pick(random)];
+            if (c == '\x1A' && random() % 4 != 0) c = 'x';  // seldom, or the catalogue ends early
+            catalogue += c;
+        }
+        std::vector<std::string> texts;
+        for (int t = 0; t < 4; ++t) {
+            std::string text;
+            const int length = std::uniform_int_distribution<int>(1, 8)(random);
+            for (int i = 0; i < length; ++i) {
+                const char c = alphabet[pick(random)];
+                text += c == '\r' ? 'z' : c;  // Enter ends the typing, so no text holds a CR
+            }
+            texts.push_back(text);
+        }
+        expectScansAgree(catalogue, texts, "round " + std::to_string(round));
+    }
+}
+
+}  // namespace

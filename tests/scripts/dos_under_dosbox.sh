@@ -100,7 +100,7 @@ start_xvfb
 started=$(now)
 dosbox -conf "$work/dosbox.conf" -exit > "$work/dosbox.log" 2>&1 &
 dosbox_pid=$!
-wait_for_window --class dosbox || { fail "no DOSBox window"; exit 1; }
+wait_for_window --class dosbox || { fail "no DOSBox window: $(tail -2 "$work/dosbox.log")"; exit 1; }
 key() { xdotool key --window "$window" "$@" 2>/dev/null; sleep 0.3; }
 
 # True once DOSBox's capture of the screen matches the host's picture NAME, tried for up to

@@ -12,10 +12,11 @@ start_xvfb() {
   rm -f "$number_file"
 }
 
-# Waits up to ten seconds for a window found by the xdotool search words; sets window.
+# Waits up to thirty seconds (a loaded machine starts DOSBox slowly) for a window found by
+# the xdotool search words; sets window.
 wait_for_window() {
   window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window=$(xdotool search "$@" 2>/dev/null | head -1)
     [ -n "$window" ] && return 0
     sleep 0.1

@@ -2,12 +2,21 @@
 
 # Starts Xvfb on a display number no other server holds (Xvfb picks it and says which) and
 # points DISPLAY at it; xvfb_pid is its process.
+# On a loaded machine it may take a while, or fail once: up to ten seconds, three times.
 start_xvfb() {
   local number_file
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.05; done
+  for _ in 1 2 3; do
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+      [ -s "$number_file" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    [ -s "$number_file" ] && break
+    kill "$xvfb_pid" 2>/dev/null
+  done
   export DISPLAY=":$(tr -d '\n' < "$number_file")"
   rm -f "$number_file"
 }

@@ -1,8 +1,7 @@
 #include "player/decoder.h"
 
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <algorithm>
+#include <libopenmpt/libopenmpt.hpp>
 
 #include "platform/host/text/cp437_text.h"
 
@@ -38,7 +37,8 @@ bool Decoder::open(const std::string& bytes, std::string& error) {
     constexpr size_t modHeaderSize = 1084;
     if (module_->get_metadata("type") == "mod" && bytes.size() >= modHeaderSize && names.size() == 31) {
         info_.title = cp437Field(bytes, 0, 20);
-        for (size_t sample = 0; sample < names.size(); ++sample) names[sample] = cp437Field(bytes, 20 + 30 * sample, 22);
+        for (size_t sample = 0; sample < names.size(); ++sample)
+            names[sample] = cp437Field(bytes, 20 + 30 * sample, 22);
     }
     info_.sampleNames.clear();
     for (const std::string& name : names)
@@ -52,9 +52,7 @@ size_t Decoder::render(int16_t* stereo, size_t frames) {
     return module_ ? module_->read_interleaved_stereo(sampleRate, frames, stereo) : 0;
 }
 
-double Decoder::positionSeconds() const {
-    return module_ ? module_->get_position_seconds() : 0;
-}
+double Decoder::positionSeconds() const { return module_ ? module_->get_position_seconds() : 0; }
 
 std::vector<float> Decoder::channelLevels() const {
     std::vector<float> levels;

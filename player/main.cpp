@@ -30,9 +30,7 @@ using namespace std::chrono_literals;
 
 constexpr auto redrawInterval = 40ms;  // 25 redraws a second at most
 
-void say(const std::string& line) {
-    std::fprintf(stderr, "quorvista-play: %s\n", player::printableText(line).c_str());
-}
+void say(const std::string& line) { std::fprintf(stderr, "quorvista-play: %s\n", player::printableText(line).c_str()); }
 
 // The whole file; only a regular file is read, so that a FIFO or a device cannot hang us.
 bool readModule(const std::string& path, std::string& bytes, std::string& error) {
@@ -95,8 +93,9 @@ int play(player::Decoder& decoder, const std::string& path) {
     player::AudioOutput output;
     std::string reason;
     const bool heard = output.open(decoder, reason);
-    const std::string notice =
-        heard ? "" : "No audio device (" + reason + "): playing on in silence.";
+    int width = 0, height = 0;
+    terminalSize(width, height);
+    const std::string notice = heard ? "" : player::noDeviceNotice(reason, isatty(STDOUT_FILENO) ? width : 200);
 
     player::TerminalModes terminal;
     const bool drawing = isatty(STDOUT_FILENO);
@@ -114,7 +113,6 @@ int play(player::Decoder& decoder, const std::string& path) {
     uint64_t silentFrames = 0;
     Clock::duration played{};
     Clock::time_point resumed = Clock::now(), lastDrawn{};
-    int width = 0, height = 0;
     for (;;) {
         const Clock::time_point now = Clock::now();
         if (!heard && !paused) {

@@ -33,13 +33,27 @@ std::string clockText(double seconds) {
     return text;
 }
 
+std::string noDeviceNotice(const std::string& reason, int width) {
+    const std::string before = "No audio device (", after = "): playing on in silence.";
+    const size_t room = static_cast<size_t>(std::max(width - 3, 0));
+    std::string shown = printableText(reason);
+    if (before.size() + shown.size() + after.size() > room) {
+        const size_t keep = room > before.size() + after.size() + 3 ? room - before.size() - after.size() - 3 : 0;
+        size_t cut = std::min(keep, shown.size());
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        shown = shown.substr(0, cut) + "...";
+    }
+    return before + shown + after;
+}
+
 std::vector<std::string> headerLines(const ModuleInfo& info, const std::string& path, const std::string& notice) {
     std::vector<std::string> lines = {"", "  Module:  " + printableText(path),
                                       "  Title:   " + printableText(info.title)};
     for (size_t i = 0; i < info.sampleNames.size(); ++i) {
         char number[32];
         std::snprintf(number, sizeof number, "%2zu ", i + 1);
-        lines.push_back(std::string(i == 0 ? "  Samples: " : "           ") + number + printableText(info.sampleNames[i]));
+        lines.push_back(std::string(i == 0 ? "  Samples: " : "           ") + number +
+                        printableText(info.sampleNames[i]));
     }
     lines.push_back("  Length:  " + clockText(info.seconds) + "   Channels: " + std::to_string(info.channels));
     if (!notice.empty()) lines.push_back("  " + printableText(notice));

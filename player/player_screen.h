@@ -13,6 +13,10 @@ namespace player {
 // Texts from the module are made printable here.
 std::vector<std::string> headerLines(const ModuleInfo& info, const std::string& path, const std::string& notice);
 
+// The one line that says nothing will be heard, and why, cut to fit the width (after the
+// header's indent of two).
+std::string noDeviceNotice(const std::string& reason, int width);
+
 struct PlayState {
     double position = 0;  // seconds
     double seconds = 0;   // the module's length
@@ -30,13 +34,13 @@ std::string clockText(double seconds);
 // Redraws a block of lines in place, below what was printed before it, rewriting only
 // the lines that changed. The cursor is kept on the line after the block.
 class BlockPainter {
-public:
+   public:
     // The text that turns the block last drawn into these lines.
     std::string repaint(const std::vector<std::string>& lines);
     // Forgets the block, so that the next one is drawn whole below the cursor.
     void restart() { shown_.clear(); }
 
-private:
+   private:
     std::vector<std::string> shown_;
 };
 

@@ -1,6 +1,5 @@
 #include "platform/host_program/check.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,9 +10,9 @@
 
 #include "app/catalogue.h"
 #include "common/text_file.h"
-#include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/disc_image.h"
+#include "platform/host/cdrom/optical_drive.h"
 
 namespace host {
 
@@ -21,7 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int collectionLines = 12238;
+// The collection's own catalogue: its last collection's last line.
+int collectionLines() { return collections[collectionCount - 1].base + collections[collectionCount - 1].count; }
 constexpr int namedAtMost = 5;  // lines or modules named for one finding; the rest counted
 
 std::string quoted(const std::string& path) {
@@ -53,9 +53,10 @@ size_t bareLineFeed(const std::string& bytes) {
 // The length of the UTF-8 sequence of two or more bytes at offset, or 0.
 size_t utf8Sequence(const std::string& bytes, size_t offset) {
     const unsigned char lead = static_cast<unsigned char>(bytes[offset]);
-    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xF0 && lead <= 0xF4                                 ? 4
-                                                                                          : 0;
+    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
     if (length == 0 || offset + length > bytes.size()) return 0;
     for (size_t i = 1; i < length; ++i)
         if ((static_cast<unsigned char>(bytes[offset + i]) & 0xC0) != 0x80) return 0;
@@ -104,7 +105,7 @@ std::string linesNamed(const std::string& bytes, const std::vector<size_t>& offs
 
 // The findings, and a progress line on a terminal that each finding first wipes out.
 class Report {
-public:
+   public:
     Report(std::FILE* out, std::FILE* progress)
         : out_(out), progress_(progress != nullptr && isatty(fileno(progress)) ? progress : nullptr) {}
     void heading(const std::string& text) { say(text + "\n"); }
@@ -122,7 +123,7 @@ public:
     }
     int problems() const { return problems_; }
 
-private:
+   private:
     void say(const std::string& text) {
         if (progressShown_) {
             std::fprintf(progress_, "\r\033[K");
@@ -156,7 +157,8 @@ bool checkTextForm(Report& report, const std::string& name, const fs::path& path
                            " && mv " + quoted(path.string() + ".437") + " " + quoted(path.string()));
     else if (!utf8.offsets.empty())
         report.problem(name + " holds UTF-8 characters amid its code page 437 text (" +
-                           linesNamed(bytes, utf8.offsets) + "); the system reads code page 437 only, so they "
+                           linesNamed(bytes, utf8.offsets) +
+                           "); the system reads code page 437 only, so they "
                            "come out wrong",
                        "write those lines again in code page 437 (iconv -f UTF-8 -t CP437 converts one such line; "
                        "the whole file would stop at the first code page 437 letter)");
@@ -248,13 +250,29 @@ std::string lineFault(const std::string& line) {
     if (modulePath.find(':') != std::string::npos) return "the module's path holds a ':'";
     const std::string file = modulePath.substr(separator + 1);
     const size_t dot = file.find('.');
-    if (dot == 0 || dot == std::string::npos || dot > 8) return "the module's file name is not 1 to 8 characters and .MOD";
+    if (dot == 0 || dot == std::string::npos || dot > 8)
+        return "the module's file name is not 1 to 8 characters and .MOD";
     std::string extension = file.substr(dot);
     for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (extension != ".MOD") return "the module's file name does not end in .MOD";
     if (line.find_first_of("\\:", 38) != std::string::npos)
         return "the title holds a '\\' or ':', which moves the author and file name into it";
     return "";
+}
+
+// "1-2850 disc 1, 2851-6152 disc 2, ...", one range a disc.
+std::string discRanges() {
+    std::string text;
+    for (uint16_t i = 0; i < collectionCount; ++i) {
+        const Collection& collection = collections[i];
+        if (i + 1 < collectionCount && collections[i + 1].disc == collection.disc) continue;
+        int first = collection.base + 1;
+        for (uint16_t j = i; j > 0 && collections[j - 1].disc == collection.disc; --j)
+            first = collections[j - 1].base + 1;
+        text += (text.empty() ? "" : ", ") + std::to_string(first) + "-" +
+                std::to_string(collection.base + collection.count) + " disc " + std::to_string(collection.disc);
+    }
+    return text;
 }
 
 struct Catalogue {
@@ -295,14 +313,13 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
                            " lines not in the catalogue's form:" + named,
                        "the module's path (FOLDER\\FILE.MOD) from column 1, blanks up to column 38, the title "
                        "from column 39, and one last character, which is not part of the title");
-    if (static_cast<int>(catalogue.lines.size()) != collectionLines)
+    if (static_cast<int>(catalogue.lines.size()) != collectionLines())
         report.problem("VORLANDA.DAT has " + std::to_string(catalogue.lines.size()) + " lines, the collection's " +
-                           std::to_string(collectionLines) +
-                           "; a line's number alone tells its disc (1-2850 disc 1, 2851-6152 disc 2, 6153-9741 "
-                           "disc 3, from 9742 disc 4), so the modules are looked for on the wrong discs",
+                           std::to_string(collectionLines()) + "; a line's number alone tells its disc (" +
+                           discRanges() + "), so the modules are looked for on the wrong discs",
                        "use the collection's own catalogue");
-    if (faulty == 0 && static_cast<int>(catalogue.lines.size()) == collectionLines)
-        report.fine("VORLANDA.DAT: " + std::to_string(collectionLines) +
+    if (faulty == 0 && static_cast<int>(catalogue.lines.size()) == collectionLines())
+        report.fine("VORLANDA.DAT: " + std::to_string(collectionLines()) +
                     " lines in the catalogue's form (the last character of each is not part of its title)");
     return true;
 }
@@ -313,7 +330,9 @@ struct DiscToCheck {
     Disc disc;
 };
 
-void loadAlone(Drives& drives, const Disc& disc) { drives.map(3, std::make_shared<DiscChanger>(std::vector<Disc>{disc})); }
+void loadAlone(Drives& drives, const Disc& disc) {
+    drives.map(3, std::make_shared<DiscChanger>(std::vector<Disc>{disc}));
+}
 
 // The disc it holds, told by the probe modules as random play tells it; 0 for none.
 uint8_t discIn(const Disc& disc) {
@@ -333,7 +352,8 @@ std::string probeList() {
     for (const Collection& collection : collections) {
         if (collection.probe == nullptr) continue;
         if (!list.empty()) list += ", ";
-        list += std::string(collection.folder + 2) + collection.probe + " (disc " + std::to_string(collection.disc) + ")";
+        list +=
+            std::string(collection.folder + 2) + collection.probe + " (disc " + std::to_string(collection.disc) + ")";
     }
     return list;
 }
@@ -351,8 +371,9 @@ std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
         } else if (fs::is_block_file(path, failure)) {
             disc.disc.folder = mountPointOf(path, "/proc/mounts");
             if (disc.disc.folder.empty()) {
-                report.note(path + " is not mounted: the modules on its disc were not looked for (mount it, or "
-                                   "give a folder copied from the disc)");
+                report.note(path +
+                            " is not mounted: the modules on its disc were not looked for (mount it, or "
+                            "give a folder copied from the disc)");
                 continue;
             }
         } else if (!(disc.disc.image = DiscImage::openFile(path, error))) {
@@ -397,8 +418,8 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
                            " of its " + std::to_string(entries) + " modules:" + named,
                        "copy the whole disc, or mend the lines of VORLANDA.DAT that name them");
     else
-        report.fine(toCheck.name + " is disc " + std::to_string(disc) + ", with all its " +
-                    std::to_string(entries) + " modules");
+        report.fine(toCheck.name + " is disc " + std::to_string(disc) + ", with all its " + std::to_string(entries) +
+                    " modules");
 }
 
 }  // namespace
@@ -418,14 +439,17 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
         if (cdrom == nullptr || drive.letter > cdrom->letter) cdrom = &drive;
     if (cdrom == nullptr) {
         report.heading("CD-ROM drive");
-        report.note("none given (--cdrom D=FOLDER or D=/dev/sr0): the system asks for a disc at every play, and "
-                    "the modules were not looked for");
+        report.note(
+            "none given (--cdrom D=FOLDER or D=/dev/sr0): the system asks for a disc at every play, and "
+            "the modules were not looked for");
     } else {
         report.heading(std::string("CD-ROM drive ") + cdrom->letter + ":");
         for (const DriveOption& drive : options.cdroms)
             if (&drive != cdrom)
-                report.note(std::string("drive ") + drive.letter + ": is never read: the system takes the highest "
-                            "CD-ROM drive letter, " + cdrom->letter + ":");
+                report.note(std::string("drive ") + drive.letter +
+                            ": is never read: the system takes the highest "
+                            "CD-ROM drive letter, " +
+                            cdrom->letter + ":");
         const std::vector<DiscToCheck> toCheck = discsOf(report, *cdrom);
         std::vector<uint8_t> discs;
         for (const DiscToCheck& disc : toCheck) {

@@ -129,9 +129,12 @@ bool takeValue(int code, const std::string& value, Options& options, std::string
             (code == cdromOption ? options.cdroms : options.drives).push_back(drive);
             return true;
         case uiOption:
-            if (value == "terminal") options.ui = Ui::terminal;
-            else if (value == "headless") options.ui = Ui::headless;
-            else if (value == "window") options.ui = Ui::window;
+            if (value == "terminal")
+                options.ui = Ui::terminal;
+            else if (value == "headless")
+                options.ui = Ui::headless;
+            else if (value == "window")
+                options.ui = Ui::window;
             else {
                 error = "--ui takes terminal, window or headless, not \"" + value + "\"";
                 return false;
@@ -232,16 +235,21 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
         } else if (code == demoOption) {
             options.demo = true;
             // The folder may also follow as the next word, as long as it is no option.
-            if (optarg != nullptr) options.demoFolder = optarg;
-            else if (optind < argc && argv[optind][0] != '-') options.demoFolder = argv[optind++];
+            if (optarg != nullptr)
+                options.demoFolder = optarg;
+            else if (optind < argc && argv[optind][0] != '-')
+                options.demoFolder = argv[optind++];
         } else if (code == ':') {
             error = optionName(optopt) + " needs a value";
             return false;
         } else if (code == '?') {
             const std::string word = argv[optind - 1];
-            if (optopt != 0 && word.rfind("--", 0) == 0) error = optionName(optopt) + " takes no value";
-            else if (optopt != 0) error = std::string("unknown option -") + static_cast<char>(optopt);
-            else error = "unknown or ambiguous option " + word;
+            if (optopt != 0 && word.rfind("--", 0) == 0)
+                error = optionName(optopt) + " takes no value";
+            else if (optopt != 0)
+                error = std::string("unknown option -") + static_cast<char>(optopt);
+            else
+                error = "unknown or ambiguous option " + word;
             return false;
         } else if (!takeValue(code, optarg, options, error)) {
             return false;

@@ -37,6 +37,13 @@ int main(int argc, char** argv) {
         std::printf("quorvista %s\n", QUORVISTA_VERSION);
         return 0;
     }
+    if (options.check) {
+        if (!host::configureDrives(host::pc(), options, error)) {
+            std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+            return 2;
+        }
+        return host::checkCollection(host::pc(), options, stdout, stderr);
+    }
 #ifdef QUORVISTA_WINDOW
     const host::WindowOpener openWindow = host::openWindowFrontEnd;
 #else
@@ -46,19 +53,13 @@ int main(int argc, char** argv) {
         const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
         const std::string windowProgram = (self.parent_path() / "quorvista-window").string();
         execv(windowProgram.c_str(), argv);
-        std::fprintf(stderr, "quorvista: no window front-end here (%s was built without SDL2 or is missing)\n",
+        std::fprintf(stderr,
+                     "quorvista: no window front-end here (%s was built without SDL2 or is missing) (see --help)\n",
                      windowProgram.c_str());
         return 2;
     }
 #endif
     host::Pc& machine = host::pc();
-    if (options.check) {
-        if (!host::configureDrives(machine, options, error)) {
-            std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
-            return 2;
-        }
-        return host::checkCollection(machine, options, stdout, stderr);
-    }
     if (!host::configureDrives(machine, options, error) || !host::checkFrontEnd(options, error)) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;
@@ -70,8 +71,8 @@ int main(int argc, char** argv) {
     // The system goes on as it always does; the user learns where to look.
     const std::string warning = host::startUpWarning(machine);
     if (!warning.empty())
-        std::fprintf(stderr, "quorvista: %s; quorvista --check %s says what to mend\n", warning.c_str(),
-                     options.programFolder.c_str());
+        std::fprintf(stderr, "quorvista: %s; quorvista --check with the same options says what to mend\n",
+                     warning.c_str());
     if (!host::openFrontEnd(machine, options, openWindow, error)) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;

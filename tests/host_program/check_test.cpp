@@ -75,8 +75,9 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
           "note: its lines are looked at once their ends are mended", "2 problems found."}},
         {"a catalogue with LF line ends",
          [](Collection& c) {
-             c.folder.write("program/VORLANDA.DAT", "ZOLVIK\\AERODROM.MOD                   Aerodrome~\n"
-                                                    "ZOLVIK\\BLUE.MOD                       Blue~\n");
+             c.folder.write("program/VORLANDA.DAT",
+                            "ZOLVIK\\AERODROM.MOD                   Aerodrome~\n"
+                            "ZOLVIK\\BLUE.MOD                       Blue~\n");
          },
          {"PROBLEM: VORLANDA.DAT has Linux line ends (LF alone, first on line 1)",
           "note: its lines are looked at once their ends are mended", "1 problem found."}},
@@ -89,9 +90,10 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
          {"PROBLEM: VORLANDA.DAT is written in UTF-8 (line 2)", "to mend: iconv -f UTF-8 -t CP437 '"}},
         {"a title in UTF-8 amid code page 437 ones",
          [](Collection& c) {
-             c.folder.write("program/VORLANDA.DAT", catalogueLine("ZOLVIK\\AERODROM.MOD", "K\x94nig") +
-                                                        catalogueLine("ZOLVIK\\BLUE.MOD", "Ch\xC3\xA2teau") +
-                                                        catalogueLine("ADLER\\CITY.MOD", "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9"));
+             c.folder.write("program/VORLANDA.DAT",
+                            catalogueLine("ZOLVIK\\AERODROM.MOD", "K\x94nig") +
+                                catalogueLine("ZOLVIK\\BLUE.MOD", "Ch\xC3\xA2teau") +
+                                catalogueLine("ADLER\\CITY.MOD", "Caf\xC3\xA9 \xC3\xA9t\xC3\xA9"));
          },
          {"PROBLEM: VORLANDA.DAT holds UTF-8 characters amid its code page 437 text (lines 2, 3)",
           "to mend: write those lines again in code page 437"}},
@@ -101,11 +103,14 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
         {"a player that is not executable",
          [](Collection& c) { fs::permissions(c.program / "PLAYER.SH", fs::perms(0644)); },
          {"PROBLEM: the player ", "PLAYER.SH is not executable", "to mend: chmod +x '"}},
-        {"an empty configuration", [](Collection& c) { c.folder.write("program/VORLANDA.CFG", ""); },
+        {"an empty configuration",
+         [](Collection& c) { c.folder.write("program/VORLANDA.CFG", ""); },
          {"PROBLEM: VORLANDA.CFG is empty"}},
-        {"no configuration", [](Collection& c) { fs::remove(c.program / "VORLANDA.CFG"); },
+        {"no configuration",
+         [](Collection& c) { fs::remove(c.program / "VORLANDA.CFG"); },
          {"PROBLEM: there is no VORLANDA.CFG in "}},
-        {"no catalogue", [](Collection& c) { fs::remove(c.program / "VORLANDA.DAT"); },
+        {"no catalogue",
+         [](Collection& c) { fs::remove(c.program / "VORLANDA.DAT"); },
          {"PROBLEM: there is no VORLANDA.DAT in "}},
         {"lines not in the catalogue's form",
          [](Collection& c) {
@@ -119,8 +124,7 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
           "line 2: columns 1-38 do not hold FOLDER\\FILE.MOD", "line 3: it is empty",
           "line 4: the module's file name is not 1 to 8 characters and .MOD",
           "line 5: the module's file name does not end in .MOD",
-          "line 6: the title holds a '\\' or ':', which moves the author and file name into it",
-          "and 2 more"}},
+          "line 6: the title holds a '\\' or ':', which moves the author and file name into it", "and 2 more"}},
         {"modules missing from their disc",
          [](Collection& c) {
              fs::remove(c.disc / "MODULES/AUTHORS.A-F/ZOLVIK/BLUE.MOD");
@@ -128,7 +132,8 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
          },
          {"PROBLEM: disc 1 in ", " lacks 2 of its 3 modules:", "line 2: MODULES\\AUTHORS.A-F\\ZOLVIK\\BLUE.MOD",
           "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"}},
-        {"a folder that is no disc", [](Collection& c) { fs::remove_all(c.disc / "MODULES/AUTHORS.A-F/ZOLVIK"); },
+        {"a folder that is no disc",
+         [](Collection& c) { fs::remove_all(c.disc / "MODULES/AUTHORS.A-F/ZOLVIK"); },
          {"holds none of the four discs: it has none of MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD (disc 1)"}},
         {"a Ctrl-Z inside the catalogue",
          [](Collection& c) {
@@ -159,9 +164,8 @@ TEST(Check, ACatalogueOfAnotherLengthIsSaid) {
 TEST(Check, ADiscImageIsLookedInto) {
     Collection collection;
     fs::remove(collection.disc / "MODULES/AUTHORS.A-F/ADLER/CITY.MOD");
-    const fs::path image =
-        testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso",
-                                   testing_support::ImageKind::rockRidge);
+    const fs::path image = testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso",
+                                                      testing_support::ImageKind::rockRidge);
     expectCheck(collection.program, {image.string()}, 1,
                 {"PROBLEM: disc 1 in " + image.string() + " lacks 1 of its 3 modules:",
                  "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"});

@@ -1,3 +1,5 @@
+#include "player/decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "platform/host/text/cp437_text.h"
 #include "platform/host_program/demo_collection/demo_collection.h"
-#include "player/decoder.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ TEST(Decoder, DemoModulesRenderToTheirStatedLength) {
     std::vector<demo::CatalogueEntry> chosen;
     for (size_t i = 0; i < entries.size(); i += 211) chosen.push_back(entries[i]);
     for (const auto& entry : entries)
-        if (entry.name == "AERODROM" || entry.name == "ART_OF_F" || entry.name == "CLOCKWIS" || entry.name == "22ST_CT_")
+        if (entry.name == "AERODROM" || entry.name == "ART_OF_F" || entry.name == "CLOCKWIS" ||
+            entry.name == "22ST_CT_")
             chosen.push_back(entry);
     ASSERT_GE(chosen.size(), 60u);
     for (const auto& entry : chosen) {

@@ -1,13 +1,12 @@
 // quorvista-play run as the system runs it: a child process with the module as its argument.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -75,7 +74,8 @@ size_t lineCount(const std::string& text) { return static_cast<size_t>(std::coun
 
 uint32_t littleEndian(const std::string& bytes, size_t at, int size) {
     uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
     return value;
 }
 
@@ -109,7 +109,8 @@ TEST(PlayProgram, WhatIsNotAModuleGetsOneLineAndExitCodeOne) {
 }
 
 TEST(PlayProgram, WrongArgumentsGetTheUsageAndExitCodeTwo) {
-    const std::vector<std::vector<std::string>> cases = {{}, {"--render", "x.wav"}, {"--loud", "a.mod"}, {"a.mod", "b.mod"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"--render", "x.wav"}, {"--loud", "a.mod"}, {"a.mod", "b.mod"}};
     for (const auto& arguments : cases) {
         const Ran ran = runPlayer(arguments);
         EXPECT_EQ(ran.exitCode, 2) << arguments.size();
@@ -119,7 +120,8 @@ TEST(PlayProgram, WrongArgumentsGetTheUsageAndExitCodeTwo) {
 
 TEST(PlayProgram, RenderWritesTheWholeModuleAsWav) {
     testing_support::TempFolder folder;
-    const fs::path module = folder.write("AERODROM.MOD", demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed));
+    const fs::path module =
+        folder.write("AERODROM.MOD", demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed));
     const fs::path wav = folder.path() / "aerodrome.wav";
     const Ran ran = runPlayer({"--render", wav.string(), module.string()});
     ASSERT_EQ(ran.exitCode, 0) << ran.err;

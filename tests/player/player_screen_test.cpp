@@ -1,15 +1,15 @@
+#include "player/player_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "player/player_screen.h"
 
 namespace {
 
 // Just enough of a terminal to follow what the painter writes: printable text, CR, LF,
 // cursor up and down (CSI n A, CSI n B) and erase to the end of the line (CSI K).
 class LineTerminal {
-public:
+   public:
     void feed(const std::string& text) {
         for (size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
@@ -25,10 +25,14 @@ public:
                 while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
                 ASSERT_LT(end, text.size());
                 const int count = end > i + 2 ? std::atoi(text.substr(i + 2, end - i - 2).c_str()) : 1;
-                if (text[end] == 'A') row_ -= count;
-                else if (text[end] == 'B') row_ += count;
-                else if (text[end] == 'K') line().resize(std::min(line().size(), column_));
-                else FAIL() << "unexpected sequence " << text.substr(i, end - i + 1);
+                if (text[end] == 'A')
+                    row_ -= count;
+                else if (text[end] == 'B')
+                    row_ += count;
+                else if (text[end] == 'K')
+                    line().resize(std::min(line().size(), column_));
+                else
+                    FAIL() << "unexpected sequence " << text.substr(i, end - i + 1);
                 ASSERT_GE(row_, 0);
                 i = end;
             } else {
@@ -42,7 +46,7 @@ public:
     std::vector<std::string> rows;
     int row() const { return row_; }
 
-private:
+   private:
     std::string& line() {
         if (rows.size() <= static_cast<size_t>(row_)) rows.resize(static_cast<size_t>(row_) + 1);
         return rows[static_cast<size_t>(row_)];
@@ -75,8 +79,8 @@ TEST(PlayerScreen, BlockFitsTheTerminal) {
     const struct {
         int width, height, channels;
         size_t lines;  // progress, keys, meter rows
-    } cases[] = {{80, 24, 4, 2 + 1}, {80, 24, 32, 2 + 8}, {40, 24, 4, 2 + 2}, {20, 24, 4, 2 + 4},
-                 {200, 50, 64, 2 + 7}, {80, 8, 64, 2 + 4}, {10, 3, 4, 2 + 1}};
+    } cases[] = {{80, 24, 4, 2 + 1},   {80, 24, 32, 2 + 8}, {40, 24, 4, 2 + 2}, {20, 24, 4, 2 + 4},
+                 {200, 50, 64, 2 + 7}, {80, 8, 64, 2 + 4},  {10, 3, 4, 2 + 1}};
     for (const auto& c : cases) {
         player::PlayState state;
         state.position = 61.5;
@@ -85,13 +89,14 @@ TEST(PlayerScreen, BlockFitsTheTerminal) {
         state.levels.assign(static_cast<size_t>(c.channels), 1.0f);
         const auto lines = player::blockLines(state, c.width, c.height);
         EXPECT_EQ(lines.size(), c.lines) << c.width << "x" << c.height << ", " << c.channels << " channels";
-        for (const std::string& line : lines)
-            EXPECT_LT(static_cast<int>(line.size()), std::max(c.width, 21)) << line;
+        for (const std::string& line : lines) EXPECT_LT(static_cast<int>(line.size()), std::max(c.width, 21)) << line;
         if (c.width >= 40) {
             EXPECT_NE(lines[0].find("1:01 / 3:05"), std::string::npos) << lines[0];
             EXPECT_NE(lines[0].find("paused"), std::string::npos) << lines[0];
         }
-        if (c.width >= 80) EXPECT_NE(lines[1].find("Esc Esc ends random play"), std::string::npos) << lines[1];
+        if (c.width >= 80) {
+            EXPECT_NE(lines[1].find("Esc Esc ends random play"), std::string::npos) << lines[1];
+        }
     }
 }
 
@@ -127,6 +132,20 @@ TEST(PlayerScreen, HeaderShowsTheModuleWithoutItsControlCharacters) {
               "  Length:  2:05   Channels: 4\n"
               "  No audio device\n"
               "\n");
+}
+
+TEST(PlayerScreen, TheNoDeviceNoticeFitsOnOneLine) {
+    const std::string reason = "ALSA: Couldn't open audio device: No such file or directory";
+    EXPECT_EQ(player::noDeviceNotice(reason, 200), "No audio device (" + reason + "): playing on in silence.");
+    for (int width : {80, 60, 40, 10}) {
+        const std::string notice = player::noDeviceNotice(reason + " \xC3\xA9\xC3\xA9\xC3\xA9\x1b[2J", width);
+        EXPECT_LE(static_cast<int>(notice.size()), std::max(width - 3, 45)) << notice;
+        EXPECT_EQ(notice.rfind("No audio device (", 0), 0u) << notice;
+        EXPECT_NE(notice.find("): playing on in silence."), std::string::npos) << notice;
+        EXPECT_EQ(notice.find('\x1b'), std::string::npos);
+    }
+    EXPECT_EQ(player::noDeviceNotice(reason, 80),
+              "No audio device (ALSA: Couldn't open audio device...): playing on in silence.");
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #   2. TESTRES V=0200 (2.00: requests straight into DOSBox's driver, drive numbers from 150Dh):
 #      search, play, the disc request again, exit code 0;
 #   3. TESTRES V=0000 (BX = 0, taken as 1.00: consecutive drive numbers): search, play; then
-#      character E0h typed as Alt and 224 on the keypad stays in the search text; exit code 0;
+#      in the search text arrows are left out and character E0h typed as Alt and 224 on the
+#      keypad is kept; exit code 0;
 #   4. TESTRES B=55: Ctrl-Break three seconds in, at the title screen, ends the program at its
 #      key read with exit code 255.
 # Before runs 1 to 3 DOORTEST.EXE sends the door commands by that run's route: DOSBox's
@@ -20,7 +21,6 @@
 set -u
 dos=$1 host=$2 make_demo=$3 compare=$4
 work=$(mktemp -d)
-display=$((90 + $$ % 100))
 cleanup() {
   [ -n "${dosbox_pid:-}" ] && kill "$dosbox_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
@@ -52,23 +52,26 @@ picture results '\rkivel\r'
 picture disc-request '\raerodrom\r\r'
 picture typed-e0 '\rab\xE0'
 
-# Each run's exit code into RCn.TXT, the test player's records into PLAYEDn.TXT.
+# Each run's exit code into RCn.TXT, the test player's records into PLAYEDn.TXT; run 3 is
+# started from C:\WORK, which must be C:'s current directory again when the player runs.
 run() {  # N [RESIDENT OPTIONS]
-  [ -n "${2:-}" ] && echo "TESTRES $2"
-  [ "$1" -le 3 ] && printf 'DOORTEST.EXE\nren DOORS.TXT DOORS%s.TXT\n' "$1"
+  [ "$1" = 3 ] && printf 'md WORK\ncd WORK\n'
+  [ -n "${2:-}" ] && echo "C:\\TESTRES $2"
+  [ "$1" -le 3 ] && printf 'C:\\DOORTEST.EXE\nren C:\\DOORS.TXT DOORS%s.TXT\n' "$1"
   cat <<RUN
-QUORVIST.EXE
+C:\QUORVIST.EXE
 if errorlevel 255 goto b$1
 if errorlevel 1 goto n$1
-echo 0 > RC$1.TXT
+echo 0 > C:\RC$1.TXT
 goto e$1
 :b$1
-echo 255 > RC$1.TXT
+echo 255 > C:\RC$1.TXT
 goto e$1
 :n$1
-echo other > RC$1.TXT
+echo other > C:\RC$1.TXT
 :e$1
-if exist PLAYED.TXT ren PLAYED.TXT PLAYED$1.TXT
+if exist C:\PLAYED.TXT ren C:\PLAYED.TXT PLAYED$1.TXT
+cd \\
 RUN
 }
 {
@@ -93,7 +96,7 @@ CONF
 } > "$work/dosbox.conf"
 
 . "$(dirname "$0")/x_display.sh"
-start_xvfb "$display"
+start_xvfb
 started=$(now)
 dosbox -conf "$work/dosbox.conf" -exit > "$work/dosbox.log" 2>&1 &
 dosbox_pid=$!
@@ -201,12 +204,12 @@ search_and_play 3
 key Escape
 expect_screen title "run 3: back from the list"
 key Return
-key a b
+key a Left b Up
 xdotool keydown --window "$window" Alt_L 2>/dev/null
 key KP_2 KP_2 KP_4
 xdotool keyup --window "$window" Alt_L 2>/dev/null
 sleep 0.3
-expect_screen typed-e0 "run 3: character E0h in the search text"
+expect_screen typed-e0 "run 3: a, Left, b, Up and character E0h typed in the search text"
 key Escape
 key Escape
 wait_for_exit 3 10 || fail "run 3 did not end"
@@ -227,7 +230,9 @@ C:\
 D:\MODULES\AUTHORS.R-Z\KIVEL'
 for n in 1 2 3; do
   first=$(tr -d '\r' < "$work/c/PLAYED$n.TXT" 2>/dev/null | head -4)
-  [ "$first" = "$expected" ] || fail "run $n: the test player recorded: $first"
+  want=$expected
+  [ $n = 3 ] && want=${expected/C:\\$'\n'/C:\\WORK$'\n'}
+  [ "$first" = "$want" ] || fail "run $n: the test player recorded: $first"
 done
 
 # Random play: each tail the random-play form for a module of disc 3 that the catalogue names.

@@ -6,6 +6,8 @@
 # random play, Esc to the next module, Esc Esc to its end.
 #   player_under_tmux.sh QUORVISTA_PLAY QUORVISTA MAKE_DEMO_COLLECTION
 set -u
+# Every play here goes to SDL's dummy driver, so that the runs are the same on a machine with
+# a sound device and without.
 player=$1
 program=$2
 make_demo=$3
@@ -35,7 +37,7 @@ start() {
   rm -f "$work/exit" "$work/stty" "$work/pid" "$work/left"
   tmux kill-session -t "$session" 2>/dev/null
   tmux new-session -d -s "$session" -x 100 -y 30 \
-    "trap : INT; sh -c 'echo \$\$ > $work/pid; exec $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
+    "trap : INT; sh -c 'echo \$\$ > $work/pid; exec env SDL_AUDIODRIVER=dummy $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
      stty -icanon min 0 time 3; head -c 1 | od -An -tx1 > $work/left; stty sane; sleep 30"
   wait_for "Esc or q: back" || fail "$1: no player screen"
 }
@@ -98,7 +100,7 @@ check_end "the module's end" 0
 rm -f "$work/exit" "$work/stty" "$work/stopped"
 tmux kill-session -t "$session" 2>/dev/null
 tmux new-session -d -s "$session" -x 100 -y 30 \
-  "bash -c 'set -m; $player $module; stty -a > $work/stopped; fg; echo EXIT=\$? > $work/exit; stty -a > $work/stty'; sleep 30"
+  "bash -c 'set -m; SDL_AUDIODRIVER=dummy $player $module; stty -a > $work/stopped; fg; echo EXIT=\$? > $work/exit; stty -a > $work/stty'; sleep 30"
 wait_for "Esc or q: back" || fail "stop: no player screen"
 keys C-z
 for _ in $(seq 50); do [ -s "$work/stopped" ] && break; sleep 0.1; done
@@ -118,7 +120,7 @@ screen | grep -q -F "Title:   ?]2;pwned??[?25l" || fail "hostile title: not show
 rm -f "$work/exit" "$work/stty"
 tmux kill-session -t "$session" 2>/dev/null
 tmux new-session -d -s "$session" -x 100 -y 30 \
-  "$program --demo $work/made-by-demo; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
+  "SDL_AUDIODRIVER=dummy $program --demo $work/made-by-demo; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
 wait_for "Mods Quorvista Data Manager" || fail "demo: no title screen"
 keys Enter
 sleep 0.2

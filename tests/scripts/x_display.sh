@@ -1,11 +1,15 @@
 # Shared by the tests that need an X display: sourced, not run.
 
-# Starts Xvfb on the display number given and points DISPLAY at it; xvfb_pid is its process.
+# Starts Xvfb on a display number no other server holds (Xvfb picks it and says which) and
+# points DISPLAY at it; xvfb_pid is its process.
 start_xvfb() {
-  Xvfb ":$1" -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
   xvfb_pid=$!
-  export DISPLAY=":$1"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$1" ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.05; done
+  export DISPLAY=":$(tr -d '\n' < "$number_file")"
+  rm -f "$number_file"
 }
 
 # Waits up to ten seconds for a window found by the xdotool search words; sets window.

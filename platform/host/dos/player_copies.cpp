@@ -29,30 +29,36 @@ void removeAllNow() {
     if (const char* folder = signalFolder) rmdir(folder);
 }
 
-void onEndingSignal(int signalNumber) {
+void onEndingSignal(int signalNumber, siginfo_t* info, void* context) {
     size_t index = 0;
     while (endingSignals[index] != signalNumber) ++index;
     const struct sigaction& previous = previousActions[index];
     // Ctrl-C that the front-end turns into a key ends the program later, by the usual way.
     const bool handledElsewhere = signalNumber == SIGINT && previous.sa_handler != SIG_DFL;
     if (!handledElsewhere) removeAllNow();
-    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    if (previous.sa_flags & SA_SIGINFO) {
+        previous.sa_sigaction(signalNumber, info, context);
+    } else if (previous.sa_handler != SIG_DFL) {
         previous.sa_handler(signalNumber);
-        return;
+    } else {
+        signal(signalNumber, SIG_DFL);
+        raise(signalNumber);
     }
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
 }
 
+// A signal that was ignored when we started (nohup) stays ignored.
 void installHandlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     for (size_t i = 0; i < sizeof endingSignals / sizeof endingSignals[0]; ++i) {
         struct sigaction action = {};
-        action.sa_handler = onEndingSignal;
+        action.sa_sigaction = onEndingSignal;
+        action.sa_flags = SA_SIGINFO;
         sigemptyset(&action.sa_mask);
         sigaction(endingSignals[i], &action, &previousActions[i]);
+        if (!(previousActions[i].sa_flags & SA_SIGINFO) && previousActions[i].sa_handler == SIG_IGN)
+            sigaction(endingSignals[i], &previousActions[i], nullptr);
     }
 }
 

@@ -13,7 +13,7 @@ uint32_t linear(uint16_t segment, uint16_t offset) { return (static_cast<uint32_
 
 }  // namespace
 
-AddressSpace::AddressSpace(Vga& vga) : vga_(vga), lowMemory_(lowMemorySize, 0) {}
+AddressSpace::AddressSpace(Vga& vga) : vga_(vga), lowMemory_(lowMemorySize) {}
 
 platform::FarAddress AddressSpace::addressOf(void* buffer, uint16_t size) {
     uint8_t* start = static_cast<uint8_t*>(buffer);
@@ -36,10 +36,14 @@ platform::FarAddress AddressSpace::addressOf(void* buffer, uint16_t size) {
     return {0, reused.segment};
 }
 
+// Slot i always has segment firstBufferSegment + i * bufferSegmentStep, so the segment names
+// its slot: every byte the program draws asks this.
 const AddressSpace::Buffer* AddressSpace::bufferAt(uint16_t segment) const {
-    for (const Buffer& known : buffers_)
-        if (known.segment == segment) return &known;
-    return nullptr;
+    if (segment < firstBufferSegment) return nullptr;
+    const unsigned distance = segment - firstBufferSegment;
+    const unsigned slot = distance / bufferSegmentStep;
+    if (distance % bufferSegmentStep != 0 || slot >= buffers_.size()) return nullptr;
+    return &buffers_[slot];
 }
 
 uint8_t* AddressSpace::resolve(uint16_t segment, uint16_t offset, uint16_t count) {

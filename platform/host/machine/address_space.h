@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/machine/vga.h"
+#include "platform/host/machine/zeroed_memory.h"
 #include "platform/platform.h"
 
 namespace host {
@@ -36,7 +37,7 @@ private:
     };
 
     Vga& vga_;
-    std::vector<uint8_t> lowMemory_;
+    ZeroedMemory lowMemory_;
     std::vector<Buffer> buffers_;
     unsigned nextReuse_ = 0;
 

@@ -25,7 +25,6 @@ constexpr uint8_t standardAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 
 }  // namespace
 
 Vga::Vga() {
-    std::memset(planes_, 0, sizeof planes_);
     setTextMode();
 }
 
@@ -39,11 +38,11 @@ void Vga::setTextMode() {
     graphics_[bitMask] = 0xFF;
 
     for (unsigned offset = 0; offset < 0x8000; offset += 2) {
-        planes_[0][offset] = ' ';
-        planes_[1][offset] = 0x07;
+        at(0, offset) = ' ';
+        at(1, offset) = 0x07;
     }
     for (unsigned glyph = 0; glyph < 256; ++glyph)
-        std::memcpy(&planes_[2][glyph * 32], &standardFont[glyph * 16], 16);
+        std::memcpy(&at(2, glyph * 32), &standardFont[glyph * 16], 16);
 
     // The first 64 DAC entries hold the EGA colours (rgbRGB bits); text mode shows no others.
     std::memset(dac_, 0, sizeof dac_);
@@ -116,7 +115,7 @@ void Vga::writeWindow(uint32_t address, uint8_t value) {
         if (!(planeSet & (1u << p))) continue;
         uint8_t data = value;
         if (graphics_[enableSetReset] & (1u << p)) data = (graphics_[setReset] & (1u << p)) ? 0xFF : 0x00;
-        planes_[p][planeOffset] = data;
+        at(p, planeOffset) = data;
     }
 }
 
@@ -129,13 +128,13 @@ uint8_t Vga::readWindow(uint32_t address) const {
         for (unsigned p = 0; p < 4; ++p) {
             if (!(graphics_[colorDontCare] & (1u << p))) continue;
             const uint8_t wanted = (graphics_[colorCompare] & (1u << p)) ? 0xFF : 0x00;
-            result &= static_cast<uint8_t>(~(planes_[p][offset] ^ wanted));
+            result &= static_cast<uint8_t>(~(at(p, offset) ^ wanted));
         }
         return result;
     }
     if (graphics_[graphicsMode] & 0x10)
-        return planes_[(offset & 1) | (graphics_[readMapSelect] & 0x02)][offset & ~1u];
-    return planes_[graphics_[readMapSelect] & 0x03][offset];
+        return at((offset & 1) | (graphics_[readMapSelect] & 0x02), offset & ~1u);
+    return at(graphics_[readMapSelect] & 0x03, offset);
 }
 
 }  // namespace host

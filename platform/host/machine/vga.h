@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/host/machine/zeroed_memory.h"
+
 namespace host {
 
 class Vga {
@@ -25,23 +27,24 @@ public:
     unsigned cursorCell() const { return cursorCell_; }
 
     // The text screen as the adapter shows it: page 0, 2000 cells of character and attribute.
-    uint8_t character(unsigned cell) const { return planes_[0][cell * 2]; }
-    uint8_t attribute(unsigned cell) const { return planes_[1][cell * 2]; }
+    uint8_t character(unsigned cell) const { return at(0, cell * 2); }
+    uint8_t attribute(unsigned cell) const { return at(1, cell * 2); }
     // Row y of glyph g in the font plane.
-    uint8_t glyphRow(unsigned glyph, unsigned row) const { return planes_[2][glyph * 32 + row]; }
+    uint8_t glyphRow(unsigned glyph, unsigned row) const { return at(2, glyph * 32 + row); }
     // The BIOS's own text output, past the registers.
     void setCell(unsigned cell, uint8_t character, uint8_t attribute) {
-        planes_[0][cell * 2] = character;
-        planes_[1][cell * 2] = attribute;
+        at(0, cell * 2) = character;
+        at(1, cell * 2) = attribute;
     }
-    uint8_t plane(unsigned index, unsigned offset) const { return planes_[index][offset]; }
+    uint8_t plane(unsigned index, unsigned offset) const { return at(index, offset); }
     // 6-bit red, green and blue of the DAC entry that shows a text colour (0-15).
     const uint8_t* colourOf(unsigned textColour) const { return dac_[attributePalette_[textColour & 0x0F]]; }
     // Bumped whenever a colour may have changed.
     uint32_t appearanceVersion() const { return appearanceVersion_; }
 
 private:
-    uint8_t planes_[4][0x10000];
+    static constexpr unsigned planeSize = 0x10000;
+    ZeroedMemory planes_{4 * planeSize};
     uint8_t sequencerIndex_ = 0;
     uint8_t sequencer_[8] = {};
     uint8_t graphicsIndex_ = 0;
@@ -54,6 +57,7 @@ private:
     unsigned cursorCell_ = 0;
     uint32_t appearanceVersion_ = 0;
 
+    uint8_t& at(unsigned plane, unsigned offset) const { return planes_[plane * planeSize + offset]; }
     bool windowOffset(uint32_t address, uint16_t& offset) const;
 };
 

@@ -107,7 +107,13 @@ def run(command, cwd, timeout=None):
         raise
 
 
+def stop(signal_number, frame):
+    raise KeyboardInterrupt
+
+
 def main():
+    # Stopped by a signal, the mutant in place is taken out all the same.
+    signal.signal(signal.SIGTERM, stop)
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build", help="a configured build directory")
     parser.add_argument("files", nargs="+", help="source files to mutate, relative to the tree")

@@ -7,7 +7,10 @@ set -u
 program=$1
 folder=$2
 work=$(mktemp -d)
+# The window program goes before its display: one left behind would keep the test's output
+# open, so that the run never ends.
 cleanup() {
+  [ -n "${runner:-}" ] && pkill -KILL -P "$runner" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -25,6 +28,7 @@ grep -q "cannot open a window" "$work/err" || { echo "FAIL: with no display, no 
 start_xvfb
 ( "$program" --ui window "$folder" > "$work/out" 2>&1
   echo "$?" > "$work/exit" ) &
+runner=$!
 wait_for_window --name Quorvista || { echo "FAIL: no window"; cat "$work/out"; exit 1; }
 sleep 0.5
 xdotool key --window "$window" Escape 2>/dev/null

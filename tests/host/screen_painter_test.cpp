@@ -119,6 +119,18 @@ TEST(ScreenPainter, ChangedCellsLandInTheirOwnColumns) {
     }
 }
 
+TEST(ScreenPainter, AfterForgetTheColoursAreSentAgain) {
+    // A player may leave the terminal in colours of its own.
+    Screen screen;
+    for (unsigned cell = 0; cell < 2000; ++cell) screen.put(cell, 'A', 0x4E);
+    host::ScreenPainter painter(host::ColourDepth::trueColour);
+    const std::string first = painter.paint(screen.vga);
+    painter.forget();
+    const std::string again = painter.paint(screen.vga);
+    EXPECT_EQ(again, first);
+    EXPECT_NE(again.find("48;2;81;89;81"), std::string::npos);
+}
+
 TEST(ScreenPainter, FewerColoursTakeTheNearest) {
     Screen screen;
     screen.put(0, 'A', 0x4E);  // yellow on grey-green

@@ -247,6 +247,9 @@ TEST(DiscChanger, EjectTakesTheDiscOutAndCloseLoadsTheNext) {
     changer.eject();
     changer.closeTray();
     EXPECT_EQ(changer.root(), "/one") << "after the last, the first again";
+    changer.eject();
+    changer.closeTray();
+    EXPECT_EQ(changer.root(), "/two") << "and round again";
     changer.setLock(true);
     EXPECT_NE(changer.eject(), 0);
     EXPECT_TRUE(changer.ready());

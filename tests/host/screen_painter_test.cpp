@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,49 @@ struct Screen {
     host::Vga vga;
 };
 
-// What a terminal shows after the painter's bytes: the cursor moves, colours are skipped,
-// and each character (one UTF-8 sequence) fills one cell and moves the cursor on.
+// What a terminal shows after the painter's bytes: the cursor moves, the colours set, and
+// each character (one UTF-8 sequence) fills one cell in the colours in force and moves the
+// cursor on. A colour sequence it cannot read (an empty or unknown parameter) is noted.
 struct TerminalModel {
-    std::vector<std::string> cells = std::vector<std::string>(2000, "?");
+    struct Cell {
+        std::string glyph = "?", foreground, background;
+        bool operator==(const Cell& other) const {
+            return glyph == other.glyph && foreground == other.foreground && background == other.background;
+        }
+    };
+    std::vector<Cell> cells = std::vector<Cell>(2000);
     unsigned cursor = 0;
+    std::string foreground, background;
+    bool unreadable = false;
+
+    void setColours(const std::string& parameters) {
+        std::vector<std::string> items;
+        size_t start = 0;
+        for (size_t end; (end = parameters.find(';', start)) != std::string::npos; start = end + 1)
+            items.push_back(parameters.substr(start, end - start));
+        items.push_back(parameters.substr(start));
+        for (size_t i = 0; i < items.size(); ++i) {
+            const std::string& item = items[i];
+            const int code = item.empty() ? -1 : std::atoi(item.c_str());
+            if ((code == 38 || code == 48) && i + 1 < items.size()) {
+                const size_t take = items[i + 1] == "2" ? 4 : items[i + 1] == "5" ? 2 : 99;
+                if (i + take >= items.size()) {
+                    unreadable = true;
+                    return;
+                }
+                std::string colour;
+                for (size_t k = 1; k <= take; ++k) colour += items[i + k] + ";";
+                (code == 38 ? foreground : background) = colour;
+                i += take;
+            } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
+                foreground = item;
+            } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+                background = item;
+            } else {
+                unreadable = true;
+            }
+        }
+    }
 
     void apply(const std::string& bytes) {
         for (size_t i = 0; i < bytes.size();) {
@@ -35,13 +74,15 @@ struct TerminalModel {
                     unsigned row = 0, column = 0;
                     std::sscanf(bytes.c_str() + i, "\x1B[%u;%uH", &row, &column);
                     cursor = (row - 1) * 80 + (column - 1);
+                } else {
+                    setColours(bytes.substr(i + 2, end - i - 2));
                 }
                 i = end + 1;
                 continue;
             }
             size_t length = 1;
             while (i + length < bytes.size() && (static_cast<uint8_t>(bytes[i + length]) & 0xC0) == 0x80) ++length;
-            if (cursor < cells.size()) cells[cursor] = bytes.substr(i, length);
+            if (cursor < cells.size()) cells[cursor] = {bytes.substr(i, length), foreground, background};
             ++cursor;
             i += length;
         }
@@ -94,16 +135,19 @@ TEST(ScreenPainter, OnlyChangedCellsAreSent) {
     EXPECT_GT(painter.paint(screen.vga).size(), 2000u);
 }
 
-TEST(ScreenPainter, ChangedCellsLandInTheirOwnColumns) {
+TEST(ScreenPainter, ChangedCellsLandInTheirOwnColumnsAndColours) {
     const struct {
         const char* what;
         std::vector<unsigned> changed;
+        uint8_t attribute;  // of the changed cells; the others are yellow on grey-green
     } cases[] = {
-        {"one unchanged cell between two changed ones", {81, 83}},
-        {"a run, a gap, a run", {100, 101, 102, 110, 111}},
-        {"the last cell of a row and the first of the next", {159, 160}},
-        {"the last cell of a row, a gap, the second of the next", {159, 161}},
-        {"the first and the last cell of the screen", {0, 1999}},
+        {"one unchanged cell between two changed ones", {81, 83}, 0x4F},
+        {"a run, a gap, a run", {100, 101, 102, 110, 111}, 0x4F},
+        {"the last cell of a row and the first of the next", {159, 160}, 0x4F},
+        {"the last cell of a row, a gap, the second of the next", {159, 161}, 0x4F},
+        {"the first and the last cell of the screen", {0, 1999}, 0x4F},
+        {"only the background changes", {81, 83}, 0x1E},
+        {"both colours change", {81, 82}, 0x12},
     };
     for (const auto& c : cases) {
         Screen screen;
@@ -111,12 +155,31 @@ TEST(ScreenPainter, ChangedCellsLandInTheirOwnColumns) {
         host::ScreenPainter painter(host::ColourDepth::trueColour);
         TerminalModel terminal;
         terminal.apply(painter.paint(screen.vga));
-        for (unsigned cell : c.changed) screen.put(cell, cell % 2 ? 'X' : 'Y', 0x4F);
+        for (unsigned cell : c.changed) screen.put(cell, cell % 2 ? 'X' : 'Y', c.attribute);
         terminal.apply(painter.paint(screen.vga));
-        for (unsigned cell = 0; cell < 2000; ++cell)
-            ASSERT_EQ(terminal.cells[cell], host::terminalGlyph(screen.vga.character(cell)))
+        // The same screen painted whole on a fresh terminal.
+        host::ScreenPainter fresh(host::ColourDepth::trueColour);
+        TerminalModel whole;
+        whole.apply(fresh.paint(screen.vga));
+        EXPECT_FALSE(terminal.unreadable || whole.unreadable) << c.what;
+        for (unsigned cell = 0; cell < 2000; ++cell) {
+            ASSERT_EQ(terminal.cells[cell].glyph, host::terminalGlyph(screen.vga.character(cell)))
                 << c.what << ": cell " << cell;
+            ASSERT_TRUE(terminal.cells[cell] == whole.cells[cell]) << c.what << ": cell " << cell;
+        }
     }
+}
+
+TEST(ScreenPainter, AfterForgetTheColoursAreSentAgain) {
+    // A player may leave the terminal in colours of its own.
+    Screen screen;
+    for (unsigned cell = 0; cell < 2000; ++cell) screen.put(cell, 'A', 0x4E);
+    host::ScreenPainter painter(host::ColourDepth::trueColour);
+    const std::string first = painter.paint(screen.vga);
+    painter.forget();
+    const std::string again = painter.paint(screen.vga);
+    EXPECT_EQ(again, first);
+    EXPECT_NE(again.find("48;2;81;89;81"), std::string::npos);
 }
 
 TEST(ScreenPainter, FewerColoursTakeTheNearest) {

@@ -6,7 +6,9 @@
 
 void reportIoFailure(uint16_t code) {
     Text report;
-    report.append("Erreur d'entr\x82" "e/sortie ");
+    report.append(
+        "Erreur d'entr\x82"
+        "e/sortie ");
     report.append(numberText(code));
     platform::writeConsoleLine(report.cString());
     platform::endProgram(static_cast<uint8_t>(code));

@@ -16,7 +16,8 @@ namespace {
 
 const char* const menuItems[3] = {
     "         Recherche         ",
-    ("     Lecture al\x82" "atoire     "),
+    ("     Lecture al\x82"
+     "atoire     "),
     "          Quitter          ",
 };
 

@@ -20,9 +20,10 @@ int16_t listTop = 1;
 
 void drawListFrame() {
     drawFrame(5, 9, 75, 20);
-    writeAt(5, 8, black, greyGreen,
-            "          Auteur                 titre              fichier      CD");
-    writeAt(22, 23, green, greyGreen, "Esc: menu / Entr\x82" "e: jouer le morceau");
+    writeAt(5, 8, black, greyGreen, "          Auteur                 titre              fichier      CD");
+    writeAt(22, 23, green, greyGreen,
+            "Esc: menu / Entr\x82"
+            "e: jouer le morceau");
     writeAt(3, 10, yellow, greyGreen, "\x10");
     for (int16_t row = firstRow; row < firstRow + rowCount; ++row) {
         writeAt(31, row, cyan, greyGreen, "\xB3");

@@ -65,7 +65,10 @@ void startSystem() {
     findProgramFolder();
     const Text cataloguePath = inProgramFolder("VORLANDA.DAT");
     const Text configurationPath = inProgramFolder("VORLANDA.CFG");
-    if (!fileExists(cataloguePath)) startUpFailure("Base de donn\x82" "es VORLANDA.DAT introuvable");
+    if (!fileExists(cataloguePath))
+        startUpFailure(
+            "Base de donn\x82"
+            "es VORLANDA.DAT introuvable");
     if (!fileExists(configurationPath)) startUpFailure("Fichier config VORLANDA.CFG introuvable");
     findCdDrive();
     buildCollectionFolders(cdDriveLetter());

@@ -48,7 +48,8 @@ struct Disc {
         argv.push_back(nullptr);
         pid_t child = 0;
         int status = 0;
-        if (posix_spawnp(&child, "genisoimage", nullptr, nullptr, argv.data(), environ) == 0) waitpid(child, &status, 0);
+        if (posix_spawnp(&child, "genisoimage", nullptr, nullptr, argv.data(), environ) == 0)
+            waitpid(child, &status, 0);
     }
     ~Disc() { fs::remove_all(base); }
     fs::path base, folder, iso;

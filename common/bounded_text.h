@@ -16,11 +16,7 @@ struct BoundedText {
     uint8_t length = 0;
     char chars[terminated ? N + 1 : N] = {};
 
-    const char* cString() const
-        requires terminated
-    {
-        return chars;
-    }
+    const char* cString() const requires terminated { return chars; }
     bool empty() const { return length == 0; }
     // Position 1 is the first character.
     char at(uint16_t position) const { return chars[position - 1]; }

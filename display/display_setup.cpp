@@ -57,7 +57,8 @@ void uploadFont() {
         platform::disableInterrupts();
         writeRegisters(toFontPlane, sizeof toFontPlane / sizeof toFontPlane[0]);
         for (uint16_t row = 0; row < 16; ++row) {
-            const uint8_t bits = platform::peekByte(table.segment, static_cast<uint16_t>(table.offset + glyph * 16 + row));
+            const uint8_t bits =
+                platform::peekByte(table.segment, static_cast<uint16_t>(table.offset + glyph * 16 + row));
             platform::pokeByte(fontSegment, static_cast<uint16_t>(glyph * 32 + row), bits);
         }
         writeRegisters(toTextPlanes, sizeof toTextPlanes / sizeof toTextPlanes[0]);

@@ -25,9 +25,7 @@ void writeBytes(int16_t column, int16_t row, uint8_t foreground, uint8_t backgro
     }
 }
 
-void writeGlyph(int16_t column, int16_t row, char glyph) {
-    writeBytes(column, row, cyan, greyGreen, &glyph, 1);
-}
+void writeGlyph(int16_t column, int16_t row, char glyph) { writeBytes(column, row, cyan, greyGreen, &glyph, 1); }
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace {
 // The sound libraries below SDL print their own complaints on standard error when there
 // is no device; the player says it once, in its own line.
 class QuietErrors {
-   public:
+public:
     QuietErrors() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
         const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (nowhere >= 0) {
@@ -28,7 +28,7 @@ class QuietErrors {
     QuietErrors(const QuietErrors&) = delete;
     QuietErrors& operator=(const QuietErrors&) = delete;
 
-   private:
+private:
     int saved_;
 };
 

@@ -11,7 +11,7 @@
 namespace player {
 
 class AudioOutput {
-   public:
+public:
     AudioOutput() = default;
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -27,17 +27,17 @@ class AudioOutput {
 
     // The decoder is the audio thread's while the device plays: hold this to read it.
     class Lock {
-       public:
+    public:
         explicit Lock(const AudioOutput& output);
         ~Lock();
         Lock(const Lock&) = delete;
         Lock& operator=(const Lock&) = delete;
 
-       private:
+    private:
         SDL_AudioDeviceID device_;
     };
 
-   private:
+private:
     static void fill(void* self, Uint8* stream, int bytes);
 
     Decoder* decoder_ = nullptr;

@@ -23,7 +23,7 @@ struct ModuleInfo {
 };
 
 class Decoder {
-   public:
+public:
     static constexpr int sampleRate = 48000;
 
     Decoder();
@@ -44,7 +44,7 @@ class Decoder {
     // How loud each channel is now, 0 to 1.
     std::vector<float> channelLevels() const;
 
-   private:
+private:
     // libopenmpt's log can quote the module's own texts: it goes nowhere (a stream without
     // a buffer drops what it is given). It outlives the module, which keeps using it.
     std::ostream discardedLog_{nullptr};

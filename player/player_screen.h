@@ -34,13 +34,13 @@ std::string clockText(double seconds);
 // Redraws a block of lines in place, below what was printed before it, rewriting only
 // the lines that changed. The cursor is kept on the line after the block.
 class BlockPainter {
-   public:
+public:
     // The text that turns the block last drawn into these lines.
     std::string repaint(const std::vector<std::string>& lines);
     // Forgets the block, so that the next one is drawn whole below the cursor.
     void restart() { shown_.clear(); }
 
-   private:
+private:
     std::vector<std::string> shown_;
 };
 

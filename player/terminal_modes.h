@@ -5,7 +5,7 @@
 namespace player {
 
 class TerminalModes {
-   public:
+public:
     // Takes the terminal when standard input (keys) and output (cursor) are one.
     TerminalModes();
     ~TerminalModes();

@@ -143,7 +143,8 @@ void ownPath(char* buffer, uint16_t capacity) {
     while (peekByte(environment, at) != 0 || peekByte(environment, static_cast<uint16_t>(at + 1)) != 0) ++at;
     at = static_cast<uint16_t>(at + 4);
     uint16_t length = 0;
-    while (length + 1 < capacity && peekByte(environment, at) != 0) buffer[length++] = static_cast<char>(peekByte(environment, at++));
+    while (length + 1 < capacity && peekByte(environment, at) != 0)
+        buffer[length++] = static_cast<char>(peekByte(environment, at++));
     buffer[length] = 0;
 }
 
@@ -326,8 +327,7 @@ FarAddress farAddressOf(void* buffer, uint16_t) {
     // The far tables are linked from 10000h on; everything else lies in the data segment.
     const uintptr_t address = reinterpret_cast<uintptr_t>(buffer);
     if (address >= 0x10000) {
-        const uint16_t farSegment =
-            static_cast<uint16_t>(codeSegment() + reinterpret_cast<uintptr_t>(far_paragraph));
+        const uint16_t farSegment = static_cast<uint16_t>(codeSegment() + reinterpret_cast<uintptr_t>(far_paragraph));
         return {static_cast<uint16_t>(address & 0x0F), static_cast<uint16_t>(farSegment + ((address - 0x10000) >> 4))};
     }
     return {static_cast<uint16_t>(address), dataSegment()};
@@ -343,7 +343,8 @@ uint8_t peekByte(uint16_t segment, uint16_t offset) {
 }
 
 uint16_t peekWord(uint16_t segment, uint16_t offset) {
-    return static_cast<uint16_t>(peekByte(segment, offset) | (peekByte(segment, static_cast<uint16_t>(offset + 1)) << 8));
+    return static_cast<uint16_t>(peekByte(segment, offset) |
+                                 (peekByte(segment, static_cast<uint16_t>(offset + 1)) << 8));
 }
 
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {

@@ -69,7 +69,9 @@ void seedRandom(const ClockReading& seed) { host::pc().random.seed(seed); }
 
 uint16_t randomBelow(uint16_t bound) { return host::pc().random.below(bound); }
 
-void currentDirectory(char* buffer, uint16_t capacity) { copyOut(host::pc().drives.currentDirectory(), buffer, capacity); }
+void currentDirectory(char* buffer, uint16_t capacity) {
+    copyOut(host::pc().drives.currentDirectory(), buffer, capacity);
+}
 
 uint16_t changeDirectory(const char* path) { return host::pc().drives.changeDirectory(path); }
 
@@ -95,7 +97,8 @@ uint8_t peekByte(uint16_t segment, uint16_t offset) { return host::pc().memory.p
 
 uint16_t peekWord(uint16_t segment, uint16_t offset) {
     host::AddressSpace& memory = host::pc().memory;
-    return static_cast<uint16_t>(memory.peek(segment, offset) | (memory.peek(segment, static_cast<uint16_t>(offset + 1)) << 8));
+    return static_cast<uint16_t>(memory.peek(segment, offset) |
+                                 (memory.peek(segment, static_cast<uint16_t>(offset + 1)) << 8));
 }
 
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) { host::pc().memory.poke(segment, offset, value); }

@@ -105,7 +105,7 @@ std::string linesNamed(const std::string& bytes, const std::vector<size_t>& offs
 
 // The findings, and a progress line on a terminal that each finding first wipes out.
 class Report {
-   public:
+public:
     Report(std::FILE* out, std::FILE* progress)
         : out_(out), progress_(progress != nullptr && isatty(fileno(progress)) ? progress : nullptr) {}
     void heading(const std::string& text) { say(text + "\n"); }
@@ -123,7 +123,7 @@ class Report {
     }
     int problems() const { return problems_; }
 
-   private:
+private:
     void say(const std::string& text) {
         if (progressShown_) {
             std::fprintf(progress_, "\r\033[K");

@@ -43,8 +43,8 @@ constexpr const char* markText =
     "This folder was made by quorvista --demo. It rewrites here only what is missing or still as it wrote it.\n";
 
 bool claimFolder(const demo::SafeFolder& folder, demo::SafeFolder& mark, std::string& error) {
-    const std::string refusal = folder.path().string() +
-                                " holds files that quorvista --demo did not make; give it a new or empty folder";
+    const std::string refusal =
+        folder.path().string() + " holds files that quorvista --demo did not make; give it a new or empty folder";
     if (folder.entry(markFolder) != demo::SafeFolder::Entry::missing) {
         std::string text;
         if (!folder.sub(markFolder, mark, error) || !mark.read(markFile, text) || text != markText) {
@@ -101,11 +101,14 @@ bool prepareDemo(Options& options, std::string& error) {
     if (!folder.open(path, error) || !claimFolder(folder, mark, error)) return false;
     const bool complete = mark.entry(completeMark) == demo::SafeFolder::Entry::file;
     if (!complete) std::fprintf(stderr, "Making the demo collection in %s\n", path.c_str());
-    const bool made = demo::writeCollection(folder, demo::standardSeed, [complete](int done, int total) {
-        if (complete) return;
-        std::fprintf(stderr, "\r  %5d of %d modules", done, total);
-        std::fflush(stderr);
-    }, error);
+    const bool made = demo::writeCollection(
+        folder, demo::standardSeed,
+        [complete](int done, int total) {
+            if (complete) return;
+            std::fprintf(stderr, "\r  %5d of %d modules", done, total);
+            std::fflush(stderr);
+        },
+        error);
     if (!complete) std::fprintf(stderr, "\n");
     if (!made) return false;
     if (!complete && !mark.replace(completeMark, "made\n", 0644, error)) return false;
@@ -116,7 +119,8 @@ bool prepareDemo(Options& options, std::string& error) {
 
 DriveOption demoChanger(const std::string& folder) {
     DriveOption changer{'D', {}};
-    for (int disc = 1; disc <= 4; ++disc) changer.paths.push_back((fs::path(folder) / ("DISC" + std::to_string(disc))).string());
+    for (int disc = 1; disc <= 4; ++disc)
+        changer.paths.push_back((fs::path(folder) / ("DISC" + std::to_string(disc))).string());
     return changer;
 }
 

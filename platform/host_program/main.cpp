@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/startup.h"
+#include "platform/host/pc.h"
 #include "platform/host_program/check.h"
 #include "platform/host_program/command_line.h"
 #include "platform/host_program/demo.h"
-#include "platform/host/pc.h"
 #include "platform/host_program/setup.h"
 #ifdef QUORVISTA_WINDOW
 #include "platform/host/frontend/window/window_front_end.h"

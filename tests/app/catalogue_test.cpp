@@ -30,8 +30,8 @@ TEST(Catalogue, DiscCodesOfLineNumbers) {
     const struct {
         int16_t line;
         uint8_t code;
-    } cases[] = {{1, 1},     {2850, 1},  {2851, 2},  {6152, 2},  {6153, 3},    {8434, 3},
-                 {8435, 30}, {9741, 30}, {9742, 4},  {12238, 4}, {12239, 4},   {32767, 4}};
+    } cases[] = {{1, 1},     {2850, 1},  {2851, 2}, {6152, 2},  {6153, 3},  {8434, 3},
+                 {8435, 30}, {9741, 30}, {9742, 4}, {12238, 4}, {12239, 4}, {32767, 4}};
     for (const auto& c : cases) EXPECT_EQ(discCodeForLine(c.line), c.code) << c.line;
 }
 
@@ -66,8 +66,8 @@ TEST(Catalogue, SplittingALine) {
         {"title kept to 20", padded("A\\B.MOD") + "123456789012345678901234~", "A", "B", "12345678901234567890"},
         {"a ':' in the title", padded("AUTHOR\\FILE.MOD") + "Part: two.x~", "AUTHOR\\FILE.MOD        ", " two",
          "Part: two.x"},
-        {"a '\\' in the title", padded("AUTHOR\\FILE.MOD") + "AC\\DCMIXTAPES~", "AUTHOR\\FILE.MOD        ",
-         "DCMIXTAP", "AC\\DCMIXTAPES"},
+        {"a '\\' in the title", padded("AUTHOR\\FILE.MOD") + "AC\\DCMIXTAPES~", "AUTHOR\\FILE.MOD        ", "DCMIXTAP",
+         "AC\\DCMIXTAPES"},
         {"neither '\\' nor ':'", "FILENAME.MOD  x", "", "FILENAME", ""},
         {"a name of more than 8", "AUTHOR\\VERYLONGNAME.MOD", "AUTHOR", "VERYLONG", ""},
         {"a '.' in the title only", padded("AUTH\\NAME.MOD") + "v1.2 mix~", "AUTH", "NAME", "v1.2 mix"},

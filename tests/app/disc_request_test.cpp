@@ -40,7 +40,7 @@ std::string doorCommands() {
             case 5: text += "C"; break;
             default: text += "?"; break;
         }
-        char at[8];
+        char at[16];
         std::snprintf(at, sizeof at, "%02u.%02u ", stamped.at.seconds, stamped.at.hundredths);
         text += at;
     }
@@ -63,8 +63,9 @@ protected:
         setup.body = [this, count, drive] {
             cdDrive = static_cast<uint8_t>(drive);
             for (int i = 0; i < count; ++i) {
-                const DiscRequestResult result =
-                    requestDisc(13, 25, textOf<255>("Ins\x82rez le CD Mods Quorvista n\xF8" "2 puis pressez une touche"));
+                const DiscRequestResult result = requestDisc(13, 25,
+                                                             textOf<255>("Ins\x82rez le CD Mods Quorvista n\xF8"
+                                                                         "2 puis pressez une touche"));
                 platform::ClockReading now;
                 platform::readClock(now);
                 log += doorCommands() + (result == DiscRequestResult::retry ? "retry " : "cancelled ") +
@@ -102,7 +103,10 @@ TEST_F(DiscRequest, DoorPasses) {
         log.clear();
         const RunResult result = passes(c.keys, c.count, c.open);
         EXPECT_EQ(result.report, c.log) << c.what;
-        EXPECT_EQ(result.text(13, 25, 56), "Ins\x82rez le CD Mods Quorvista n\xF8" "2 puis pressez une touche") << c.what;
+        EXPECT_EQ(result.text(13, 25, 56),
+                  "Ins\x82rez le CD Mods Quorvista n\xF8"
+                  "2 puis pressez une touche")
+            << c.what;
         EXPECT_EQ(result.attribute(13, 25), 0x4F) << c.what;
     }
 }
@@ -116,7 +120,7 @@ TEST(WaitFor, EndsAtTheFirstReadingAtOrAfterTheTarget) {
     const struct {
         uint32_t start;
         uint8_t seconds, hundredths;
-        const char* next;  // the reading after the one that ended the wait
+        const char* next;       // the reading after the one that ended the wait
         unsigned readings = 1;  // readings alike before the clock moves on
     } cases[] = {
         {at(10, 59, 57, 30), 6, 0, "11:00:03.31"},

@@ -43,11 +43,13 @@ TEST_F(MainMenu, KeysMoveTheHighlight) {
     const struct {
         const char* keys;
         int highlighted;
+        // clang-format off
     } cases[] = {
         {"{Down}", 2},         {"{Down}{Down}", 3}, {"{Down}{Down}{Down}", 1}, {"{Up}", 3},
         {"{Up}{Up}{Up}", 1},  {"P", 2},            {"H", 3},                  {"p", 1},
         {"h", 1},             {"\\x00", 1},        {"\\x00P", 2},             {"x{F1}{Left}", 1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const RunResult result = run(c.keys);
         ExpectedScreen expected;

@@ -1,10 +1,11 @@
+#include "app/player_launch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/browser_state.h"
 #include "app/catalogue.h"
-#include "app/player_launch.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "tests/support/child_run.h"
 #include "tests/support/player_fixture.h"
@@ -61,8 +62,9 @@ TEST_F(PlayerLaunch, ListPlayPresetsTheCdDirectory) {
     const std::vector<PlayerRun> runs = testing_support::playerRuns(program.path());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].tail, std::string("-q --fast ") + modulePath);
-    EXPECT_EQ(runs[0].arguments,
-              (std::vector<std::string>{"-q", "--fast", (disc.path() / "MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD").string()}));
+    EXPECT_EQ(
+        runs[0].arguments,
+        (std::vector<std::string>{"-q", "--fast", (disc.path() / "MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD").string()}));
     EXPECT_EQ(runs[0].folder, program.path().string()) << "the current drive's current directory";
     EXPECT_EQ(result.report, "C:\\ D:\\MODULES\\AUTHORS.A-F\\ZOLVIK");
 }

@@ -1,3 +1,5 @@
+#include "app/random_play.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -5,7 +7,6 @@
 
 #include "app/browser_state.h"
 #include "app/catalogue.h"
-#include "app/random_play.h"
 #include "tests/support/child_run.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/temp_folder.h"

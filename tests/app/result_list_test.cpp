@@ -95,7 +95,9 @@ TEST_F(ResultList, KeyRules) {
 void listFrame(testing_support::ExpectedScreen& expected) {
     expected.frame(5, 9, 75, 20);
     expected.put(5, 8, 0, 4, "          Auteur                 titre              fichier      CD");
-    expected.put(22, 23, 2, 4, "Esc: menu / Entr\x82" "e: jouer le morceau");
+    expected.put(22, 23, 2, 4,
+                 "Esc: menu / Entr\x82"
+                 "e: jouer le morceau");
     expected.put(3, 10, 14, 4, "\x10");
     for (int row = 10; row <= 19; ++row) {
         for (int column : {31, 54, 67}) expected.put(column, row, 3, 4, "\xB3");
@@ -196,7 +198,9 @@ TEST_F(ResultList, GroupsAreLookedForUnderGroups) {
 
 TEST_F(ResultList, AMissingModuleAsksForItsDisc) {
     const RunResult retried = list(3, "\\rx");
-    EXPECT_EQ(retried.text(13, 25, 56), "Ins\x82rez le CD Mods Quorvista n\xF8" "1 puis pressez une touche");
+    EXPECT_EQ(retried.text(13, 25, 56),
+              "Ins\x82rez le CD Mods Quorvista n\xF8"
+              "1 puis pressez une touche");
     EXPECT_EQ(retried.exitCode, 255) << "still asking";
 
     const RunResult cancelled = list(3, "\\r\\e");

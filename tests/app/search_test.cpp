@@ -1,3 +1,5 @@
+#include "app/search.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "app/result_table.h"
-#include "app/search.h"
 #include "tests/support/child_run.h"
 #include "tests/support/expected_screen.h"
 #include "tests/support/temp_folder.h"
@@ -119,6 +120,7 @@ TEST_F(Search, ProgressFigures) {
         int lines;
         std::initializer_list<int> hits;
         const char* shown;
+        // clang-format off
     } cases[] = {
         {60, {1}, "   |1  "},       // blank until line 61; the count from the line after the hit
         {61, {}, "1  |   "},
@@ -129,6 +131,7 @@ TEST_F(Search, ProgressFigures) {
         {12139, {}, "100|   "},
         {12300, {}, "101|   "},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const RunResult result = search("zq\\r", catalogueOf(c.lines, c.hits));
         EXPECT_EQ(figures(result), c.shown) << c.lines;

@@ -19,14 +19,15 @@ constexpr const char* catalogue = "ZOLVIK\\AERODROM.MOD                   Aerodr
 
 // The state start-up leaves for the rest of the run, as text.
 std::string startupState() {
-    std::string state = "drive=" + std::to_string(cdDrive) + " folder=" + CollectionFolder[0].cString() +
-                        " program=[" + PlayerSettings.playerProgram.cString() + "] options=[" +
-                        PlayerSettings.playerOptions.cString() + "] programFolder=" +
-                        std::string(ProgramFolder.chars, ProgramFolder.length);
+    std::string state = "drive=" + std::to_string(cdDrive) + " folder=" + CollectionFolder[0].cString() + " program=[" +
+                        PlayerSettings.playerProgram.cString() + "] options=[" +
+                        PlayerSettings.playerOptions.cString() +
+                        "] programFolder=" + std::string(ProgramFolder.chars, ProgramFolder.length);
     return state;
 }
 
-RunResult start(const TempFolder& folder, std::vector<std::pair<char, std::vector<std::filesystem::path>>> cdroms = {}) {
+RunResult start(const TempFolder& folder,
+                std::vector<std::pair<char, std::vector<std::filesystem::path>>> cdroms = {}) {
     RunSetup setup;
     setup.programFolder = folder.path();
     setup.cdroms = std::move(cdroms);

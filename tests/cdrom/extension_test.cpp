@@ -187,7 +187,8 @@ TEST(ExtensionRoutes, DirectRequestForAnotherDriveLeavesTheBlockUntouched) {
         for (uint8_t i = 0; i < 26; ++i) request.bytes[i] = static_cast<uint8_t>(0xA0 + i);
         const DeviceRequest before = request;
         const uint16_t status = sendDeviceRequest(7, request);
-        result = std::to_string(status) + (std::memcmp(&before, &request, sizeof request) == 0 ? " untouched" : " changed");
+        result =
+            std::to_string(status) + (std::memcmp(&before, &request, sizeof request) == 0 ? " untouched" : " changed");
     };
     setup.report = [] { return result; };
     EXPECT_EQ(runChild(setup).report, "65535 untouched");
@@ -213,8 +214,8 @@ TEST(DoorCommands, RequestAndControlBlocks) {
             const host::ServedRequest& served = stamped.request;
             char line[96];
             const auto& r = served.request;
-            std::snprintf(line, sizeof line, "len=%u cmd=%u media=%u count=%u sector=%u volume=%u%u%u%u control=",
-                          r[0], r[2], r[13], r[18] | r[19] << 8, r[20] | r[21] << 8, r[22], r[23], r[24], r[25]);
+            std::snprintf(line, sizeof line, "len=%u cmd=%u media=%u count=%u sector=%u volume=%u%u%u%u control=", r[0],
+                          r[2], r[13], r[18] | r[19] << 8, r[20] | r[21] << 8, r[22], r[23], r[24], r[25]);
             text += line;
             for (uint8_t byte : served.control) text += std::to_string(byte) + ".";
             text += "\n";

@@ -49,8 +49,8 @@ TEST(NumberText, DecimalWithoutPadding) {
     const struct {
         int32_t value;
         const char* text;
-    } cases[] = {{0, "0"}, {7, "7"}, {100, "100"}, {-42, "-42"}, {2147483647, "2147483647"},
-                 {-2147483647 - 1, "-2147483648"}};
+    } cases[] = {
+        {0, "0"}, {7, "7"}, {100, "100"}, {-42, "-42"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
     for (const auto& c : cases) EXPECT_EQ(str(numberText(c.value)), c.text) << c.value;
 }
 

@@ -47,6 +47,7 @@ TEST(TextFile, LineRules) {
         const char* what;
         std::string bytes;
         Lines lines;
+        // clang-format off
     } cases[] = {
         {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
         {"CR alone", "ab\rcd\r", {"ab", "cd"}},
@@ -62,6 +63,7 @@ TEST(TextFile, LineRules) {
         {"every byte value but CR and Ctrl-Z", std::string("\x00\x01\xFF\x7F\x0A", 5) + "\r\n",
          {std::string("\x00\x01\xFF\x7F\x0A", 5)}},
     };
+    // clang-format on
     testing_support::inChild([&cases] {
         for (const auto& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << c.what;
     });

@@ -43,7 +43,8 @@ void status(uint16_t drive) {
     addHex(word, 4);
     add(" ");
     const uint32_t parameters = block.bytes[1] | static_cast<uint32_t>(block.bytes[2]) << 8 |
-                                static_cast<uint32_t>(block.bytes[3]) << 16 | static_cast<uint32_t>(block.bytes[4]) << 24;
+                                static_cast<uint32_t>(block.bytes[3]) << 16 |
+                                static_cast<uint32_t>(block.bytes[4]) << 24;
     addHex(parameters, 8);
     add("\r\n");
 }

@@ -19,7 +19,7 @@ using testing_support::TempFolder;
 
 // Two discs that hold the same path with different bytes, as folders or as images.
 class ChangerFiles : public ::testing::Test {
-   protected:
+protected:
     ChangerFiles() {
         first.write("MODULES/TUNE.MOD", "first disc's tune");
         second.write("MODULES/TUNE.MOD", "SECOND DISC'S TUNE");

@@ -1,7 +1,6 @@
 // Whole runs with disc images in the CD-ROM drive: what the player gets, the disc request
 // across two images, random play, and the private folder of the copies.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <memory>
@@ -88,8 +87,10 @@ TEST_F(ImageRuns, ASearchPlaysACopyOfTheModuleFromEachKindOfImage) {
     const struct {
         const char* what;
         ImageKind kind;
-    } kinds[] = {{"primary names", ImageKind::primaryNames}, {"ISO level 4", ImageKind::level4},
-                 {"Joliet", ImageKind::joliet},               {"Rock Ridge", ImageKind::rockRidge},
+    } kinds[] = {{"primary names", ImageKind::primaryNames},
+                 {"ISO level 4", ImageKind::level4},
+                 {"Joliet", ImageKind::joliet},
+                 {"Rock Ridge", ImageKind::rockRidge},
                  {"MODE1/2352 cue sheet", ImageKind::rawCueSheet}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.what);
@@ -107,9 +108,9 @@ TEST_F(ImageRuns, ASearchPlaysACopyOfTheModuleFromEachKindOfImage) {
 TEST_F(ImageRuns, TheDiscRequestChangesFromOneImageToTheNext) {
     // Disc 1 is in the drive; the prompt opens the tray (a key), then closes it (a key),
     // which loads the changer's next image: disc 2.
-    const RunResult result = run({image(discOne, "one.iso", ImageKind::rockRidge),
-                                  image(discTwo, "two.iso", ImageKind::rawCueSheet)},
-                                 "\\rART_OF_F\\r\\rxy");
+    const RunResult result =
+        run({image(discOne, "one.iso", ImageKind::rockRidge), image(discTwo, "two.iso", ImageKind::rawCueSheet)},
+            "\\rART_OF_F\\r\\rxy");
     EXPECT_EQ(result.exitCode, 255);
     const std::vector<PlayerRun> runs = testing_support::playerRuns(program.path());
     ASSERT_EQ(runs.size(), 1u);

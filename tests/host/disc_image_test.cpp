@@ -1,3 +1,5 @@
+#include "platform/host/cdrom/disc_image.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,10 +8,9 @@
 
 #include "platform/host/cdrom/cue_sheet.h"
 #include "platform/host/cdrom/disc_changer.h"
-#include "platform/host/cdrom/disc_image.h"
 #include "platform/host/dos/drives.h"
-#include "platform/platform.h"
 #include "platform/host/dos/files.h"
+#include "platform/platform.h"
 #include "tests/support/disc_images.h"
 #include "tests/support/temp_folder.h"
 
@@ -33,7 +34,8 @@ const Kind kinds[] = {
     {"primary names", ImageKind::primaryNames, "D:\\DATA\\NOEXT"},
     {"ISO level 4", ImageKind::level4, "D:\\DATA\\Lower Case.txt"},
     {"Joliet", ImageKind::joliet, "D:\\DATA\\Lower Case.txt"},
-    {"Rock Ridge", ImageKind::rockRidge, "D:\\DATA\\LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
+    {"Rock Ridge", ImageKind::rockRidge,
+     "D:\\DATA\\LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
     {"MODE1/2352 cue sheet", ImageKind::rawCueSheet,
      "D:\\DATA\\LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
     {"MODE1/2048 cue sheet", ImageKind::cueSheet2048,
@@ -89,10 +91,13 @@ TEST_F(DiscImages, EachKindOfNamesReadsTheModuleWithoutRegardToCase) {
         EXPECT_EQ(readThrough(kind.namedOnlyHere, bytes), 0);
         EXPECT_EQ(bytes, "x");
         host::ResolvedPath resolved;
-        EXPECT_EQ(drives.resolve("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\NONE.MOD", host::PathWanted::file, resolved), platform::dosError::fileNotFound);
-        EXPECT_EQ(drives.resolve("D:\\MODULES\\NONE\\AERODROM.MOD", host::PathWanted::file, resolved), platform::dosError::pathNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\NONE.MOD", host::PathWanted::file, resolved),
+                  platform::dosError::fileNotFound);
+        EXPECT_EQ(drives.resolve("D:\\MODULES\\NONE\\AERODROM.MOD", host::PathWanted::file, resolved),
+                  platform::dosError::pathNotFound);
         EXPECT_EQ(drives.resolve("D:\\MODULES", host::PathWanted::file, resolved), platform::dosError::accessDenied);
-        EXPECT_EQ(drives.resolve("D:\\..\\..\\MODULES\\AUTHORS.A-F", host::PathWanted::folder, resolved), platform::dosError::pathNotFound);
+        EXPECT_EQ(drives.resolve("D:\\..\\..\\MODULES\\AUTHORS.A-F", host::PathWanted::folder, resolved),
+                  platform::dosError::pathNotFound);
         EXPECT_EQ(drives.changeDirectory("D:\\MODULES\\AUTHORS.A-F"), 0);
         EXPECT_EQ(drives.currentDirectory(), "D:\\MODULES\\AUTHORS.A-F");
         EXPECT_EQ(readThrough("ZOLVIK\\AERODROM.MOD", bytes), 0) << "relative to the current directory";
@@ -118,7 +123,8 @@ TEST_F(DiscImages, RockRidgeNamesComeBeforeJolietAndPrimaryNamesAreTrimmed) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{longName, "Lower Case.txt", "NOEXT"}));
 
-    const fs::path plain = testing_support::makeImage(source.path(), images.path() / "plain.iso", ImageKind::primaryNames);
+    const fs::path plain =
+        testing_support::makeImage(source.path(), images.path() / "plain.iso", ImageKind::primaryNames);
     image = host::DiscImage::openFile(plain, error);
     ASSERT_TRUE(image) << error;
     ASSERT_TRUE(image->list({}, root));
@@ -185,9 +191,10 @@ TEST(CueSheet, FirstDataTrack) {
         {"FILE \"d.bin\" BINARY\n TRACK 01 MODE1/2352\n INDEX 01 00:00:00\n TRACK 02 AUDIO\n INDEX 01 10:00:00\n", true,
          2352, "/f/d.bin"},
         {"FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\nFILE \"d.bin\" BINARY\n TRACK 02 MODE1/2352\n"
-         " INDEX 01 00:00:00\n", true, 2352, "/f/d.bin"},
-        {"FILE \"d.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n TRACK 02 MODE1/2352\n INDEX 01 04:00:00\n", false,
-         0, ""},
+         " INDEX 01 00:00:00\n",
+         true, 2352, "/f/d.bin"},
+        {"FILE \"d.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n TRACK 02 MODE1/2352\n INDEX 01 04:00:00\n",
+         false, 0, ""},
         {"FILE \"d.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n", false, 0, ""},
         {"TRACK 01 MODE1/2352\n", false, 0, ""},
         {"just some text\n", false, 0, ""},
@@ -220,7 +227,8 @@ uint32_t littleEndian32(const std::string& bytes, size_t at) {
 // every lookup still ends.
 TEST_F(DiscImages, AFolderLoopLeadsNowhereForEver) {
     source.write("A/B/FILE.TXT", "x");
-    const fs::path file = testing_support::makeImage(source.path(), images.path() / "loop.iso", ImageKind::primaryNames);
+    const fs::path file =
+        testing_support::makeImage(source.path(), images.path() / "loop.iso", ImageKind::primaryNames);
     std::string bytes;
     {
         std::ifstream in(file, std::ios::binary);

@@ -1,10 +1,11 @@
+#include "platform/host/dos/drives.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "platform/host/dos/drives.h"
 #include "platform/host/dos/files.h"
 #include "platform/platform.h"
 #include "tests/support/child_run.h"

@@ -1,9 +1,9 @@
+#include "platform/host/frontend/terminal/input_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/host/frontend/terminal/input_decoder.h"
 
 namespace {
 
@@ -21,6 +21,7 @@ TEST(InputDecoder, KeysBecomeThePcsCodes) {
         const char* what;
         std::string bytes;
         Codes codes;
+        // clang-format off
     } cases[] = {
         {"letters", "aZ", {'a', 'Z'}},
         {"Enter", "\r", {13}},
@@ -46,6 +47,7 @@ TEST(InputDecoder, KeysBecomeThePcsCodes) {
         {"a long number", "\x1B[99999999999999~b", {'b'}},
         {"Ctrl-@ is 0 and scan code 3, not half an extended key", std::string("\0a", 2), {0, 3, 'a'}},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.codes) << c.what;
 }
 

@@ -1,6 +1,7 @@
+#include "platform/host/cdrom/optical_drive.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/dos/drives.h"
 #include "platform/platform.h"
 #include "tests/support/disc_images.h"
@@ -35,7 +36,8 @@ struct FakeDrive : host::OpticalDriveControl {
 
 TEST(OpticalDrive, DoorAndFilesFollowTheKernel) {
     testing_support::TempFolder folder;
-    const auto table = folder.write("mounts", "/dev/sda1 / ext4 rw 0 0\n/dev/fakecd /media/cd\\040rom iso9660 ro 0 0\n");
+    const auto table =
+        folder.write("mounts", "/dev/sda1 / ext4 rw 0 0\n/dev/fakecd /media/cd\\040rom iso9660 ro 0 0\n");
     auto control = std::make_unique<FakeDrive>();
     FakeDrive& fake = *control;
     host::OpticalDrive drive(std::move(control), "/dev/fakecd", table.string());
@@ -78,16 +80,16 @@ TEST(OpticalDrive, WithoutAMountTheDiscIsReadFromTheDevice) {
     testing_support::TempFolder folder, disc;
     const auto table = folder.write("mounts", "/dev/sda1 / ext4 rw 0 0\n");
     disc.write("MODULES/MISC/TUNE.MOD", "tune");
-    const auto iso = testing_support::makeImage(disc.path(), folder.path() / "disc.iso", testing_support::ImageKind::rockRidge);
+    const auto iso =
+        testing_support::makeImage(disc.path(), folder.path() / "disc.iso", testing_support::ImageKind::rockRidge);
     int reads = 0;
-    auto drive = std::make_shared<host::OpticalDrive>(std::make_unique<FakeDrive>(), "/dev/fakecd", table.string(),
-                                                      [&](const std::string& device) {
-                                                          EXPECT_EQ(device, "/dev/fakecd");
-                                                          ++reads;
-                                                          std::string error;
-                                                          return std::shared_ptr<host::DiscImage>(
-                                                              host::DiscImage::openFile(iso, error));
-                                                      });
+    auto drive = std::make_shared<host::OpticalDrive>(
+        std::make_unique<FakeDrive>(), "/dev/fakecd", table.string(), [&](const std::string& device) {
+            EXPECT_EQ(device, "/dev/fakecd");
+            ++reads;
+            std::string error;
+            return std::shared_ptr<host::DiscImage>(host::DiscImage::openFile(iso, error));
+        });
     host::Drives drives;
     drives.map(3, drive);
     host::ResolvedPath resolved;

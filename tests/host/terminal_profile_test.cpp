@@ -51,7 +51,7 @@ std::string paintedFor(const host::TerminalProfile& profile) {
     for (unsigned cell = 0; cell < 2000; ++cell) vga.setCell(cell, 0xDB, 0x07);
     const uint8_t text[] = {0xDA, 0xC4, 0xBF, 0xB3, 'C', 'h', 0x83, 't', 'e', 'a', 'u', 0xB3, 0xC0, 0xD9, 0x10, 0xF6};
     for (unsigned i = 0; i < sizeof text; ++i) vga.setCell(100 + i, text[i], 0x4B);  // light cyan on grey-green
-    for (unsigned i = 0; i < 10; ++i) vga.setCell(200 + i, 'M', 0x2F);                 // white on green
+    for (unsigned i = 0; i < 10; ++i) vga.setCell(200 + i, 'M', 0x2F);               // white on green
     host::ScreenPainter painter(profile.colours, host::glyphsFor(profile.codeset));
     return painter.paint(vga);
 }
@@ -78,8 +78,8 @@ bool hasParameter(const std::string& parameters, const std::regex& wanted) {
 }
 
 TEST(TerminalProfile, WhatTheTerminalHasIsWhatItGets) {
-    const std::regex brightBackground("10[0-7]"), anyColour("3[0-9]|4[0-9]|9[0-7]|10[0-7]"),
-        reverse("7"), paletteColour("5");
+    const std::regex brightBackground("10[0-7]"), anyColour("3[0-9]|4[0-9]|9[0-7]|10[0-7]"), reverse("7"),
+        paletteColour("5");
     const struct {
         const char* what;
         const char* term;
@@ -114,13 +114,16 @@ TEST(TerminalProfile, WhatTheTerminalHasIsWhatItGets) {
             EXPECT_FALSE(hasParameter(parameters, anyColour)) << c.what << ": " << parameters.substr(0, 80);
             EXPECT_TRUE(hasParameter(parameters, reverse)) << c.what << ": the highlight in reverse video";
         }
-        if (c.colours == host::ColourDepth::palette8)
+        if (c.colours == host::ColourDepth::palette8) {
             EXPECT_FALSE(hasParameter(parameters, paletteColour)) << c.what << ": " << parameters.substr(0, 80);
+        }
         const bool utf8 = std::string(c.locale) == "C.UTF-8";
         bool highBytes = false;
         for (unsigned char byte : out) highBytes |= byte >= 0x80;
         EXPECT_EQ(highBytes, utf8) << c.what;
-        if (!utf8) EXPECT_NE(out.find("+-+|Ch?teau|++"), std::string::npos) << c.what << ": ASCII frames";
+        if (!utf8) {
+            EXPECT_NE(out.find("+-+|Ch?teau|++"), std::string::npos) << c.what << ": ASCII frames";
+        }
     }
 }
 

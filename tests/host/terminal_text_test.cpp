@@ -11,6 +11,7 @@ TEST(TerminalText, NoControlFromDataReachesTheTerminal) {
     const struct {
         const char* what;
         std::string in, out;
+        // clang-format off
     } cases[] = {
         {"plain text", "Aerodrome 1996", "Aerodrome 1996"},
         {"accents", "Ch\xC3\xA2teau", "Ch\xC3\xA2teau"},
@@ -23,6 +24,7 @@ TEST(TerminalText, NoControlFromDataReachesTheTerminal) {
         {"a lone continuation byte", "a\x9B" "2J", "a?2J"},
         {"four bytes", "\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(host::printableUtf8(c.in), c.out) << c.what;
 }
 

@@ -19,12 +19,12 @@ constexpr uint32_t cyan = 0x00AAAA;
 
 class VgaPicture : public ::testing::Test {
 protected:
- // The screen of the tests, drawn in the child each test runs in.
- void prepare() {
-     host::pc().vga.setTextMode();
-     prepareDisplay();
-     fillBlocks(1);
- }
+    // The screen of the tests, drawn in the child each test runs in.
+    void prepare() {
+        host::pc().vga.setTextMode();
+        prepareDisplay();
+        fillBlocks(1);
+    }
     // The pixel at x (0-8) and line (0-15) of a cell.
     uint32_t pixel(int column, int row, int x, int line) {
         return picture[((row - 1) * 16 + line) * host::pictureWidth + (column - 1) * 9 + x];

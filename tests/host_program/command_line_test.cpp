@@ -1,9 +1,10 @@
+#include "platform/host_program/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/host_program/command_line.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
 
@@ -57,7 +58,7 @@ TEST(CommandLine, GnuForms) {
         std::string error;
         ASSERT_TRUE(parse(c.words, options, error)) << c.words[0] << ": " << error;
         EXPECT_EQ(options.programFolder, c.folder) << c.words[0];
-        const std::string uiName = !options.ui                           ? ""
+        const std::string uiName = !options.ui                         ? ""
                                    : *options.ui == host::Ui::headless ? "headless"
                                    : *options.ui == host::Ui::window   ? "window"
                                                                        : "terminal";

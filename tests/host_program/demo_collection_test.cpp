@@ -1,3 +1,5 @@
+#include "platform/host_program/demo_collection/demo_collection.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
-#include "platform/host_program/demo_collection/demo_collection.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ TEST(DemoCollection, ModulesAreFourChannelModulesWithTheirTitle) {
     const int positions = static_cast<unsigned char>(module[950]);
     EXPECT_GE(positions, 1);
     int highestPattern = 0;
-    for (int i = 0; i < 128; ++i) highestPattern = std::max(highestPattern, int(static_cast<unsigned char>(module[952 + i])));
+    for (int i = 0; i < 128; ++i)
+        highestPattern = std::max(highestPattern, int(static_cast<unsigned char>(module[952 + i])));
     size_t samples = 0;
     for (int sample = 0; sample < 31; ++sample) {
         const size_t at = 20 + 30 * static_cast<size_t>(sample) + 22;
@@ -88,13 +90,14 @@ TEST(DemoCollection, EveryCatalogueModuleIsOnItsDisc) {
     testing_support::TempFolder folder;
     std::string error;
     int lastDone = -1;
-    ASSERT_TRUE(demo::writeCollection(folder.path(), demo::standardSeed,
-                                      [&](int done, int total) {
-                                          EXPECT_GE(done, lastDone);
-                                          EXPECT_EQ(total, 12238);
-                                          lastDone = done;
-                                      },
-                                      error))
+    ASSERT_TRUE(demo::writeCollection(
+        folder.path(), demo::standardSeed,
+        [&](int done, int total) {
+            EXPECT_GE(done, lastDone);
+            EXPECT_EQ(total, 12238);
+            lastDone = done;
+        },
+        error))
         << error;
     EXPECT_EQ(lastDone, 12238);
     const auto entries = demo::makeCatalogue(demo::standardSeed);

@@ -1,3 +1,5 @@
+#include "platform/host_program/demo.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <map>
 #include <string>
 
-#include "platform/host_program/demo.h"
 #include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -57,7 +58,9 @@ TEST(Demo, AFolderItDidNotMakeIsLeftAlone) {
         {"a link to a file outside",
          [](const TempFolder& f, const fs::path& outside) { fs::create_symlink(outside, f.path() / "VORLANDA.DAT"); }},
         {"a link to a folder outside",
-         [](const TempFolder& f, const fs::path& outside) { fs::create_symlink(outside.parent_path(), f.path() / "DISC1"); }},
+         [](const TempFolder& f, const fs::path& outside) {
+             fs::create_symlink(outside.parent_path(), f.path() / "DISC1");
+         }},
         {"a mark of another text",
          [](const TempFolder& f, const fs::path&) { f.write(".quorvista-demo/made-by", "made by me\n"); }},
         {"a mark that is a link",

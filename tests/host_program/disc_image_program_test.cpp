@@ -1,8 +1,7 @@
 // The program given disc images: a bad one is refused at start with one line and exit code
 // 2; a signal during a play leaves no copy behind.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -127,7 +126,8 @@ TEST_F(ImagePrograms, BadImagesAreRefusedAtStartWithOneLine) {
         {"cue sheet of audio only", "audio.cue", "FILE \"raw.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n",
          "the cue sheet names no MODE1 data track at the start of a file: "},
         {"cue sheet with the wrong mode", "mode.cue",
-         "FILE \"raw.bin\" BINARY\n TRACK 01 MODE1/2048\n INDEX 01 00:00:00\n", "no ISO 9660 volume in the data track of "},
+         "FILE \"raw.bin\" BINARY\n TRACK 01 MODE1/2048\n INDEX 01 00:00:00\n",
+         "no ISO 9660 volume in the data track of "},
         {"a pipe", fifo.string(), "", "cannot read "},
         {"nothing there", (work.path() / "none.iso").string(), "", "no such folder or disc image: "},
     };
@@ -139,8 +139,9 @@ TEST_F(ImagePrograms, BadImagesAreRefusedAtStartWithOneLine) {
             std::ofstream(file, std::ios::binary) << c.contents;
         }
         const fs::path errors = work.path() / "errors.txt";
-        const Started run = start({"--ui", "headless", "--keys", "\\e", "--cdrom", "D=" + program.path().string() +
-                                   "," + file.string(), program.path().string()}, errors, runtime.path());
+        const Started run = start({"--ui", "headless", "--keys", "\\e", "--cdrom",
+                                   "D=" + program.path().string() + "," + file.string(), program.path().string()},
+                                  errors, runtime.path());
         ASSERT_GT(run.pid, 0);
         const int status = waitForEnd(run);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
@@ -156,8 +157,8 @@ TEST_F(ImagePrograms, BadImagesAreRefusedAtStartWithOneLine) {
 TEST_F(ImagePrograms, ASignalDuringAPlayLeavesNoCopy) {
     // The player says where its module is, then plays until it is ended.
     const fs::path marker = work.path() / "playing.txt";
-    program.write("PLAYER.SH", "#!/bin/sh\necho \"$2\" > " + marker.string() + ".new\nmv " + marker.string() +
-                                   ".new " + marker.string() + "\nexec sleep 60\n");
+    program.write("PLAYER.SH", "#!/bin/sh\necho \"$2\" > " + marker.string() + ".new\nmv " + marker.string() + ".new " +
+                                   marker.string() + "\nexec sleep 60\n");
     fs::permissions(program.path() / "PLAYER.SH", fs::perms::owner_all);
     const fs::path image = goodImage("disc.iso");
     for (int signalNumber : {SIGTERM, SIGHUP, SIGSEGV}) {
@@ -177,8 +178,9 @@ TEST_F(ImagePrograms, ASignalDuringAPlayLeavesNoCopy) {
         EXPECT_EQ(fs::file_size(copy), 9000u);
         kill(run.pid, signalNumber);
         const int status = waitForEnd(run);
-        if (signalNumber != SIGSEGV)
+        if (signalNumber != SIGSEGV) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        }
         EXPECT_FALSE(fs::exists(copy));
         EXPECT_TRUE(fs::is_empty(runtime.path())) << "the private folder is gone";
     }

@@ -9,7 +9,7 @@ namespace {
 // Just enough of a terminal to follow what the painter writes: printable text, CR, LF,
 // cursor up and down (CSI n A, CSI n B) and erase to the end of the line (CSI K).
 class LineTerminal {
-   public:
+public:
     void feed(const std::string& text) {
         for (size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
@@ -46,7 +46,7 @@ class LineTerminal {
     std::vector<std::string> rows;
     int row() const { return row_; }
 
-   private:
+private:
     std::string& line() {
         if (rows.size() <= static_cast<size_t>(row_)) rows.resize(static_cast<size_t>(row_) + 1);
         return rows[static_cast<size_t>(row_)];

@@ -21,18 +21,18 @@ namespace {
 // Keys from the script; console lines kept for the parent; the setup told of each play.
 class TestFrontEnd : public host::HeadlessFrontEnd {
 public:
- TestFrontEnd(host::Pc& machine, const std::vector<uint8_t>& keys, std::string& console, const RunSetup& setup)
-     : HeadlessFrontEnd(machine.vga, keys, ""), machine_(machine), keys_(keys), console_(console), setup_(setup) {}
+    TestFrontEnd(host::Pc& machine, const std::vector<uint8_t>& keys, std::string& console, const RunSetup& setup)
+        : HeadlessFrontEnd(machine.vga, keys, ""), machine_(machine), keys_(keys), console_(console), setup_(setup) {}
 
- void collectKeys(host::Keyboard& keyboard, bool wait) override {
-     if (!setup_.afterPlay) return HeadlessFrontEnd::collectKeys(keyboard, wait);
-     // Keys may still come while players run: only a read that waits ends the run.
-     if (!typed_) {
-         for (uint8_t code : keys_) keyboard.press(code);
-         typed_ = true;
-     }
-     if (wait && !keyboard.waiting()) keyboard.requestBreak();
- }
+    void collectKeys(host::Keyboard& keyboard, bool wait) override {
+        if (!setup_.afterPlay) return HeadlessFrontEnd::collectKeys(keyboard, wait);
+        // Keys may still come while players run: only a read that waits ends the run.
+        if (!typed_) {
+            for (uint8_t code : keys_) keyboard.press(code);
+            typed_ = true;
+        }
+        if (wait && !keyboard.waiting()) keyboard.requestBreak();
+    }
     void consoleLine(const std::string& line) override { console_ += line + "\n"; }
     void comeBack() override {
         ++plays_;
@@ -44,13 +44,13 @@ public:
     }
 
 private:
- static constexpr int longestPlaySeries = 100;
- host::Pc& machine_;
- std::vector<uint8_t> keys_;
- std::string& console_;
- const RunSetup& setup_;
- bool typed_ = false;
- int plays_ = 0;
+    static constexpr int longestPlaySeries = 100;
+    host::Pc& machine_;
+    std::vector<uint8_t> keys_;
+    std::string& console_;
+    const RunSetup& setup_;
+    bool typed_ = false;
+    int plays_ = 0;
 };
 
 void writeAll(int descriptor, const void* data, size_t size) {
@@ -158,7 +158,8 @@ RunResult runChild(const RunSetup& setup) {
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (!complete) throw std::runtime_error("the run ended without its results (status " + std::to_string(status) + ")");
+    if (!complete)
+        throw std::runtime_error("the run ended without its results (status " + std::to_string(status) + ")");
     result.exitCode = code;
     result.screen.assign(screen.begin(), screen.end());
     return result;

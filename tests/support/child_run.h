@@ -17,7 +17,7 @@ struct RunSetup {
     std::filesystem::path programFolder;
     // CD-ROM drives as changers of disc folders.
     std::vector<std::pair<char, std::vector<std::filesystem::path>>> cdroms;
-    std::string keys;  // a key script, as for --keys
+    std::string keys;                   // a key script, as for --keys
     uint32_t clockStart = 10 * 360000;  // 10:00:00.00, one hundredth per reading
     unsigned readingsPerHundredth = 1;
     std::function<void(host::Pc&)> configure;

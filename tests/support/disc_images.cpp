@@ -44,8 +44,10 @@ void writeRawCueSheet(const fs::path& iso, const fs::path& bin, const fs::path& 
     unsigned sector = 0;
     for (; in.read(data.data(), 2048); ++sector) {
         const unsigned address = sector + 150;  // the first two seconds are the lead-in's
+        // clang-format off
         const uint8_t header[16] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00,
                                     bcd(address / 4500), bcd(address / 75 % 60), bcd(address % 75), 1};
+        // clang-format on
         out.write(reinterpret_cast<const char*>(header), sizeof header);
         out.write(data.data(), 2048);
         out.write(std::string(288, '\0').data(), 288);

@@ -42,8 +42,10 @@ void ExpectedScreen::title() {
 void ExpectedScreen::titleScreen(int highlighted) {
     title();
     frame(22, 10, 58, 18);
+    // clang-format off
     const char* items[3] = {"         Recherche         ", "     Lecture al\x82" "atoire     ",
                             "          Quitter          "};
+    // clang-format on
     for (int item = 1; item <= 3; ++item) {
         if (item == highlighted)
             put(27, 10 + 2 * item, 15, 2, items[item - 1]);

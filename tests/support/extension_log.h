@@ -15,7 +15,7 @@ struct StampedRequest {
 };
 
 class ExtensionLog : public host::ExtensionObserver {
-   public:
+public:
     std::vector<host::ExtensionCall> calls;
     std::vector<StampedRequest> requests;
     // When set, may change each interrupt's answer: an extension that answers otherwise.

@@ -27,12 +27,12 @@ struct Outcome {
 
 // Told of every read of a file (the host PC lets its front-end show the screen then).
 class ReadRecorder : public host::FrontEnd {
-   public:
+public:
     explicit ReadRecorder(std::vector<uint32_t>& log) : log_(log) {}
     void collectKeys(host::Keyboard&, bool) override {}
     void tick() override { log_.push_back(readMark); }
 
-   private:
+private:
     std::vector<uint32_t>& log_;
 };
 

@@ -24,8 +24,7 @@ bool fileNameOf(std::istringstream& line, std::string& name) {
 
 }  // namespace
 
-bool readCueSheet(const std::string& text, const std::filesystem::path& folder, DataTrack& track,
-                  std::string& error) {
+bool readCueSheet(const std::string& text, const std::filesystem::path& folder, DataTrack& track, std::string& error) {
     for (unsigned char c : text)
         if (c == 0 || (c < 0x20 && c != '\t' && c != '\r' && c != '\n')) {
             error = "not a disc image or cue sheet";
@@ -64,7 +63,8 @@ bool readCueSheet(const std::string& text, const std::filesystem::path& folder, 
             return true;
         }
     }
-    error = anyFile ? "the cue sheet names no MODE1 data track at the start of a file" : "not a disc image or cue sheet";
+    error =
+        anyFile ? "the cue sheet names no MODE1 data track at the start of a file" : "not a disc image or cue sheet";
     return false;
 }
 

@@ -14,7 +14,6 @@ struct DataTrack {
 
 // False with a reason when the text is not a cue sheet or names no data track this program
 // reads: a MODE1 track at the start of its file.
-bool readCueSheet(const std::string& text, const std::filesystem::path& folder, DataTrack& track,
-                  std::string& error);
+bool readCueSheet(const std::string& text, const std::filesystem::path& folder, DataTrack& track, std::string& error);
 
 }  // namespace host

@@ -61,7 +61,7 @@ Layout layoutOf(const fs::path& file, uint64_t& bytes) {
             return pread(descriptor, id, sizeof id, offset) == static_cast<ssize_t>(sizeof id) &&
                    std::memcmp(id, ISO_STANDARD_ID, sizeof id) == 0;
         };
-        layout = volumeAt(firstDescriptor * sectorBytes + 1)        ? Layout::plain
+        layout = volumeAt(firstDescriptor * sectorBytes + 1)       ? Layout::plain
                  : volumeAt(firstDescriptor * rawSectorBytes + 17) ? Layout::raw
                                                                    : Layout::none;
     }
@@ -276,8 +276,7 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
     return IsoFileImage::open(track.file, track.sectorSize, bytes, error);
 }
 
-std::unique_ptr<DiscImage> DiscImage::openDevice(const std::string& device, std::string& error,
-                                                 bool cueSheetDriver) {
+std::unique_ptr<DiscImage> DiscImage::openDevice(const std::string& device, std::string& error, bool cueSheetDriver) {
     silenceLibrary();
     return DeviceImage::open(device, cueSheetDriver ? DRIVER_BINCUE : DRIVER_DEVICE, error);
 }

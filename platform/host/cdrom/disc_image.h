@@ -15,7 +15,7 @@ typedef struct _CdioList CdioList_t;
 namespace host {
 
 struct DiscEntry {
-    std::string name;     // as shown: Rock Ridge, else Joliet, else the primary name trimmed
+    std::string name;         // as shown: Rock Ridge, else Joliet, else the primary name trimmed
     std::string libraryName;  // as the library spells it in a path
     bool folder = false;
     uint32_t sector = 0;

@@ -30,7 +30,7 @@ struct ServedRequest {
 // request a driver receives, and each interrupt's answer, which it may change to play an
 // extension that answers otherwise.
 class ExtensionObserver {
-   public:
+public:
     virtual ~ExtensionObserver() = default;
     virtual void called(const ExtensionCall& call) = 0;
     virtual void served(const ServedRequest& request) = 0;

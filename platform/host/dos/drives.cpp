@@ -34,7 +34,13 @@ bool validComponent(const std::string& name) {
     for (unsigned char c : name) {
         if (c < 0x20) return false;
         switch (c) {
-            case ':': case '*': case '?': case '"': case '<': case '>': case '|': return false;
+            case ':':
+            case '*':
+            case '?':
+            case '"':
+            case '<':
+            case '>':
+            case '|': return false;
             default: break;
         }
     }
@@ -197,8 +203,8 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
     // A link that leads out of the drive's folder is as good as missing.
     if (matched > 0 && !insideRoot(root, host)) return dosError::pathNotFound;
     if (matched < names.size()) {
-        if (!allowMissing) return matched + 1 == names.size() && !wantDirectory ? dosError::fileNotFound
-                                                                               : dosError::pathNotFound;
+        if (!allowMissing)
+            return matched + 1 == names.size() && !wantDirectory ? dosError::fileNotFound : dosError::pathNotFound;
         for (size_t i = matched; i < names.size(); ++i) host /= utf8OfCp437(names[i]);
     }
     if (!allowMissing) {
@@ -253,7 +259,8 @@ bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr || rest == 0) return false;
     ResolvedPath resolved;
-    if (walk(*target, drive, dosPath, rest, PathWanted::maybeMissing, resolved) != dosError::none || resolved.image) return false;
+    if (walk(*target, drive, dosPath, rest, PathWanted::maybeMissing, resolved) != dosError::none || resolved.image)
+        return false;
     hostPath = resolved.hostPath;
     return true;
 }
@@ -287,7 +294,8 @@ uint16_t Drives::changeDirectory(const std::string& dosPath) {
 
 fs::path Drives::currentHostFolder() {
     ResolvedPath resolved;
-    if (resolve(currentDirectory(), PathWanted::folder, resolved) == dosError::none && !resolved.image) return resolved.hostPath;
+    if (resolve(currentDirectory(), PathWanted::folder, resolved) == dosError::none && !resolved.image)
+        return resolved.hostPath;
     const DriveBackend* current = backend(currentDrive_);
     if (current != nullptr && current->ready() && !current->image()) return current->root();
     // An image has no folder of the host to stand in for it.

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/host/frontend/png_file.h"
-#include "platform/host/text/cp437_text.h"
 #include "platform/host/machine/vga_picture.h"
+#include "platform/host/text/cp437_text.h"
 
 namespace host {
 

@@ -13,9 +13,8 @@ struct NamedKey {
 };
 
 const NamedKey namedKeys[] = {
-    {"Up", scanCode::up},       {"Down", scanCode::down},         {"Left", scanCode::left},
-    {"Right", scanCode::right}, {"PgUp", scanCode::pageUp},       {"PgDn", scanCode::pageDown},
-    {"Home", scanCode::home},   {"End", scanCode::end},
+    {"Up", scanCode::up},       {"Down", scanCode::down},     {"Left", scanCode::left}, {"Right", scanCode::right},
+    {"PgUp", scanCode::pageUp}, {"PgDn", scanCode::pageDown}, {"Home", scanCode::home}, {"End", scanCode::end},
 };
 
 bool scanCodeOf(const std::string& name, uint8_t& code) {
@@ -82,9 +81,7 @@ bool parseKeyScript(const std::string& script, std::vector<uint8_t>& codes, std:
                     i += 2;
                     break;
                 }
-                default:
-                    error = "unknown escape \\" + utf8OfCp437(std::string(1, kind));
-                    return false;
+                default: error = "unknown escape \\" + utf8OfCp437(std::string(1, kind)); return false;
             }
         } else {
             codes.push_back(static_cast<uint8_t>(c));

@@ -24,9 +24,7 @@ constexpr uint8_t standardAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 
 
 }  // namespace
 
-Vga::Vga() {
-    setTextMode();
-}
+Vga::Vga() { setTextMode(); }
 
 void Vga::setTextMode() {
     sequencer_[mapMask] = 0x03;
@@ -41,8 +39,7 @@ void Vga::setTextMode() {
         at(0, offset) = ' ';
         at(1, offset) = 0x07;
     }
-    for (unsigned glyph = 0; glyph < 256; ++glyph)
-        std::memcpy(&at(2, glyph * 32), &standardFont[glyph * 16], 16);
+    for (unsigned glyph = 0; glyph < 256; ++glyph) std::memcpy(&at(2, glyph * 32), &standardFont[glyph * 16], 16);
 
     // The first 64 DAC entries hold the EGA colours (rgbRGB bits); text mode shows no others.
     std::memset(dac_, 0, sizeof dac_);
@@ -88,12 +85,14 @@ void Vga::writePort(uint16_t port, uint8_t value) {
 bool Vga::windowOffset(uint32_t address, uint16_t& offset) const {
     uint32_t start = 0;
     uint32_t size = 0;
+    // clang-format off
     switch ((graphics_[miscellaneous] >> 2) & 0x03) {
         case 0: start = 0x00000; size = 0x20000; break;  // A0000h-BFFFFh
         case 1: start = 0x00000; size = 0x10000; break;  // A0000h-AFFFFh
         case 2: start = 0x10000; size = 0x08000; break;  // B0000h-B7FFFh
         default: start = 0x18000; size = 0x08000; break; // B8000h-BFFFFh
     }
+    // clang-format on
     if (address < start || address >= start + size) return false;
     offset = static_cast<uint16_t>((address - start) & 0xFFFF);
     return true;
@@ -132,8 +131,7 @@ uint8_t Vga::readWindow(uint32_t address) const {
         }
         return result;
     }
-    if (graphics_[graphicsMode] & 0x10)
-        return at((offset & 1) | (graphics_[readMapSelect] & 0x02), offset & ~1u);
+    if (graphics_[graphicsMode] & 0x10) return at((offset & 1) | (graphics_[readMapSelect] & 0x02), offset & ~1u);
     return at(graphics_[readMapSelect] & 0x03, offset);
 }
 

@@ -10,15 +10,15 @@ namespace host {
 
 class Clock {
 public:
- // hundredthsOfDay from 0 to 8,639,999. Each reading is given readingsPerHundredth times
- // before the clock moves on, as a PC's clock that ticks 18.2 times a second answers
- // several readings alike.
- void startScripted(uint32_t hundredthsOfDay, unsigned readingsPerHundredth = 1);
- platform::ClockReading read();
- // The reading read() would give now, without moving a scripted clock on.
- platform::ClockReading peek() const;
+    // hundredthsOfDay from 0 to 8,639,999. Each reading is given readingsPerHundredth times
+    // before the clock moves on, as a PC's clock that ticks 18.2 times a second answers
+    // several readings alike.
+    void startScripted(uint32_t hundredthsOfDay, unsigned readingsPerHundredth = 1);
+    platform::ClockReading read();
+    // The reading read() would give now, without moving a scripted clock on.
+    platform::ClockReading peek() const;
 
- static bool parse(const char* text, uint32_t& hundredthsOfDay);
+    static bool parse(const char* text, uint32_t& hundredthsOfDay);
 
 private:
     bool scripted_ = false;

@@ -9,7 +9,8 @@ void Console::newLine() {
     vga_.setCursorCell(row_ < 24 ? (row_ + 1) * 80 : 24 * 80);
     if (++row_ < 25) return;
     row_ = 24;
-    for (unsigned cell = 0; cell < 24 * 80; ++cell) vga_.setCell(cell, vga_.character(cell + 80), vga_.attribute(cell + 80));
+    for (unsigned cell = 0; cell < 24 * 80; ++cell)
+        vga_.setCell(cell, vga_.character(cell + 80), vga_.attribute(cell + 80));
     for (unsigned cell = 24 * 80; cell < 25 * 80; ++cell) vga_.setCell(cell, ' ', colours);
 }
 

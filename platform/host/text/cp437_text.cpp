@@ -26,8 +26,10 @@ std::string utf8OfCp437(const std::string& cp437) {
     std::string out;
     for (unsigned char c : cp437) {
         // Control codes stay themselves in names and console text.
-        if (c < 0x80) out += static_cast<char>(c);
-        else appendUtf8(out, unicodeOfCp437(c));
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else
+            appendUtf8(out, unicodeOfCp437(c));
     }
     return out;
 }
@@ -40,7 +42,11 @@ std::string convertUtf8(const std::string& utf8, char standIn) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
         const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        unsigned length = lead < 0x80 ? 1 : (lead >> 5) == 0x06 ? 2 : (lead >> 4) == 0x0E ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        unsigned length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x06 ? 2
+                          : (lead >> 4) == 0x0E ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
         if (length == 0 || i + length > utf8.size()) {
             if (standIn != 0) out += standIn;
             ++i;

@@ -26,27 +26,31 @@ public:
     }
     int below(int bound) { return static_cast<int>(next() % static_cast<uint32_t>(bound)); }
     template <size_t N>
-    const char* pick(const char* const (&choices)[N]) { return choices[below(N)]; }
+    const char* pick(const char* const (&choices)[N]) {
+        return choices[below(N)];
+    }
 
 private:
     uint32_t state_;
 };
 
-const char* const openings[] = {"KA", "VO", "RE", "MI", "TA", "LU", "SO", "DE", "NI", "BA", "ZE", "FO", "GRA", "PLI",
-                                "STO", "TRE", "CHA", "BRO", "SKY", "WEN", "HAL", "JOR", "QUI", "OX", "ELA", "IVO",
-                                "UMA", "YAR", "XEN", "ARN", "CER", "DRA"};
+const char* const openings[] = {"KA",  "VO",  "RE",  "MI",  "TA",  "LU",  "SO",  "DE",  "NI",  "BA",  "ZE",
+                                "FO",  "GRA", "PLI", "STO", "TRE", "CHA", "BRO", "SKY", "WEN", "HAL", "JOR",
+                                "QUI", "OX",  "ELA", "IVO", "UMA", "YAR", "XEN", "ARN", "CER", "DRA"};
 const char* const middles[] = {"RA", "VI", "LO", "NE", "ZU", "KE", "TI", "MO", "SA", "DU", "RI", "FA", ""};
 const char* const endings[] = {"N", "X", "K", "S", "R", "", "L", "T", "M", "Z", "D"};
 
+// clang-format off
 const char* const words[] = {"Night",   "Drive",    "Echo",   "Crystal", "Sun",     "Ocean",  "Dream",   "Star",
                              "Machine", "Fire",     "Rain",   "Silver",  "Lost",    "Dance",  "Space",   "Voyage",
                              "Ghost",   "Thunder",  "Blue",   "Forest",  "Cyber",   "Neon",   "Winter",  "Summer",
                              "R\x88ve", "\x90t\x82", "Fum\x82" "e", "Ch\x83teau", "Gar\x87on", "No\x89l", "M\x82lodie",
                              "Fl\x81gel", "K\x94nig", "Lumi\x8Are", "Pri\x8Are", "Caf\x82", "Stra\xE1" "e", "for",
                              "of",      "the",      "in",     "and",     "2",       "II",     "Mix",     "Remix"};
+// clang-format on
 
-const char* const miscCategories[] = {"CHIPTUNE.A-F", "CHIPTUNE.G-Z", "DEMOSONG", "INGAME", "JINGLES",
-                                      "ORCHESTR", "TECHNO.A-M", "TECHNO.N-Z", "AMBIENT", "FUNK"};
+const char* const miscCategories[] = {"CHIPTUNE.A-F", "CHIPTUNE.G-Z", "DEMOSONG",   "INGAME",  "JINGLES",
+                                      "ORCHESTR",     "TECHNO.A-M",   "TECHNO.N-Z", "AMBIENT", "FUNK"};
 
 const char* const lineEnds[] = {"~", "*", "1", "2", "3", "4", "5", "#"};
 
@@ -116,8 +120,7 @@ std::vector<CatalogueEntry> makeCatalogue(uint32_t seed) {
     entries.reserve(catalogueLines);
     // The probe modules that tell the discs apart are among them.
     addEntries(entries, collections[0].lines, draw, 'A', 'F', false, false, {{"ZOLVIK", "AERODROM", "Aerodrome"}});
-    addEntries(entries, collections[1].lines, draw, 'G', 'Q', false, false,
-               {{"PRENTUL", "ART_OF_F", "Art of Flight"}});
+    addEntries(entries, collections[1].lines, draw, 'G', 'Q', false, false, {{"PRENTUL", "ART_OF_F", "Art of Flight"}});
     addEntries(entries, collections[2].lines, draw, 'R', 'Z', false, false, {{"KIVEL", "CLOCKWIS", "Clockwise"}});
     addEntries(entries, collections[3].lines, draw, 'A', 'Z', true, false, {});
     addEntries(entries, collections[4].lines, draw, 'A', 'Z', false, true,
@@ -151,9 +154,9 @@ std::string makeModule(const CatalogueEntry& entry, uint32_t seed) {
         putWord(module, at + 26, 0);                // loop start
         putWord(module, at + 28, sampleBytes / 2);  // loop length
     }
-    module[950] = 1;     // one position
+    module[950] = 1;  // one position
     module[951] = 127;
-    module[952] = 0;     // playing pattern 0
+    module[952] = 0;  // playing pattern 0
     std::copy_n("M.K.", 4, module.begin() + 1080);
 
     // Amiga periods of a pentatonic scale over two octaves.
@@ -200,8 +203,8 @@ bool writeCollection(const SafeFolder& folder, uint32_t seed, const std::functio
     size_t line = 0;
     for (const Collection& collection : collections) {
         SafeFolder disc, modules, collectionFolder, authorFolder;
-        if (!folder.sub("DISC" + std::to_string(collection.disc), disc, error) || !disc.sub("MODULES", modules, error) ||
-            !modules.sub(collection.folder, collectionFolder, error))
+        if (!folder.sub("DISC" + std::to_string(collection.disc), disc, error) ||
+            !disc.sub("MODULES", modules, error) || !modules.sub(collection.folder, collectionFolder, error))
             return false;
         std::string author;
         for (int i = 0; i < collection.lines; ++i, ++line) {

@@ -66,8 +66,9 @@ bool SafeFolder::sub(const std::string& name, SafeFolder& folder, std::string& e
     }
     const int descriptor = openat(descriptor_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) {
-        error = (path_ / name).string() + (errno == ELOOP || errno == ENOTDIR ? " is not a folder of the demo's own"
-                                                                              : ": " + std::string(std::strerror(errno)));
+        error =
+            (path_ / name).string() + (errno == ELOOP || errno == ENOTDIR ? " is not a folder of the demo's own"
+                                                                          : ": " + std::string(std::strerror(errno)));
         return false;
     }
     folder = SafeFolder();
@@ -119,8 +120,8 @@ bool SafeFolder::read(const std::string& name, std::string& bytes) const {
 }
 
 bool SafeFolder::create(const std::string& name, const std::string& bytes, int mode, std::string& error) const {
-    const int descriptor =
-        openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    const int descriptor = openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                  static_cast<mode_t>(mode));
     if (descriptor < 0) {
         error = "cannot write " + (path_ / name).string() + ": " + std::strerror(errno);
         return false;

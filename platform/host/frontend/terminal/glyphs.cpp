@@ -14,7 +14,8 @@ namespace {
 // Where the system's font draws a glyph unlike the code page's usual one.
 char32_t lookOf(uint8_t code) {
     switch (code) {
-        case 0x00: case 0xFF: return U' ';
+        case 0x00:
+        case 0xFF: return U' ';
         case 0xF6: return U'\u00A9';  // the circled C of the credit line
         case 0xDA: return U'\u256D';  // the frame's rounded corners
         case 0xBF: return U'\u256E';
@@ -39,8 +40,12 @@ char asciiLookOf(char32_t look) {
     if (look >= 0x2580 && look <= 0x259F) return '#';
     if (look < 0x2500 || look > 0x257F) return '?';
     switch (look) {
-        case U'\u2500': case U'\u2501': case U'\u2550': return '-';
-        case U'\u2502': case U'\u2503': case U'\u2551': return '|';
+        case U'\u2500':
+        case U'\u2501':
+        case U'\u2550': return '-';
+        case U'\u2502':
+        case U'\u2503':
+        case U'\u2551': return '|';
         default: return '+';
     }
 }

@@ -19,14 +19,24 @@ unsigned utf8Length(uint8_t lead) {
 // "ESC [ n ~" keys.
 uint8_t scanCodeOfNumber(int number) {
     switch (number) {
-        case 1: case 7: return scanCode::home;
+        case 1:
+        case 7: return scanCode::home;
         case 2: return scanCode::insert;
         case 3: return scanCode::del;
-        case 4: case 8: return scanCode::end;
+        case 4:
+        case 8: return scanCode::end;
         case 5: return scanCode::pageUp;
         case 6: return scanCode::pageDown;
-        case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(scanCode::f1 + number - 11);
-        case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(scanCode::f1 + number - 12);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15: return static_cast<uint8_t>(scanCode::f1 + number - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21: return static_cast<uint8_t>(scanCode::f1 + number - 12);
         default: return 0;
     }
 }
@@ -40,7 +50,10 @@ uint8_t scanCodeOfLetter(char letter) {
         case 'D': return scanCode::left;
         case 'H': return scanCode::home;
         case 'F': return scanCode::end;
-        case 'P': case 'Q': case 'R': case 'S': return static_cast<uint8_t>(scanCode::f1 + (letter - 'P'));
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S': return static_cast<uint8_t>(scanCode::f1 + (letter - 'P'));
         default: return 0;
     }
 }
@@ -57,10 +70,14 @@ void InputDecoder::feed(uint8_t byte) {
         }
         if (byte == 0x03) breakRequested = true;
         // Ctrl-@ (NUL) is a two-code key on the PC too: 0 and scan code 3.
-        else if (byte == 0x00) codes.insert(codes.end(), {0, 3});
-        else if (byte == 0x7F || byte == 0x08) codes.push_back(8);
-        else if (byte == 0x0D || byte == 0x0A) codes.push_back(13);
-        else if (byte < 0x80) codes.push_back(byte);
+        else if (byte == 0x00)
+            codes.insert(codes.end(), {0, 3});
+        else if (byte == 0x7F || byte == 0x08)
+            codes.push_back(8);
+        else if (byte == 0x0D || byte == 0x0A)
+            codes.push_back(13);
+        else if (byte < 0x80)
+            codes.push_back(byte);
         // A stray continuation byte is dropped.
         return;
     }

@@ -38,9 +38,9 @@ private:
     std::vector<std::string> heldLines_;  // console lines while the terminal is ours
     std::chrono::steady_clock::time_point lastPresent_;
     int shownColumns_ = 0, shownRows_ = 0;
-    bool tooSmall_ = false;
+    bool tooSmall_ = false;  // the notice to enlarge the terminal is up
     bool utf8Input_ = true;
-    std::array<std::string, 128> typedUtf8_;  // bytes 80h-FFh of a one-byte character set  // the notice to enlarge the terminal is up
+    std::array<std::string, 128> typedUtf8_;  // bytes 80h-FFh of a one-byte character set
 
     void take();
     void takeAgainIfContinued();

@@ -1,14 +1,13 @@
 #include "platform/host/frontend/terminal/terminal_profile.h"
 
+#include <curses.h>
 #include <langinfo.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-
-#include <curses.h>
-#include <term.h>
 
 namespace host {
 
@@ -50,7 +49,8 @@ TerminalProfile detectTerminal() {
         profile.colours = ColourDepth::trueColour;
     }
     // https://no-color.org: present and not empty.
-    if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour) profile.colours = ColourDepth::monochrome;
+    if (const char* noColour = std::getenv("NO_COLOR"); noColour && *noColour)
+        profile.colours = ColourDepth::monochrome;
     return profile;
 }
 

@@ -12,7 +12,7 @@ struct TerminalProfile {
     ColourDepth colours = ColourDepth::palette16;
     bool alternateScreen = true;  // the screens are drawn on a screen of their own
     bool cursorHiding = true;
-    bool cursorPlacing = true;    // without it no screen can be drawn
+    bool cursorPlacing = true;  // without it no screen can be drawn
     std::string codeset = "UTF-8";
 };
 

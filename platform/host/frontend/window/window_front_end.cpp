@@ -93,12 +93,18 @@ private:
             for (char code : typedCp437OfUtf8(event.text.text)) keyboard.press(static_cast<uint8_t>(code));
         } else if (event.type == SDL_KEYDOWN) {
             const SDL_Keycode key = event.key.keysym.sym;
-            if ((event.key.keysym.mod & KMOD_CTRL) && (key == SDLK_c || key == SDLK_PAUSE)) keyboard.requestBreak();
-            else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) keyboard.press(13);
-            else if (key == SDLK_ESCAPE) keyboard.press(27);
-            else if (key == SDLK_BACKSPACE) keyboard.press(8);
-            else if (key == SDLK_TAB) keyboard.press(9);
-            else if (const uint8_t scan = scanCodeOf(key)) keyboard.pressExtended(scan);
+            if ((event.key.keysym.mod & KMOD_CTRL) && (key == SDLK_c || key == SDLK_PAUSE))
+                keyboard.requestBreak();
+            else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+                keyboard.press(13);
+            else if (key == SDLK_ESCAPE)
+                keyboard.press(27);
+            else if (key == SDLK_BACKSPACE)
+                keyboard.press(8);
+            else if (key == SDLK_TAB)
+                keyboard.press(9);
+            else if (const uint8_t scan = scanCodeOf(key))
+                keyboard.pressExtended(scan);
         }
     }
 
@@ -144,9 +150,9 @@ std::unique_ptr<FrontEnd> openWindowFrontEnd(const Vga& vga, std::string& error)
         error = "cannot open a window: no display";
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow("Quorvista", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          static_cast<int>(pictureWidth), static_cast<int>(pictureHeight),
-                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow("Quorvista", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(pictureWidth),
+                         static_cast<int>(pictureHeight), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                                         static_cast<int>(pictureWidth), static_cast<int>(pictureHeight))

@@ -3,8 +3,6 @@
 // the two texts' lengths (1 to 8 each), the texts follow, the rest is the catalogue. The
 // second text is scanned for after the first, so that the figures the first leaves behind
 // are compared too. Built with a small read buffer, so that lines often cross its end.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include "app/browser_state.h"
 #include "app/catalogue.h"
+#include "fuzz/fuzz_folder.h"
 #include "platform/host/pc.h"
 #include "tests/support/scan_comparison.h"
 
@@ -20,9 +19,9 @@ namespace {
 
 // The program folder, C:, with the catalogue open in it.
 std::filesystem::path folder() {
-    static const std::filesystem::path made = [] {
-        char pattern[] = "/tmp/quorvista-search-fuzz-XXXXXX";
-        const std::filesystem::path path = mkdtemp(pattern);
+    static const FuzzFolder made;
+    static const std::filesystem::path path = [] {
+        const std::filesystem::path path = made.path();
         std::ofstream(path / "VORLANDA.DAT");
         host::pc().drives.map(2, std::make_shared<host::FolderDrive>(path));
         host::pc().drives.setCurrentDrive(2);
@@ -30,7 +29,7 @@ std::filesystem::path folder() {
         openCatalogue();
         return path;
     }();
-    return made;
+    return path;
 }
 
 }  // namespace

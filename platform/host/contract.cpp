@@ -112,10 +112,18 @@ void outWord(uint16_t port, uint16_t value) {
     vga.writePort(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-// A loop the compiler turns into vector instructions.
+// Loops the compiler turns into vector instructions. Counted in blocks of 240 bytes (15 vectors),
+// so that the inner sum fits a byte and the vectors add 16 bytes at a time.
 uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
     uint16_t found = 0;
-    for (const uint8_t* const end = start + count; start < end; ++start) found += *start == value;
+    while (count > 0) {
+        const uint16_t block = count < 240 ? count : 240;
+        uint8_t inBlock = 0;
+        for (uint16_t i = 0; i < block; ++i) inBlock = static_cast<uint8_t>(inBlock + (start[i] == value));
+        found = static_cast<uint16_t>(found + inBlock);
+        start += block;
+        count = static_cast<uint16_t>(count - block);
+    }
     return found;
 }
 

@@ -11,11 +11,6 @@ Pc::Pc() {
     };
 }
 
-Pc& pc() {
-    static Pc thePc;
-    return thePc;
-}
-
 void endRun(int exitCode) {
     Pc& machine = pc();
     // A run whose screen could not be written where it was asked for has failed.

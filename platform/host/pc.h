@@ -43,7 +43,11 @@ struct Pc {
     std::function<void(int exitCode)> onEnd;
 };
 
-Pc& pc();
+// The one PC, made at its first use. Inline, since every byte the program draws asks for it.
+inline Pc& pc() {
+    static Pc thePc;
+    return thePc;
+}
 
 // The program's end: the front-end finishes, then onEnd (or exit) with the code.
 [[noreturn]] void endRun(int exitCode);

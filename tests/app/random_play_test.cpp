@@ -29,7 +29,7 @@ const char* const probes[4] = {
 std::string numberedCatalogue(int lines) {
     std::string text;
     for (int line = 1; line <= lines; ++line)
-        text += testing_support::catalogueLine("L" + std::to_string(line) + "\\ F.MOD", "Tune");
+        text += testing_support::catalogueLine('L' + std::to_string(line) + "\\ F.MOD", "Tune");
     return text;
 }
 

@@ -41,9 +41,9 @@ protected:
             PlayerSettings.playerProgram.assign("PLAYER.EXE");
             PlayerSettings.playerOptions.assign("-q ");
             for (int i = 0; i < hits; ++i) {
-                resultTable.author[i].assign(("E" + std::to_string(i + 1)).c_str());
-                resultTable.name[i].assign(("N" + std::to_string(i + 1)).c_str());
-                resultTable.title[i].assign(("T" + std::to_string(i + 1)).c_str());
+                resultTable.author[i].assign(('E' + std::to_string(i + 1)).c_str());
+                resultTable.name[i].assign(('N' + std::to_string(i + 1)).c_str());
+                resultTable.title[i].assign(('T' + std::to_string(i + 1)).c_str());
                 resultTable.discCode[i] = 1;
             }
             hitCount = static_cast<int16_t>(hits);

@@ -56,25 +56,20 @@ uint8_t* AddressSpace::resolve(uint16_t segment, uint16_t offset, uint16_t count
     return lowMemory_.data() + address;
 }
 
+// The adapter's windows first, as in poke.
 uint8_t AddressSpace::peek(uint16_t segment, uint16_t offset) {
-    if (const Buffer* buffer = bufferAt(segment)) return offset < buffer->size ? buffer->start[offset] : 0xFF;
     const uint32_t address = linear(segment, offset);
-    if (address < lowMemorySize) return lowMemory_[address];
-    if (address < 0xC0000) return vga_.readWindow(address - 0xA0000);
-    return 0xFF;
+    if (address >= lowMemorySize) return address < 0xC0000 ? vga_.readWindow(address - 0xA0000) : 0xFF;
+    if (const Buffer* buffer = bufferAt(segment)) return offset < buffer->size ? buffer->start[offset] : 0xFF;
+    return lowMemory_[address];
 }
 
-void AddressSpace::poke(uint16_t segment, uint16_t offset, uint8_t value) {
-    if (onPoke) onPoke(segment, offset, value);
+void AddressSpace::pokeLowMemory(uint16_t segment, uint16_t offset, uint8_t value) {
     if (const Buffer* buffer = bufferAt(segment)) {
         if (offset < buffer->size) buffer->start[offset] = value;
         return;
     }
-    const uint32_t address = linear(segment, offset);
-    if (address < lowMemorySize)
-        lowMemory_[address] = value;
-    else if (address < 0xC0000)
-        vga_.writeWindow(address - 0xA0000, value);
+    lowMemory_[linear(segment, offset)] = value;
 }
 
 }  // namespace host

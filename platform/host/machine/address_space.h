@@ -22,7 +22,16 @@ public:
     uint8_t* resolve(uint16_t segment, uint16_t offset, uint16_t count);
 
     uint8_t peek(uint16_t segment, uint16_t offset);
-    void poke(uint16_t segment, uint16_t offset, uint8_t value);
+    // Inline, since every byte the program draws comes this way. The buffers' segments end
+    // below 4000h, so no buffer reaches the adapter's windows.
+    void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+        if (onPoke) onPoke(segment, offset, value);
+        const uint32_t address = (static_cast<uint32_t>(segment) << 4) + offset;
+        if (address < lowMemorySize)
+            pokeLowMemory(segment, offset, value);
+        else if (address < 0xC0000)
+            vga_.writeWindow(address - 0xA0000, value);
+    }
     // Told of every byte the program writes, before it lands: what a test records of the
     // drawing, in its order.
     std::function<void(uint16_t segment, uint16_t offset, uint8_t value)> onPoke;
@@ -42,6 +51,8 @@ private:
     unsigned nextReuse_ = 0;
 
     const Buffer* bufferAt(uint16_t segment) const;
+    // Below A0000h: one of the program's buffers, or low memory.
+    void pokeLowMemory(uint16_t segment, uint16_t offset, uint8_t value);
 };
 
 }  // namespace host

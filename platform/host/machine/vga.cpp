@@ -54,15 +54,26 @@ void Vga::setTextMode() {
     dacWriteIndex_ = 0;
     dacComponent_ = 0;
     ++appearanceVersion_;
+    noteWriteConfiguration();
+}
+
+void Vga::noteWriteConfiguration() {
+    standardTextWrites_ = (sequencer_[mapMask] & 0x0F) == 0x03 && (sequencer_[memoryMode] & 0x04) == 0 &&
+                          (graphics_[graphicsMode] & 0x03) == 0 && (graphics_[enableSetReset] & 0x03) == 0 &&
+                          ((graphics_[miscellaneous] >> 2) & 0x03) == 3;
 }
 
 void Vga::writePort(uint16_t port, uint8_t value) {
     switch (port) {
         case 0x3C4: sequencerIndex_ = value & 0x07; break;
-        case 0x3C5: sequencer_[sequencerIndex_] = value; break;
+        case 0x3C5:
+            sequencer_[sequencerIndex_] = value;
+            noteWriteConfiguration();
+            break;
         case 0x3CE: graphicsIndex_ = value & 0x0F; break;
         case 0x3CF:
             if (graphicsIndex_ < sizeof graphics_) graphics_[graphicsIndex_] = value;
+            noteWriteConfiguration();
             break;
         case 0x3C8:
             dacWriteIndex_ = value;
@@ -98,7 +109,7 @@ bool Vga::windowOffset(uint32_t address, uint16_t& offset) const {
     return true;
 }
 
-void Vga::writeWindow(uint32_t address, uint8_t value) {
+void Vga::writeWindowThroughRegisters(uint32_t address, uint8_t value) {
     uint16_t offset = 0;
     if (!windowOffset(address, offset)) return;
     uint8_t planeSet = sequencer_[mapMask] & 0x0F;

@@ -17,8 +17,17 @@ public:
     void setTextMode();
 
     void writePort(uint16_t port, uint8_t value);
-    // Accesses to A0000h-BFFFFh, by offset from A0000h.
-    void writeWindow(uint32_t address, uint8_t value);
+    // Accesses to A0000h-BFFFFh, by offset from A0000h. Inline for the standard text
+    // configuration, which every screen byte meets: there, with no registers to decode, an
+    // even byte lands in plane 0 and an odd one in plane 1, at the even offset.
+    void writeWindow(uint32_t address, uint8_t value) {
+        if (standardTextWrites_ && address >= textWindow && address < windowsEnd) {
+            const unsigned offset = address - textWindow;
+            at(offset & 1, offset & ~1u) = value;
+        } else {
+            writeWindowThroughRegisters(address, value);
+        }
+    }
     uint8_t readWindow(uint32_t address) const;
 
     void setCursorShape(uint16_t shape) { cursorShape_ = shape; }
@@ -44,6 +53,8 @@ public:
 
 private:
     static constexpr unsigned planeSize = 0x10000;
+    static constexpr uint32_t textWindow = 0x18000;  // B8000h
+    static constexpr uint32_t windowsEnd = 0x20000;  // C0000h
     ZeroedMemory planes_{4 * planeSize};
     uint8_t sequencerIndex_ = 0;
     uint8_t sequencer_[8] = {};
@@ -56,9 +67,14 @@ private:
     uint16_t cursorShape_ = 0x0607;
     unsigned cursorCell_ = 0;
     uint32_t appearanceVersion_ = 0;
+    // Whether the registers stand as mode 03h leaves them for writes: B8000h window,
+    // odd/even to planes 0 and 1, write mode 0, no set/reset. Every screen byte meets this.
+    bool standardTextWrites_ = false;
 
     uint8_t& at(unsigned plane, unsigned offset) const { return planes_[plane * planeSize + offset]; }
     bool windowOffset(uint32_t address, uint16_t& offset) const;
+    void writeWindowThroughRegisters(uint32_t address, uint8_t value);
+    void noteWriteConfiguration();
 };
 
 }  // namespace host

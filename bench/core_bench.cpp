@@ -31,6 +31,8 @@ public:
         if (!keyboard.waiting())
             for (uint8_t code : keys_) keyboard.press(code);
     }
+    // A terminal user gets the line and two seconds to read it; a pick measured here, neither.
+    void playerFailed(const std::string&) override {}
 
 private:
     std::vector<uint8_t> keys_;

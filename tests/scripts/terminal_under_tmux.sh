@@ -15,9 +15,10 @@ failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Waits until the pane shows the text, for up to five seconds.
+# Waits until the pane shows the text, for up to twenty seconds: a sanitizer build on a
+# loaded machine has been seen to take more than five to its title screen.
 wait_for() {
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     tmux capture-pane -p -J -t "$session" | grep -q -F -- "$1" && return 0
     sleep 0.1
   done

@@ -9,8 +9,6 @@ constexpr uint16_t firstBufferSegment = 0x2000;
 constexpr uint16_t bufferSegmentStep = 0x0100;
 constexpr unsigned bufferSlots = 32;
 
-uint32_t linear(uint16_t segment, uint16_t offset) { return (static_cast<uint32_t>(segment) << 4) + offset; }
-
 }  // namespace
 
 AddressSpace::AddressSpace(Vga& vga) : vga_(vga), lowMemory_(lowMemorySize) {}
@@ -59,7 +57,7 @@ uint8_t* AddressSpace::resolve(uint16_t segment, uint16_t offset, uint16_t count
 // The adapter's windows first, as in poke.
 uint8_t AddressSpace::peek(uint16_t segment, uint16_t offset) {
     const uint32_t address = linear(segment, offset);
-    if (address >= lowMemorySize) return address < 0xC0000 ? vga_.readWindow(address - 0xA0000) : 0xFF;
+    if (address >= lowMemorySize) return address < windowsEnd ? vga_.readWindow(address - lowMemorySize) : 0xFF;
     if (const Buffer* buffer = bufferAt(segment)) return offset < buffer->size ? buffer->start[offset] : 0xFF;
     return lowMemory_[address];
 }

@@ -26,17 +26,18 @@ public:
     // below 4000h, so no buffer reaches the adapter's windows.
     void poke(uint16_t segment, uint16_t offset, uint8_t value) {
         if (onPoke) onPoke(segment, offset, value);
-        const uint32_t address = (static_cast<uint32_t>(segment) << 4) + offset;
+        const uint32_t address = linear(segment, offset);
         if (address < lowMemorySize)
             pokeLowMemory(segment, offset, value);
-        else if (address < 0xC0000)
-            vga_.writeWindow(address - 0xA0000, value);
+        else if (address < windowsEnd)
+            vga_.writeWindow(address - lowMemorySize, value);
     }
     // Told of every byte the program writes, before it lands: what a test records of the
     // drawing, in its order.
     std::function<void(uint16_t segment, uint16_t offset, uint8_t value)> onPoke;
 
-    static constexpr uint32_t lowMemorySize = 0xA0000;
+    static constexpr uint32_t lowMemorySize = 0xA0000;  // where the VGA windows begin
+    static constexpr uint32_t windowsEnd = 0xC0000;
 
 private:
     struct Buffer {
@@ -50,6 +51,7 @@ private:
     std::vector<Buffer> buffers_;
     unsigned nextReuse_ = 0;
 
+    static uint32_t linear(uint16_t segment, uint16_t offset) { return (static_cast<uint32_t>(segment) << 4) + offset; }
     const Buffer* bufferAt(uint16_t segment) const;
     // Below A0000h: one of the program's buffers, or low memory.
     void pokeLowMemory(uint16_t segment, uint16_t offset, uint8_t value);

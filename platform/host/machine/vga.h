@@ -21,8 +21,8 @@ public:
     // configuration, which every screen byte meets: there, with no registers to decode, an
     // even byte lands in plane 0 and an odd one in plane 1, at the even offset.
     void writeWindow(uint32_t address, uint8_t value) {
-        if (standardTextWrites_ && address >= textWindow && address < windowsEnd) {
-            const unsigned offset = address - textWindow;
+        if (standardTextWrites_ && address >= textWindowStart && address < textWindowEnd) {
+            const unsigned offset = address - textWindowStart;
             at(offset & 1, offset & ~1u) = value;
         } else {
             writeWindowThroughRegisters(address, value);
@@ -53,8 +53,8 @@ public:
 
 private:
     static constexpr unsigned planeSize = 0x10000;
-    static constexpr uint32_t textWindow = 0x18000;  // B8000h
-    static constexpr uint32_t windowsEnd = 0x20000;  // C0000h
+    static constexpr uint32_t textWindowStart = 0x18000;  // B8000h
+    static constexpr uint32_t textWindowEnd = 0x20000;    // C0000h
     ZeroedMemory planes_{4 * planeSize};
     uint8_t sequencerIndex_ = 0;
     uint8_t sequencer_[8] = {};

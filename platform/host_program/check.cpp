@@ -13,6 +13,7 @@
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/disc_image.h"
 #include "platform/host/cdrom/optical_drive.h"
+#include "platform/host/text/cp437_text.h"
 
 namespace host {
 
@@ -50,19 +51,6 @@ size_t bareLineFeed(const std::string& bytes) {
     return std::string::npos;
 }
 
-// The length of the UTF-8 sequence of two or more bytes at offset, or 0.
-size_t utf8Sequence(const std::string& bytes, size_t offset) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[offset]);
-    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                          : lead >= 0xE0 && lead <= 0xEF ? 3
-                          : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                         : 0;
-    if (length == 0 || offset + length > bytes.size()) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(bytes[offset + i]) & 0xC0) != 0x80) return 0;
-    return length;
-}
-
 // Where UTF-8 characters lie, and whether every byte above 127 belongs to one. In code
 // page 437 a UTF-8 sequence reads as a frame piece followed by accented letters, which no
 // title holds, so any such sequence is taken for UTF-8.
@@ -78,7 +66,8 @@ Utf8Use utf8In(const std::string& bytes) {
             ++i;
             continue;
         }
-        const size_t length = utf8Sequence(bytes, i);
+        char32_t codePoint = 0;
+        const size_t length = utf8SequenceAt(bytes, i, codePoint);
         if (length == 0) {
             use.throughout = false;
             ++i;

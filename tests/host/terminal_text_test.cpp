@@ -23,6 +23,8 @@ TEST(TerminalText, NoControlFromDataReachesTheTerminal) {
         {"a broken sequence", "a\xC3", "a?"},
         {"a lone continuation byte", "a\x9B" "2J", "a?2J"},
         {"four bytes", "\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
+        {"CSI written overlong", "a\xE0\x82\x9B" "31m", "a???31m"},
+        {"a surrogate", "a\xED\xA0\x80", "a???"},
     };
     // clang-format on
     for (const auto& c : cases) EXPECT_EQ(host::printableUtf8(c.in), c.out) << c.what;

@@ -22,6 +22,39 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+size_t utf8SequenceAt(const std::string& text, size_t at, char32_t& codePoint) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    char32_t lowest = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
+    return length;
+}
+
 std::string utf8OfCp437(const std::string& cp437) {
     std::string out;
     for (unsigned char c : cp437) {
@@ -41,19 +74,13 @@ namespace {
 std::string convertUtf8(const std::string& utf8, char standIn) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        unsigned length = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x06 ? 2
-                          : (lead >> 4) == 0x0E ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 0;
-        if (length == 0 || i + length > utf8.size()) {
+        char32_t c = 0;
+        const size_t length = utf8SequenceAt(utf8, i, c);
+        if (length == 0) {
             if (standIn != 0) out += standIn;
             ++i;
             continue;
         }
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        for (unsigned k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         i += length;
         uint8_t code = 0;
         if (c < 0x80)
@@ -75,33 +102,15 @@ std::string typedCp437OfUtf8(const std::string& utf8) { return convertUtf8(utf8,
 std::string printableUtf8(const std::string& utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x20 || c == 0x7F) {
-            appendUtf8(out, c == 0 ? U' ' : unicodeOfCp437(c));
-            ++i;
-            continue;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        // A whole sequence of the right length, not a C1 control, or a '?'.
-        const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-        bool whole = length != 0 && c <= 0xF4 && i + length <= utf8.size();
-        for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
-        if (!whole) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        if (c == 0xC2 && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
-            out += '?';
-            i += 2;
-            continue;
-        }
-        out.append(utf8, i, length);
-        i += length;
+        char32_t c = 0;
+        const size_t length = utf8SequenceAt(utf8, i, c);
+        if (length == 0 || (c >= 0x80 && c <= 0x9F))
+            out += '?';  // a broken sequence, or a C1 control
+        else if (c < 0x20 || c == 0x7F)
+            appendUtf8(out, c == 0 ? U' ' : unicodeOfCp437(static_cast<uint8_t>(c)));
+        else
+            out.append(utf8, i, length);
+        i += length == 0 ? 1 : length;
     }
     return out;
 }

@@ -11,6 +11,9 @@ std::string cp437OfUtf8(const std::string& utf8);
 // Typed text: characters that code page 437 lacks are dropped.
 std::string typedCp437OfUtf8(const std::string& utf8);
 void appendUtf8(std::string& out, char32_t codePoint);
+// The length of the well-formed UTF-8 sequence at the text's position (1 for an ASCII
+// byte), with its code point; 0 where none starts, overlong forms and surrogates included.
+size_t utf8SequenceAt(const std::string& text, size_t at, char32_t& codePoint);
 // Text for a terminal that no byte of it can drive: control codes (00h-1Fh, 7Fh) become
 // the PC's glyphs for them, C1 controls and broken sequences '?'.
 std::string printableUtf8(const std::string& utf8);

@@ -14,6 +14,7 @@
 #include "platform/host/cdrom/disc_image.h"
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/text/cp437_text.h"
+#include "platform/host_program/shell_word.h"
 
 namespace host {
 
@@ -24,12 +25,6 @@ namespace {
 // The collection's own catalogue: its last collection's last line.
 int collectionLines() { return collections[collectionCount - 1].base + collections[collectionCount - 1].count; }
 constexpr int namedAtMost = 5;  // lines or modules named for one finding; the rest counted
-
-std::string quoted(const std::string& path) {
-    std::string text = "'";
-    for (char c : path) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
 
 std::string contentOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -137,13 +132,14 @@ bool checkTextForm(Report& report, const std::string& name, const fs::path& path
         report.problem(name + " has Linux line ends (LF alone, first on line " +
                            std::to_string(editorLine(bytes, lineFeed)) +
                            "); the system ends a line at CR only, so it reads the lines as one",
-                       "unix2dos " + quoted(path.string()) + "   (unix2dos is in the package dos2unix)");
+                       "unix2dos " + shellWord(path.string()) + "   (unix2dos is in the package dos2unix)");
     const Utf8Use utf8 = utf8In(bytes);
     if (!utf8.offsets.empty() && utf8.throughout)
         report.problem(name + " is written in UTF-8 (" + linesNamed(bytes, utf8.offsets) +
                            "); the system reads code page 437, so accented letters come out wrong",
-                       "iconv -f UTF-8 -t CP437 " + quoted(path.string()) + " > " + quoted(path.string() + ".437") +
-                           " && mv " + quoted(path.string() + ".437") + " " + quoted(path.string()));
+                       "iconv -f UTF-8 -t CP437 " + shellWord(path.string()) + " > " +
+                           shellWord(path.string() + ".437") + " && mv " + shellWord(path.string() + ".437") + " " +
+                           shellWord(path.string()));
     else if (!utf8.offsets.empty())
         report.problem(name + " holds UTF-8 characters amid its code page 437 text (" +
                            linesNamed(bytes, utf8.offsets) +
@@ -180,7 +176,7 @@ std::string playerFault(Pc& machine, const std::string& program, const fs::path&
 
 std::string playerMend(Pc& machine, const std::string& program) {
     const fs::path player = hostFileOf(machine, "C:\\" + program);
-    if (!player.empty()) return "chmod +x " + quoted(player.string());
+    if (!player.empty()) return "chmod +x " + shellWord(player.string());
     return "put the player, or a script that starts it (#!/bin/sh, then exec openmpt123 \"$@\"), in the "
            "program folder under the name on line 1";
 }
@@ -280,7 +276,7 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
 
     TextFile file;
     if (openTextFile(file, "C:\\VORLANDA.DAT") != 0) {
-        report.problem("VORLANDA.DAT cannot be read", "chmod a+r " + quoted(path.string()));
+        report.problem("VORLANDA.DAT cannot be read", "chmod a+r " + shellWord(path.string()));
         return false;
     }
     bool atEnd = false;

@@ -9,6 +9,7 @@
 
 #include "platform/host_program/demo_collection/demo_collection.h"
 #include "platform/host_program/demo_collection/safe_folder.h"
+#include "platform/host_program/shell_word.h"
 
 namespace host {
 
@@ -20,12 +21,6 @@ namespace {
 constexpr const char* completeMark = "complete";
 // Line 3 of a configuration is never read by the system: a word for the user.
 constexpr const char* configurationNote = "written by quorvista --demo; edit lines 1 and 2 to choose a player";
-
-std::string quotedForShell(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 // Our own module player, installed beside this program.
 std::string ourPlayer() {
@@ -81,7 +76,7 @@ bool writeOwnFile(const demo::SafeFolder& folder, const demo::SafeFolder& mark, 
 // The player runs from the program folder, as the system wants it: a small script there
 // hands the arguments on, unchanged and unread, to the real program.
 bool writeConfiguration(const demo::SafeFolder& folder, const demo::SafeFolder& mark, std::string& error) {
-    const std::string script = "#!/bin/sh\nexec " + quotedForShell(ourPlayer()) + " \"$@\"\n";
+    const std::string script = "#!/bin/sh\nexec " + shellWord(ourPlayer()) + " \"$@\"\n";
     const std::string configuration = "PLAYER.SH\r\n\r\n" + std::string(configurationNote) + "\r\n";
     return writeOwnFile(folder, mark, "PLAYER.SH", script, 0755, error) &&
            writeOwnFile(folder, mark, "VORLANDA.CFG", configuration, 0644, error);

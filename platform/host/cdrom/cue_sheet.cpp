@@ -2,15 +2,11 @@
 
 #include <sstream>
 
+#include "platform/host/text/ascii_case.h"
+
 namespace host {
 
 namespace {
-
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return text;
-}
 
 // The file name of a FILE line: quoted (blanks allowed) or one word.
 bool fileNameOf(std::istringstream& line, std::string& name) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/host/text/ascii_case.h"
 #include "platform/host/text/cp437_text.h"
 #include "platform/platform.h"
 
@@ -16,18 +17,6 @@ namespace dosError = platform::dosError;
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return text;
-}
-
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return text;
-}
 
 // A name DOS could hold: no control characters, wildcards or drive marks.
 bool validComponent(const std::string& name) {

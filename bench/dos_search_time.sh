@@ -11,7 +11,6 @@ build=$1
 cycles=${2:-3000}
 text=${3:-zzqqxx}
 work=$(mktemp -d)
-display=$((190 + $$ % 100))
 cleanup() {
   [ -n "${dosbox_pid:-}" ] && kill "$dosbox_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
@@ -45,7 +44,7 @@ CONF
 "$build/quorvista" --ui headless --cdrom "D=$work/demo/DISC1" --png "$work/title.png" "$work/c" > /dev/null 2>&1
 
 . "$(dirname "$0")/../tests/scripts/x_display.sh"
-start_xvfb "$display"
+start_xvfb
 dosbox -conf "$work/dosbox.conf" -exit > "$work/dosbox.log" 2>&1 &
 dosbox_pid=$!
 wait_for_window --class dosbox || { echo "no DOSBox window"; exit 1; }

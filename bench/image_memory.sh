@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/make_demo_collection" "$work/demo" > /dev/null
 printf 'PLAYER.SH\r\n-q\r\n' > "$work/demo/VORLANDA.CFG"
-printf '#!/bin/sh\nexit 0\n' > "$work/demo/PLAYER.SH"
+printf '#!/bin/sh\ntouch "%s/played"\n' "$work" > "$work/demo/PLAYER.SH"
 chmod +x "$work/demo/PLAYER.SH"
 folders=() images=()
 for disc in 1 2 3 4; do
@@ -21,10 +21,19 @@ for disc in 1 2 3 4; do
   images+=("$work/disc$disc.iso")
 done
 
+# The peak resident size of one run, which must have played the module and then run out of
+# keys (exit code 255): a run refused at the start would need less memory.
 residentKb() {
-  XDG_RUNTIME_DIR=$work /usr/bin/time -f %M -o "$work/time" "$build/quorvista" --ui headless \
-    --keys '\rAERODROM\r\r' --cdrom "D=$1" "$work/demo" > /dev/null 2>&1 || true
-  cat "$work/time" | tail -1
+  rm -f "$work/played"
+  XDG_RUNTIME_DIR=$work /usr/bin/time -f '%x %M' -o "$work/time" "$build/quorvista" --ui headless \
+    --keys '\rAERODROM\r\r' --cdrom "D=$1" "$work/demo" > "$work/run.log" 2>&1 || true
+  local status kb
+  read -r status kb < <(tail -1 "$work/time")
+  if [ "$status" != 255 ] || [ ! -e "$work/played" ]; then
+    echo "the run with $1 ended with $status, the module $([ -e "$work/played" ] || echo "not ")played: $(tail -2 "$work/run.log")" >&2
+    exit 1
+  fi
+  echo "$kb"
 }
 join() { local IFS=,; echo "$*"; }
 asFolders=$(residentKb "$(join "${folders[@]}")")

@@ -150,11 +150,23 @@ TEST_F(DiscImages, TheDeviceReaderReadsTheSameFiles) {
     EXPECT_EQ(bytes, moduleBytes);
 }
 
+// The bytes this process has read through read() and pread() so far.
+uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    uint64_t value = 0;
+    while (io >> field >> value)
+        if (field == "rchar:") return value;
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
 TEST_F(DiscImages, OnlyTheSectorsNeededAreReadFromALargeImage) {
-    // A 650 MB sparse image: reading it whole would take far longer than this test's share,
-    // and would show in the file's blocks if it were written.
+    // A 650 MB sparse image, of which opening it and reading one module must read a few
+    // sectors only.
     const fs::path file = testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::rockRidge);
     fs::resize_file(file, 650ull << 20);
+    const uint64_t before = bytesReadSoFar();
     std::string error;
     std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
     ASSERT_TRUE(image) << error;
@@ -162,6 +174,7 @@ TEST_F(DiscImages, OnlyTheSectorsNeededAreReadFromALargeImage) {
     std::string bytes;
     EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", bytes), 0);
     EXPECT_EQ(bytes, moduleBytes);
+    EXPECT_LT(bytesReadSoFar() - before, 4u << 20);
 }
 
 TEST_F(DiscImages, ASectorThatCannotBeReadLaterIsADriveNotReady) {

@@ -88,7 +88,7 @@ sleep 0.3
 before=$(screen | grep -o '[0-9]:[0-9][0-9] / 0:07')
 sleep 1.5
 after=$(screen | grep -o '[0-9]:[0-9][0-9] / 0:07')
-[ "$before" = "$after" ] || fail "Space: the time went on while paused ($before, then $after)"
+[ -n "$before" ] && [ "$before" = "$after" ] || fail "Space: the time went on while paused, or was not shown ($before, then $after)"
 keys Space
 for _ in $(seq 50); do screen | grep -q paused || break; sleep 0.1; done
 screen | grep -q paused && fail "Space again: still paused"

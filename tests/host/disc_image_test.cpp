@@ -242,11 +242,7 @@ TEST_F(DiscImages, AFolderLoopLeadsNowhereForEver) {
     source.write("A/B/FILE.TXT", "x");
     const fs::path file =
         testing_support::makeImage(source.path(), images.path() / "loop.iso", ImageKind::primaryNames);
-    std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string bytes = testing_support::contentOf(file);
     std::string error;
     std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
     ASSERT_TRUE(image) << error;

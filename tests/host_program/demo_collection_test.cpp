@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -12,11 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing_support::contentOf;
 
 TEST(DemoCollection, CatalogueFollowsTheDiscRanges) {
     const std::vector<demo::CatalogueEntry> entries = demo::makeCatalogue(demo::standardSeed);

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
@@ -16,12 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::contentOf;
 using testing_support::TempFolder;
-
-std::string contentOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Everything below the folder: each file's bytes, each link's target, each folder's name.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {

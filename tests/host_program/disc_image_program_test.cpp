@@ -10,7 +10,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +22,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::contentOf;
 using testing_support::ImageKind;
 using testing_support::TempFolder;
 
@@ -67,13 +67,6 @@ int waitForEnd(const Started& started) {
     return status;
 }
 
-std::string contentsOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Writes a little-endian and big-endian 32-bit value (the both-byte-orders form).
 void patchBothOrders(std::string& image, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -100,7 +93,7 @@ protected:
 };
 
 TEST_F(ImagePrograms, BadImagesAreRefusedAtStartWithOneLine) {
-    const std::string good = contentsOf(goodImage("good.iso"));
+    const std::string good = contentOf(goodImage("good.iso"));
     std::string pastTheEnd = good;
     patchBothOrders(pastTheEnd, rootRecord + 2, 4000000);
     std::string hugeRoot = good;
@@ -145,7 +138,7 @@ TEST_F(ImagePrograms, BadImagesAreRefusedAtStartWithOneLine) {
         ASSERT_GT(run.pid, 0);
         const int status = waitForEnd(run);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
-        const std::string said = contentsOf(errors);
+        const std::string said = contentOf(errors);
         EXPECT_EQ(said.rfind("quorvista: " + c.message, 0), 0u) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_TRUE(fs::is_empty(runtime.path()));
@@ -172,7 +165,7 @@ TEST_F(ImagePrograms, ASignalDuringAPlayLeavesNoCopy) {
             if (waitpid(run.pid, nullptr, WNOHANG) == run.pid) FAIL() << "ended before the player ran";
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::string copy = contentsOf(marker);
+        std::string copy = contentOf(marker);
         copy.pop_back();
         EXPECT_EQ(fs::path(copy).parent_path().parent_path(), runtime.path());
         EXPECT_EQ(fs::file_size(copy), 9000u);

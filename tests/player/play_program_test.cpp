@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "platform/host_program/demo_collection/demo_collection.h"
@@ -19,17 +17,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::contentOf;
 
 struct Ran {
     int exitCode = -1;
     std::string out, err;
     double seconds = 0;
 };
-
-std::string contentOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Runs the player with standard input from /dev/null and its output in files; a run that
 // has not ended within the limit is killed and fails the test.

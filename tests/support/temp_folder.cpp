@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace testing_support {
@@ -24,6 +25,11 @@ std::filesystem::path TempFolder::write(const std::string& relativePath, const s
     std::ofstream out(file, std::ios::binary);
     out << bytes;
     return file;
+}
+
+std::string contentOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string catalogueLine(const std::string& relativePath, const std::string& title) {

@@ -21,6 +21,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole file's bytes; empty when it cannot be read.
+std::string contentOf(const std::filesystem::path& file);
+
 // One well-formed catalogue line: the relative path padded to column 38, the title, one
 // further character, CR LF.
 std::string catalogueLine(const std::string& relativePath, const std::string& title);

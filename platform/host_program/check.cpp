@@ -354,11 +354,12 @@ std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
             disc.disc.folder = fs::absolute(path, failure);
             disc.name = disc.disc.folder.string();
         } else if (fs::is_block_file(path, failure)) {
-            disc.disc.folder = mountPointOf(path, "/proc/mounts");
-            if (disc.disc.folder.empty()) {
+            // As a run reads the drive: through its mount, or else the disc itself.
+            disc.disc.folder = mountPointOf(path, "/proc/self/mounts");
+            if (disc.disc.folder.empty() && !(disc.disc.image = readDiscOfDevice(path))) {
                 report.note(path +
-                            " is not mounted: the modules on its disc were not looked for (mount it, or "
-                            "give a folder copied from the disc)");
+                            " holds no disc that can be read: the modules on its disc were not looked for "
+                            "(put the disc in, or give a folder copied from it)");
                 continue;
             }
         } else if (!(disc.disc.image = DiscImage::openFile(path, error))) {

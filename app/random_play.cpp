@@ -14,42 +14,42 @@ namespace {
 
 struct DrawnLine {
     int16_t number;
-    uint8_t discCode;
+    uint16_t collection;
 };
 
-// The disc number 1 to 4, or 0 when the user gave up.
-uint8_t identifyDisc() {
+// The first collection of the disc in the drive, told by its probe module; -1 when the user
+// gave up.
+int16_t identifyDisc() {
     for (;;) {
         for (uint16_t i = 0; i < collectionCount; ++i) {
             if (collections[i].probe == nullptr) continue;
             Text probe;
             probe.append(CollectionFolder[i]);
             probe.append(collections[i].probe);
-            if (fileExists(probe)) return collections[i].disc;
+            if (fileExists(probe)) return static_cast<int16_t>(i);
         }
         const Text message = textOf<255>("Ins\x82rez un CD Mods Quorvista dans le lecteur...");
-        if (requestDisc(17, 21, message) == DiscRequestResult::cancelled) return 0;
+        if (requestDisc(17, 21, message) == DiscRequestResult::cancelled) return -1;
     }
 }
 
-DrawnLine drawFrom(const Collection& collection) {
-    return {static_cast<int16_t>(collection.base + 1 + platform::randomBelow(collection.count)), collection.discCode};
+DrawnLine drawFrom(uint16_t collection) {
+    const Collection& drawnFrom = collections[collection];
+    return {static_cast<int16_t>(drawnFrom.base + 1 + platform::randomBelow(drawnFrom.count)), collection};
 }
 
 // Disc 3 holds two collections; a coin picks one, whatever their sizes.
-DrawnLine drawLine(uint8_t disc) {
-    uint16_t chosen = 0;
-    while (collections[chosen].disc != disc) ++chosen;
-    const bool twoOnDisc = chosen + 1 < collectionCount && collections[chosen + 1].disc == disc;
-    if (twoOnDisc && platform::randomBelow(2) == 1) ++chosen;
-    return drawFrom(collections[chosen]);
+DrawnLine drawLine(uint16_t first) {
+    const bool twoOnDisc = first + 1 < collectionCount && collections[first + 1].disc == collections[first].disc;
+    if (twoOnDisc && platform::randomBelow(2) == 1) return drawFrom(first + 1);
+    return drawFrom(first);
 }
 
 }  // namespace
 
 void randomPlay() {
-    const uint8_t disc = identifyDisc();
-    if (disc == 0) return;
+    const int16_t first = identifyDisc();
+    if (first < 0) return;
 
     platform::ClockReading now;
     platform::readClock(now);
@@ -58,12 +58,12 @@ void randomPlay() {
     const Text noFolder;
     for (;;) {
         rewindCatalogue();
-        const DrawnLine drawn = drawLine(disc);
+        const DrawnLine drawn = drawLine(static_cast<uint16_t>(first));
         Text line;
         for (int16_t read = 0; read < drawn.number; ++read) readCatalogueLine(line);
 
         Text modulePath;
-        modulePath.append(collectionFolderFor(drawn.discCode));
+        modulePath.append(CollectionFolder[drawn.collection]);
         modulePath.append(relativeModulePath(line));
 
         if (platform::keyWaiting() && platform::readKey() == keyEsc) {

@@ -5,12 +5,28 @@
 #include <set>
 #include <string>
 
+#include "app/catalogue.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::contentOf;
+
+// The demo lays its discs out by a table of its own: it must be the system's, whose
+// collections each begin where the one before ends.
+TEST(DemoCollection, LaidOutAsTheSystemsCollections) {
+    int16_t base = 0;
+    for (uint16_t i = 0; i < collectionCount; ++i) {
+        const ::Collection& system = ::collections[i];
+        const demo::Collection& made = demo::collections[i];
+        EXPECT_EQ(system.base, base) << i;
+        EXPECT_EQ(system.count, made.lines) << i;
+        EXPECT_EQ(system.disc, made.disc) << i;
+        EXPECT_EQ(std::string(system.folder), std::string(":\\MODULES\\") + made.folder + "\\") << i;
+        base = static_cast<int16_t>(base + system.count);
+    }
+}
 
 TEST(DemoCollection, CatalogueFollowsTheDiscRanges) {
     const std::vector<demo::CatalogueEntry> entries = demo::makeCatalogue(demo::standardSeed);

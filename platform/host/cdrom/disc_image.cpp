@@ -201,6 +201,11 @@ bool DiscImage::list(const std::vector<DiscEntry>& folderPath, std::vector<DiscE
         if (!extentInside(folder.sector, folder.size)) return false;
         path += folder.libraryName + "/";
     }
+    const auto known = listings_.find(path);
+    if (known != listings_.end()) {
+        entries = known->second;
+        return true;
+    }
     CdioList_t* listing = readFolder(path);
     if (listing == nullptr) return false;
     for (CdioListNode_t* node = _cdio_list_begin(listing); node != nullptr; node = _cdio_list_node_next(node)) {
@@ -219,6 +224,7 @@ bool DiscImage::list(const std::vector<DiscEntry>& folderPath, std::vector<DiscE
         if (!entry.name.empty()) entries.push_back(entry);
     }
     iso9660_filelist_free(listing);
+    listings_.emplace(path, entries);
     return true;
 }
 

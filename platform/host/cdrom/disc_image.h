@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ private:
     bool rootsInside(std::string& error);
 
     bool primaryNames_ = false;
+    // The folders listed so far, by the library's path: an image does not change while it
+    // is open (another disc in a drive is another DiscImage), and the library would read
+    // every folder on the way again.
+    std::map<std::string, std::vector<DiscEntry>> listings_;
     bool extentInside(uint32_t sector, uint32_t size) const;
 };
 

@@ -158,4 +158,16 @@ TEST_F(PlayerLaunch, BlanksAndShellCharactersReachThePlayerAsTheyAre) {
     EXPECT_FALSE(fs::exists(program.path() / "pwned"));
 }
 
+// A DOS path in the tail reaches the player as the host's path: the module's, and one that
+// names nothing yet (a file the player is to write) in the program folder.
+TEST_F(PlayerLaunch, DosPathsInTheTailReachThePlayerAsHostPaths) {
+    launch("-o C:\\OUT.WAV ", moduleFolder, modulePath);
+    const std::vector<PlayerRun> runs = testing_support::playerRuns(program.path());
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs[0].arguments.size(), 3u);
+    EXPECT_EQ(runs[0].arguments[0], "-o");
+    EXPECT_EQ(fs::path(runs[0].arguments[1]), fs::canonical(program.path()) / "OUT.WAV");
+    EXPECT_EQ(fs::path(runs[0].arguments[2]), fs::canonical(disc.path() / "MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD"));
+}
+
 }  // namespace

@@ -212,12 +212,16 @@ std::vector<std::string> playerArguments(Pc& machine, const std::string& command
             continue;
         }
         if (item.empty()) continue;
+        // A file that is there is walked to once: on a folder drive its host path, on an image
+        // a private copy. A path to nothing yet may still name a place in a folder.
         std::filesystem::path hostPath;
-        ResolvedPath onImage;
-        if (looksLikeDosPath(item) && machine.drives.resolve(item, PathWanted::file, onImage) == 0 && onImage.image &&
-            machine.playerCopies.copy(*onImage.image, onImage.imageEntry, hostPath))
+        ResolvedPath resolved;
+        const bool found = looksLikeDosPath(item) && machine.drives.resolve(item, PathWanted::file, resolved) == 0;
+        if (found && !resolved.image)
+            arguments.push_back(resolved.hostPath.string());
+        else if (found && machine.playerCopies.copy(*resolved.image, resolved.imageEntry, hostPath))
             arguments.push_back(hostPath.string());
-        else if (looksLikeDosPath(item) && machine.drives.hostPathOf(item, hostPath))
+        else if (!found && looksLikeDosPath(item) && machine.drives.hostPathOf(item, hostPath))
             arguments.push_back(hostPath.string());
         else
             arguments.push_back(utf8OfCp437(item));

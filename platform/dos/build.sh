@@ -8,18 +8,15 @@ top=$(cd "$here/../.." && pwd)
 out=$1
 shift
 mkdir -p "$out/objects"
-include=$(g++ -print-file-name=include)
-flags=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -nostdlib -nostdinc -isystem "$include" -I "$top"
-       -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector
-       -fno-threadsafe-statics -ffunction-sections -fdata-sections -DQUORVISTA_TEXT_FILE_BUFFER=4096
-       -Wall -Wextra)
+source "$here/compiler_flags.sh"
+flags=("${dos_program_flags[@]}" -DQUORVISTA_TEXT_FILE_BUFFER=4096)
 objects=()
 for source in "${@/#/$top/}" "$here/dos_contract.cpp"; do
   object="$out/objects/$(basename "$(dirname "$source")")_$(basename "$source" .cpp).o"
   g++ "${flags[@]}" -c "$source" -o "$object"
   objects+=("$object")
 done
-g++ "${flags[@]}" -fno-builtin -fno-tree-loop-distribute-patterns -c "$here/memory_routines.cpp" -o "$out/objects/memory_routines.o"
+g++ "${flags[@]}" "${dos_memory_flags[@]}" -c "$here/memory_routines.cpp" -o "$out/objects/memory_routines.o"
 g++ -m16 -c "$here/startup.S" -o "$out/objects/startup.o"
 ld -m elf_i386 -T "$here/quorvista.ld" --gc-sections -e start -o "$out/QUORVIST.EXE" \
   "$out/objects/startup.o" "${objects[@]}" "$out/objects/memory_routines.o" -Map "$out/QUORVIST.map"

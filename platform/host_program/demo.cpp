@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/host_program/beside_this_program.h"
 #include "platform/host_program/demo_collection/demo_collection.h"
 #include "platform/host_program/demo_collection/safe_folder.h"
 #include "platform/host_program/shell_word.h"
@@ -21,13 +22,6 @@ namespace {
 constexpr const char* completeMark = "complete";
 // Line 3 of a configuration is never read by the system: a word for the user.
 constexpr const char* configurationNote = "written by quorvista --demo; edit lines 1 and 2 to choose a player";
-
-// Our own module player, installed beside this program.
-std::string ourPlayer() {
-    std::error_code failure;
-    const fs::path self = fs::read_symlink("/proc/self/exe", failure);
-    return (self.parent_path() / "quorvista-play").string();
-}
 
 // The demo writes only into a folder that was new or empty when it first came, and marks it
 // so: a folder of its own holding this mark.
@@ -76,7 +70,10 @@ bool writeOwnFile(const demo::SafeFolder& folder, const demo::SafeFolder& mark, 
 // The player runs from the program folder, as the system wants it: a small script there
 // hands the arguments on, unchanged and unread, to the real program.
 bool writeConfiguration(const demo::SafeFolder& folder, const demo::SafeFolder& mark, std::string& error) {
-    const std::string script = "#!/bin/sh\nexec " + shellWord(ourPlayer()) + " \"$@\"\n";
+    // Our own module player, installed beside this program.
+    std::string player;
+    if (!besideThisProgram("quorvista-play", player, error)) return false;
+    const std::string script = "#!/bin/sh\nexec " + shellWord(player) + " \"$@\"\n";
     const std::string configuration = "PLAYER.SH\r\n\r\n" + std::string(configurationNote) + "\r\n";
     return writeOwnFile(folder, mark, "PLAYER.SH", script, 0755, error) &&
            writeOwnFile(folder, mark, "VORLANDA.CFG", configuration, 0644, error);

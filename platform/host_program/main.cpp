@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/startup.h"
 #include "platform/host/pc.h"
+#include "platform/host_program/beside_this_program.h"
 #include "platform/host_program/check.h"
 #include "platform/host_program/command_line.h"
 #include "platform/host_program/demo.h"
@@ -49,9 +49,11 @@ int main(int argc, char** argv) {
 #else
     const host::WindowOpener openWindow;
     if (options.ui == host::Ui::window) {
-        std::error_code failure;
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
-        const std::string windowProgram = (self.parent_path() / "quorvista-window").string();
+        std::string windowProgram;
+        if (!host::besideThisProgram("quorvista-window", windowProgram, error)) {
+            std::fprintf(stderr, "quorvista: %s\n", error.c_str());
+            return 2;
+        }
         execv(windowProgram.c_str(), argv);
         std::fprintf(stderr,
                      "quorvista: no window front-end here (%s was built without SDL2 or is missing) (see --help)\n",

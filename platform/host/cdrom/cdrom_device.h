@@ -10,7 +10,6 @@ namespace host {
 
 class CdromDevice : public DriveBackend {
 public:
-    bool isCdrom() const override { return true; }
     virtual bool doorOpen() const = 0;
     virtual bool doorLocked() const = 0;
     virtual bool discPresent() const = 0;

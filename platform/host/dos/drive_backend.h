@@ -20,7 +20,6 @@ public:
     virtual std::shared_ptr<DiscImage> image() const { return nullptr; }
     // Changes whenever another disc may be in the drive.
     virtual unsigned mediaGeneration() const { return 0; }
-    virtual bool isCdrom() const { return false; }
 };
 
 class FolderDrive : public DriveBackend {

@@ -2,7 +2,8 @@
 # program and the DOS test programs). Expects $top, the top of the tree.
 #   dos_flags            16-bit real-mode code, freestanding: no library, no header but the
 #                        compiler's own (stdint.h, stddef.h)
-#   dos_program_flags    objects of an .EXE linked with quorvista.ld, which drops the unused
+#   dos_program_flags    the objects of an .EXE: the tree's headers, each function and datum in
+#                        a section of its own for the linker to drop when unused
 #   dos_memory_flags     memcpy and its kin, which must not compile into calls to themselves
 dos_flags=(-std=c++20 -m16 -march=i386 -Os -ffreestanding -nostdlib -nostdinc -isystem "$(g++ -print-file-name=include)"
            -fno-exceptions -fno-rtti -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -Wall -Wextra)

@@ -20,7 +20,8 @@ namespace {
 // mark. The child writes its findings as marks too.
 class PtyRun {
 public:
-    PtyRun(bool answersCursor, const std::function<void(host::TerminalFrontEnd&, host::Keyboard&)>& body)
+    PtyRun(bool answersCursor, const std::function<void(host::TerminalFrontEnd&, host::Keyboard&)>& body,
+           bool alternateScreen = true)
         : answers_(answersCursor) {
         winsize size = {};
         size.ws_row = 30;
@@ -29,6 +30,7 @@ public:
         if (pid_ == 0) {
             host::Vga vga;
             host::TerminalProfile profile;
+            profile.alternateScreen = alternateScreen;
             host::Keyboard keyboard;
             {
                 host::TerminalFrontEnd frontEnd(vga, profile);
@@ -136,6 +138,14 @@ TEST(TerminalFrontEnd, ATerminalThatNeverAnswersIsAskedOnce) {
                         "7\x1B[r\x1B"
                         "8"),
               3);
+}
+
+// Without an alternate screen the normal one is drawn over: its cursor does not count.
+TEST(TerminalFrontEnd, ATerminalWithoutAnAlternateScreenIsNotAsked) {
+    PtyRun run(true, twoPlays, false);
+    ASSERT_TRUE(run.finished());
+    EXPECT_EQ(run.count(PtyRun::query), 0);
+    EXPECT_EQ(run.count("\x1B[?6l\x1B[r"), 3) << "the region still reset at the start and after each play";
 }
 
 TEST(TerminalFrontEnd, ATerminalThatAnswersIsAskedOnlyWhereTheAnswerCounts) {

@@ -212,6 +212,13 @@ void TerminalFrontEnd::giveBack() {
 // A terminal that once did not say where its cursor is is not asked again: the region is
 // reset keeping the cursor, and origin mode is left to the alternate screen's reset.
 void TerminalFrontEnd::makeScreenSane() {
+    // Without an alternate screen the screens are drawn over the normal one and it is cleared
+    // at the end: where its cursor stood does not matter.
+    if (!useAlternateScreen) {
+        writeSequence(regionModes);
+        writeSequence(saneModes);
+        return;
+    }
     int row = 0, column = 0;
     if (modesSaved && !cursorSilent_) {
         if (askCursor(row, column)) {

@@ -84,6 +84,7 @@ public:
     }
 
     std::string output;
+    std::string typedBeforeAnswer;  // keys a person types just before the first answer
     static constexpr const char* query = "\x1B[6n";
 
 private:
@@ -97,8 +98,11 @@ private:
         const size_t before = output.size() >= 3 ? output.size() - 3 : 0;
         output.append(bytes, static_cast<size_t>(count));
         if (answers_)
-            for (size_t at = output.find(query, before); at != std::string::npos; at = output.find(query, at + 1))
+            for (size_t at = output.find(query, before); at != std::string::npos; at = output.find(query, at + 1)) {
+                type(typedBeforeAnswer);
+                typedBeforeAnswer.clear();
                 type("\x1B[5;7R");
+            }
         return true;
     }
 
@@ -155,6 +159,20 @@ TEST(TerminalFrontEnd, ATerminalThatAnswersIsAskedOnlyWhereTheAnswerCounts) {
     // region; not before a play or at the end, where the screens are as they were taken.
     EXPECT_EQ(run.count(PtyRun::query), 3);
     EXPECT_EQ(run.count("\x1B[5;7H"), 3) << "the cursor put back where the terminal said it was";
+}
+
+// A key that comes before the answer is the program's, and a read that waits gets it.
+TEST(TerminalFrontEnd, AKeyBeforeTheCursorsPlaceIsRead) {
+    PtyRun run(true, [](host::TerminalFrontEnd& frontEnd, host::Keyboard& keyboard) {
+        frontEnd.tick();
+        frontEnd.collectKeys(keyboard, true);
+        const std::string mark = "<read:" + std::to_string(keyboard.take()) + ">";
+        [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, mark.data(), mark.size());
+        frontEnd.finish();
+    });
+    run.typedBeforeAnswer = "k";
+    EXPECT_TRUE(run.waitFor("<read:107>"));
+    ASSERT_TRUE(run.finished());
 }
 
 // Random play's key test after a player ended on Esc: a person's second Esc, typed 0.15 s or

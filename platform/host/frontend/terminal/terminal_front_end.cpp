@@ -323,6 +323,14 @@ void TerminalFrontEnd::takeAgainIfContinued() {
     take();
 }
 
+void TerminalFrontEnd::moveKeys(Keyboard& keyboard) {
+    // Keys typed while the screen cannot be seen would act blind: they are dropped.
+    if (!tooSmall_)
+        for (uint8_t code : decoder_.codes) keyboard.press(code);
+    decoder_.codes.clear();
+    if (decoder_.breakRequested || interruptSeen) keyboard.requestBreak();
+}
+
 void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
     take();
     // Only the first look for a key after a player's run waits for one; a read (as after a
@@ -332,6 +340,9 @@ void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
     for (;;) {
         takeAgainIfContinued();
         present();
+        // Keys that came before the cursor's place count before any wait.
+        moveKeys(keyboard);
+        if (keyboard.breakRequested()) return;
         const bool waitHere = wait && !keyboard.waiting();
         const auto now = std::chrono::steady_clock::now();
         const bool inGrace = !wait && !keyboard.waiting() && now < graceEnd;
@@ -341,11 +352,7 @@ void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
         else if (inGrace)
             timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(graceEnd - now).count());
         readInput(timeout);
-        // Keys typed while the screen cannot be seen would act blind: they are dropped.
-        if (!tooSmall_)
-            for (uint8_t code : decoder_.codes) keyboard.press(code);
-        decoder_.codes.clear();
-        if (decoder_.breakRequested || interruptSeen) keyboard.requestBreak();
+        moveKeys(keyboard);
         // A lone Esc is known for one only once nothing follows it.
         if (decoder_.pending()) continue;
         if (keyboard.waiting() || keyboard.breakRequested()) return;

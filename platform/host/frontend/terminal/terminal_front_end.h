@@ -52,6 +52,7 @@ private:
     bool askCursor(int& row, int& column);
     void present();
     void readInput(int timeoutMilliseconds);
+    void moveKeys(Keyboard& keyboard);
 };
 
 }  // namespace host

@@ -138,10 +138,7 @@ TEST(TerminalFrontEnd, ATerminalThatNeverAnswersIsAskedOnce) {
     EXPECT_EQ(run.count(PtyRun::query), 1) << "a terminal that did not answer is not asked again";
     // The scroll region is still reset at the start and after each play, the cursor kept
     // where it was by the terminal itself.
-    EXPECT_EQ(run.count("\x1B"
-                        "7\x1B[r\x1B"
-                        "8"),
-              3);
+    EXPECT_EQ(run.count("\0337\033[r\0338"), 3);
 }
 
 // Without an alternate screen the normal one is drawn over: its cursor does not count.

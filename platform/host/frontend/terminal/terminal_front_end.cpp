@@ -33,10 +33,7 @@ constexpr char clearSequence[] = "\x1B[0m\x1B[H\x1B[2J";
 constexpr char plainSequence[] = "\x1B[0m";
 // A region reset with the cursor kept where it was, by the terminal itself: for a terminal
 // that does not tell where its cursor is.
-constexpr char regionKeepingCursor[] =
-    "\x1B"
-    "7\x1B[r\x1B"
-    "8";
+constexpr char regionKeepingCursor[] = "\0337\033[r\0338";
 constexpr auto frameInterval = std::chrono::milliseconds(16);
 constexpr int cursorAnswerMilliseconds = 300;
 // A player ends on a key, and a person's next key comes 0.1 to 0.5 s later: the first look
@@ -209,8 +206,8 @@ void TerminalFrontEnd::giveBack() {
 }
 
 // The normal screen as a player may have left it, made sane with its cursor where it was.
-// A terminal that once did not say where its cursor is is not asked again: the region is
-// reset keeping the cursor, and origin mode is left to the alternate screen's reset.
+// A terminal that did not answer once is not asked again: the region is then reset with the
+// cursor kept by the terminal, and origin mode is left to the alternate screen's reset.
 void TerminalFrontEnd::makeScreenSane() {
     // Without an alternate screen the screens are drawn over the normal one and it is cleared
     // at the end: where its cursor stood does not matter.

@@ -14,6 +14,9 @@ session=quorvista-test-$$
 server=quorvista-terminal-$$
 work=$(mktemp -d)
 trap 'tmux -L "$server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# A session that lives as long as the test, so that the server does not exit (and refuse the
+# next session while it does) each time a test's session ends.
+tmux -L "$server" new-session -d -s keeper "sleep 100000"
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -90,12 +90,14 @@ const Candidate& nearest(const std::vector<Candidate>& candidates, const Rgb& co
 // texts' own nearest colour stands apart; where none is, the nearest.
 TerminalColour backgroundFor(unsigned number, const std::array<Rgb, 16>& colours,
                              const std::vector<Candidate>& backgrounds, const std::vector<Candidate>& foregrounds) {
+    std::vector<TerminalColour> texts;
+    for (const ColourPair& pair : screenPairs)
+        if (pair.background == number && !(colours[pair.foreground] == colours[number]))
+            texts.push_back(nearest(foregrounds, colours[pair.foreground]).colour);
     std::vector<Candidate> allowed;
     for (const Candidate& candidate : backgrounds) {
         bool allows = true;
-        for (const ColourPair& pair : screenPairs)
-            if (pair.background == number && !(colours[pair.foreground] == colours[number]))
-                allows &= apart(nearest(foregrounds, colours[pair.foreground]).colour, candidate.colour);
+        for (const TerminalColour& text : texts) allows &= apart(text, candidate.colour);
         if (allows) allowed.push_back(candidate);
     }
     return nearest(allowed.empty() ? backgrounds : allowed, colours[number], nullptr, true).colour;
@@ -122,7 +124,7 @@ std::string trueColourParameters(const Rgb& colour, bool background) {
 
 }  // namespace
 
-ColourTable::ColourTable(ColourDepth depth, const std::array<Rgb, 16>& colours) {
+ColourTable::ColourTable(ColourDepth depth, const std::array<Rgb, 16>& colours) : colours_(colours) {
     if (depth == ColourDepth::trueColour || depth == ColourDepth::monochrome) {
         for (unsigned b = 0; b < 16; ++b) {
             backgrounds_[b] = {-1, false, colours[b]};

@@ -51,7 +51,10 @@ public:
     }
     const std::string& backgroundParameters(unsigned colour) const { return backgroundParameters_[colour & 0x0F]; }
 
+    const std::array<Rgb, 16>& colours() const { return colours_; }
+
 private:
+    std::array<Rgb, 16> colours_;
     std::array<std::array<TerminalColour, 16>, 16> foregrounds_;
     std::array<TerminalColour, 16> backgrounds_;
     std::array<std::array<std::string, 16>, 16> foregroundParameters_;

@@ -13,7 +13,7 @@ std::string ScreenPainter::paint(const Vga& vga) {
         background_.clear();
         std::array<Rgb, 16> colours;
         for (unsigned colour = 0; colour < 16; ++colour) colours[colour] = rgbOfDac(vga.colourOf(colour));
-        colours_.emplace(depth_, colours);
+        if (!colours_ || colours_->colours() != colours) colours_.emplace(depth_, colours);
     }
     for (unsigned row = 0; row < 25; ++row) {
         bool cursorHere = false;  // the terminal's cursor stands at this cell

@@ -102,8 +102,7 @@ void InputDecoder::feed(uint8_t byte) {
             codes.insert(codes.end(), {0, 3});
         else if (byte == 0x7F || byte == 0x08)
             codes.push_back(8);
-        else if (byte == 0x0D)
-            codes.push_back(13);
+        // Enter (CR) is 13 and Ctrl-J (LF) 10, as they come.
         else if (byte < 0x80)
             codes.push_back(byte);
         // A stray continuation byte is dropped.

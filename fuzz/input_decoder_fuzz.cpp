@@ -1,4 +1,5 @@
-// Terminal bytes of any kind: every extended key is a 0 followed by a scan code.
+// Terminal bytes of any kind: every extended key is a 0 followed by a scan code of a key
+// or of an Alt key.
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (decoder.codes[i] != 0) continue;
         if (i + 1 == decoder.codes.size()) std::abort();
         const uint8_t scan = decoder.codes[++i];
-        if (scan != 3 && (scan < 59 || scan > 83)) std::abort();
+        const bool alt = (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50) ||
+                         (scan >= 120 && scan <= 131);
+        if (scan != 3 && !alt && (scan < 59 || scan > 83)) std::abort();
     }
     return 0;
 }

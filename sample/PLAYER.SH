@@ -1,7 +1,4 @@
 #!/bin/sh
-# Starts the real player with the options and the module's path, as they came. The second
-# after it ends leaves time to press Esc, which ends random play between two modules.
-openmpt123 "$@"
-code=$?
-sleep 1
-exit $code
+# Starts the real player with the options and the module's path, as they came. Nothing
+# may read the terminal after it: an Esc typed just after the player ends is random play's.
+exec openmpt123 "$@"

@@ -122,7 +122,7 @@ TEST(TerminalProfile, WhatTheTerminalHasIsWhatItGets) {
         for (unsigned char byte : out) highBytes |= byte >= 0x80;
         EXPECT_EQ(highBytes, utf8) << c.what;
         if (!utf8) {
-            EXPECT_NE(out.find("+-+|Ch?teau|++"), std::string::npos) << c.what << ": ASCII frames";
+            EXPECT_NE(out.find("+-+|Chateau|++>c"), std::string::npos) << c.what << ": ASCII frames and look-alikes";
         }
     }
 }
@@ -142,6 +142,34 @@ TEST(TerminalProfile, ACharacterSetWithoutFramesGetsAsciiOnes) {
         const unsigned char byte = static_cast<unsigned char>(latin1[code][0]);
         EXPECT_TRUE((byte >= 0x20 && byte < 0x7F) || byte >= 0xA0) << code << ": no control code";
     }
+}
+
+// What a character set lacks looks like itself in ASCII, never like an error: the list
+// pointer and the search field's markers, arrows, blocks, letters without their accents.
+TEST(TerminalProfile, ACharacterSetWithoutAGlyphGetsALookAlike) {
+    const struct {
+        const char* codeset;
+        uint8_t code;
+        const char* shown;
+    } cases[] = {
+        {"ANSI_X3.4-1968", 0x10, ">"}, {"ANSI_X3.4-1968", 0x11, "<"}, {"ANSI_X3.4-1968", 0x1E, "^"},
+        {"ANSI_X3.4-1968", 0x1F, "v"}, {"ANSI_X3.4-1968", 0x18, "^"}, {"ANSI_X3.4-1968", 0x19, "v"},
+        {"ANSI_X3.4-1968", 0xDB, "#"}, {"ANSI_X3.4-1968", 0xDC, "#"}, {"ANSI_X3.4-1968", 0xFE, "#"},
+        {"ANSI_X3.4-1968", 0xB1, "#"}, {"ANSI_X3.4-1968", 0x82, "e"}, {"ANSI_X3.4-1968", 0x90, "E"},
+        {"ANSI_X3.4-1968", 0x85, "a"}, {"ANSI_X3.4-1968", 0x8C, "i"}, {"ANSI_X3.4-1968", 0x87, "c"},
+        {"ANSI_X3.4-1968", 0x80, "C"}, {"ANSI_X3.4-1968", 0x81, "u"}, {"ANSI_X3.4-1968", 0x94, "o"},
+        {"ANSI_X3.4-1968", 0xA4, "n"}, {"ANSI_X3.4-1968", 0xF8, "o"}, {"ANSI_X3.4-1968", 0xF6, "c"},
+        {"ANSI_X3.4-1968", 0xC9, "+"}, {"ANSI_X3.4-1968", 0xCD, "-"}, {"ANSI_X3.4-1968", 0xBA, "|"},
+        {"ISO-8859-1", 0x10, ">"},     {"ISO-8859-1", 0x11, "<"},     {"ISO-8859-1", 0x1E, "^"},
+        {"ISO-8859-1", 0x1F, "v"},     {"ISO-8859-1", 0xDB, "#"},     {"ISO-8859-1", 0x82, "\xE9"},
+        {"ISO-8859-1", 0xF8, "\xB0"},  {"ISO-8859-1", 0xE0, "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::glyphsFor(c.codeset)[c.code], c.shown) << c.codeset << " " << static_cast<int>(c.code);
+    // In ASCII no glyph but the question mark itself and the inverted one shows as '?'.
+    const host::GlyphTable ascii = host::glyphsFor("ANSI_X3.4-1968");
+    for (unsigned code = 0; code < 256; ++code)
+        if (code != '?' && code != 0xA8) EXPECT_NE(ascii[code], "?") << code;
 }
 
 // Text typed in a one-byte character set, as UTF-8 for the key decoder.

@@ -30,7 +30,7 @@ sample=$source_dir/sample/VORLANDA.CFG
 line2=$(sed -n 2p "$sample" | tr -d '\r')
 readme_line2=$(grep -F '| `openmpt123 "$@"` |' "$source_dir/README.md" | awk -F'|' '{print $4}' | sed 's/^ *`//; s/` *$//')
 [ -n "$line2" ] && [ "$line2" = "$readme_line2" ] || fail "sample line 2 \"$line2\", README \"$readme_line2\""
-grep -q '^openmpt123 "$@"$' "$source_dir/sample/PLAYER.SH" || fail "sample PLAYER.SH does not start openmpt123"
+grep -q '^\(exec \)\{0,1\}openmpt123 "$@"$' "$source_dir/sample/PLAYER.SH" || fail "sample PLAYER.SH does not start openmpt123"
 
 # Every long option of --help in the manual page.
 for option in $("$build/quorvista" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do

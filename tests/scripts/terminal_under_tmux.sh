@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The terminal front-end as a person meets it, under tmux: the title screen comes up, the
 # arrows move the highlight, a play from the result list hands the terminal to the player
-# and takes it back; and on every way out (Esc, Ctrl-C, SIGTERM, SIGHUP, a crash signal, a
+# and takes it back; the menu, the search and Esc Esc in random play work with keys a
+# person's gaps apart as well as all at once; and on every way out (Esc, Ctrl-C, SIGTERM, SIGHUP, a crash signal, a
 # start-up message, a player that crashes or leaves the terminal raw) the shell's terminal is
 # sane again.
 #   terminal_under_tmux.sh QUORVISTA SAMPLE_FOLDER
@@ -9,8 +10,13 @@ set -u
 program=$1
 folder=$2
 session=quorvista-test-$$
+# A tmux server of our own: another test's on the default one may end while we use it.
+server=quorvista-terminal-$$
 work=$(mktemp -d)
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'tmux -L "$server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# A session that lives as long as the test, so that the server does not exit (and refuse the
+# next session while it does) each time a test's session ends.
+tmux -L "$server" new-session -d -s keeper "sleep 100000"
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -19,7 +25,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # loaded machine has been seen to take more than five to its title screen.
 wait_for() {
   for _ in $(seq 200); do
-    tmux capture-pane -p -J -t "$session" | grep -q -F -- "$1" && return 0
+    tmux -L "$server" capture-pane -p -J -t "$session" | grep -q -F -- "$1" && return 0
     sleep 0.1
   done
   return 1
@@ -29,8 +35,8 @@ wait_for() {
 # written down by the shell that started it.
 start() {
   rm -f "$work/exit" "$work/stty" "$work/pid"
-  tmux kill-session -t "$session" 2>/dev/null
-  tmux new-session -d -s "$session" -x 100 -y 30 \
+  tmux -L "$server" kill-session -t "$session" 2>/dev/null
+  tmux -L "$server" new-session -d -s "$session" -x 100 -y 30 \
     "sh -c 'echo \$\$ > $work/pid; exec $program $*'; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
 }
 
@@ -41,7 +47,7 @@ check_end() {
   grep -q "EXIT=$want\$" "$work/exit" 2>/dev/null || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want $want"
   grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
   grep -q -E '(^| )echo( |$)' "$work/stty" || fail "$name: terminal left without echo"
-  tmux capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: alternate screen left on"
+  tmux -L "$server" capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: alternate screen left on"
 }
 
 menu_case() {
@@ -49,13 +55,13 @@ menu_case() {
   shift 2
   start "$folder"
   wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
-  tmux send-keys -t "$session" Down
+  tmux -L "$server" send-keys -t "$session" Down
   sleep 0.3
   "$@"
   check_end "$name" "$want"
 }
 
-keys() { tmux send-keys -t "$session" "$@"; }
+keys() { tmux -L "$server" send-keys -t "$session" "$@"; }
 signal() { kill "-$1" "$(cat "$work/pid")"; }
 
 menu_case "Esc" 0 keys Escape
@@ -179,7 +185,7 @@ check_end "Ctrl-C during a play" 0
 
 # Terminal modes a player leaves behind are undone when the list comes back and at the end:
 # the title on row 4 as drawn, the shell's text after the end readable, the pane's flags off.
-flags() { tmux display -p -t "$session" "$1"; }
+flags() { tmux -L "$server" display -p -t "$session" "$1"; }
 mode_case() {
   local name=$1 sequence=$2
   cat > "$play/PLAYER.SH" <<PLAYER
@@ -188,8 +194,8 @@ printf '$sequence'
 echo "the test player is playing"
 PLAYER
   rm -f "$work/exit"
-  tmux kill-session -t "$session" 2>/dev/null
-  tmux new-session -d -s "$session" -x 100 -y 30 \
+  tmux -L "$server" kill-session -t "$session" 2>/dev/null
+  tmux -L "$server" new-session -d -s "$session" -x 100 -y 30 \
     "$program --cdrom D=$play/disc $play; echo EXIT=\$? > $work/exit; echo after the run; sleep 30"
   wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
   keys Enter
@@ -199,14 +205,14 @@ PLAYER
   keys Enter
   wait_for "Auteur" || { fail "$name: the list did not come back"; return; }
   sleep 0.3
-  [ "$(tmux capture-pane -p -t "$session" | sed -n 4p | grep -c 'Mods Quorvista Data Manager')" = 1 ] ||
+  [ "$(tmux -L "$server" capture-pane -p -t "$session" | sed -n 4p | grep -c 'Mods Quorvista Data Manager')" = 1 ] ||
     fail "$name: the title is not on row 4 after the play"
-  tmux capture-pane -e -p -t "$session" | grep -q $'[\016\017]' && fail "$name: the screen is drawn in another character set"
+  tmux -L "$server" capture-pane -e -p -t "$session" | grep -q $'[\016\017]' && fail "$name: the screen is drawn in another character set"
   keys Escape
   sleep 0.3
   keys Escape
   wait_for "after the run" || fail "$name: the text after the end is not readable"
-  tmux capture-pane -e -p -t "$session" | grep -q $'\016[^\017]*after the run' &&
+  tmux -L "$server" capture-pane -e -p -t "$session" | grep -q $'\016[^\017]*after the run' &&
     fail "$name: the shell's text after the end is in another character set"
   local left
   left=$(flags 'mouse #{mouse_any_flag} keypad #{keypad_flag} cursor-keys #{keypad_cursor_flag} origin #{origin_flag} insert #{insert_flag} wrap #{wrap_flag} scroll #{scroll_region_upper}-#{scroll_region_lower}')
@@ -230,7 +236,7 @@ failing_case() {
   start_play || { fail "$name: no play"; return; }
   wait_for "$ours" || { fail "$name: our line \"$ours\" not shown"; return; }
   sleep 1
-  tmux capture-pane -p -J -t "$session" | grep -q -F -- "$ours" || fail "$name: our line went at once"
+  tmux -L "$server" capture-pane -p -J -t "$session" | grep -q -F -- "$ours" || fail "$name: our line went at once"
   wait_for "Auteur" || fail "$name: the list did not come back"
   keys Escape
   sleep 0.3
@@ -265,12 +271,85 @@ else
   fail "random play with a failing player: no title screen"
 fi
 
+# Keys as a person types them, the gap apart (0: all in one go, as a script sends them).
+typed() {
+  local gap=$1 key
+  shift
+  if [ "$gap" = 0 ]; then
+    keys "$@"
+    return
+  fi
+  for key in "$@"; do
+    keys "$key"
+    sleep "$gap"
+  done
+}
+
+for gap in 0 0.15 0.3; do
+  # The main menu: Alt+P and Alt+H are no Esc and no P or H; Down moves the highlight by
+  # one, so Enter starts random play, which asks for a disc (there is no drive).
+  start "$folder"
+  if wait_for "Mods Quorvista Data Manager"; then
+    typed "$gap" M-p Down M-h Enter
+    wait_for "dans le lecteur" || fail "menu at gaps of $gap s: Down Enter did not reach random play"
+    [ -s "$work/exit" ] && fail "menu at gaps of $gap s: an Alt key ended the program"
+    typed "$gap" Escape Escape
+    check_end "menu at gaps of $gap s" 0
+  else
+    fail "menu at gaps of $gap s: no title screen"
+  fi
+
+  # The search text: Alt+A is ignored, Ctrl-J is a character (code 10) and not Enter.
+  start "$folder"
+  if wait_for "Mods Quorvista Data Manager"; then
+    typed "$gap" Enter a e M-a r o C-j
+    sleep 0.5
+    tmux -L "$server" capture-pane -p -t "$session" | grep -q "Auteur" && fail "search at gaps of $gap s: Ctrl-J searched"
+    tmux -L "$server" capture-pane -p -t "$session" | grep -q "de recherche (2" ||
+      fail "search at gaps of $gap s: Alt+A or Ctrl-J left the search"
+    typed "$gap" BSpace Enter
+    wait_for "Aerodrome" || fail "search at gaps of $gap s: \"aero\" typed around Alt+A found nothing"
+    typed "$gap" Escape Escape
+    check_end "search at gaps of $gap s" 0
+  else
+    fail "search at gaps of $gap s: no title screen"
+  fi
+
+  # Random play with a player that ends on a key: Esc for the player, then Esc the gap
+  # later ends random play before the next module.
+  cat > "$play/PLAYER.SH" <<PLAYER
+#!/bin/sh
+echo start >> "$work/starts"
+echo "the test player waits for a key"
+saved=\$(stty -g)
+stty raw -echo
+dd bs=1 count=1 > /dev/null 2>&1
+stty "\$saved"
+PLAYER
+  chmod +x "$play/PLAYER.SH"
+  rm -f "$work/starts"
+  start "--cdrom D=$play/disc $play"
+  if wait_for "Mods Quorvista Data Manager"; then
+    typed 0.3 Down Enter
+    wait_for "the test player waits for a key" || fail "Esc Esc at gaps of $gap s: no player"
+    sleep 0.3
+    typed "$gap" Escape Escape
+    sleep 1.5
+    starts=$(wc -l < "$work/starts" 2>/dev/null || echo 0)
+    [ "$starts" = 1 ] || fail "Esc Esc at gaps of $gap s: $starts players started, random play went on"
+    keys Escape
+    check_end "Esc Esc at gaps of $gap s" 0
+  else
+    fail "Esc Esc at gaps of $gap s: no title screen"
+  fi
+done
+
 # Stopped (SIGTSTP) the program gives the terminal back to the shell; continued (fg) it takes
 # it again and draws everything. The same for a stop it cannot catch (SIGSTOP).
 stop_case() {
   local name=$1 stop_signal=$2
-  tmux kill-session -t "$session" 2>/dev/null
-  tmux new-session -d -s "$session" -x 100 -y 30 "bash --norc --noprofile"
+  tmux -L "$server" kill-session -t "$session" 2>/dev/null
+  tmux -L "$server" new-session -d -s "$session" -x 100 -y 30 "bash --norc --noprofile"
   sleep 0.3
   keys "PS1='prompt> '; $program $folder & echo \$! > $work/pid; fg" Enter
   wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
@@ -281,7 +360,7 @@ stop_case() {
   for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
   if [ "$stop_signal" = TSTP ]; then
     grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: the shell got a raw terminal"
-    tmux capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: the alternate screen stayed on"
+    tmux -L "$server" capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: the alternate screen stayed on"
   fi
   keys "clear; fg" Enter
   wait_for "Mods Quorvista Data Manager" || fail "$name: not drawn again after fg"
@@ -298,4 +377,4 @@ stop_case "a stop and fg" TSTP
 stop_case "a stop it cannot catch and fg" STOP
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message, plays, signals during a play and the modes a player leaves"
+echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message, plays, signals during a play and the modes a player leaves; menu, search and Esc Esc in random play at a person's pace"

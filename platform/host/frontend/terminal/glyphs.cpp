@@ -33,21 +33,19 @@ GlyphTable buildUtf8Glyphs() {
     return glyphs;
 }
 
-// The ASCII a character set without the glyph gets: box drawing (2500h-257Fh) as frames,
-// the shades and blocks (2580h-259Fh) as '#'.
-char asciiLookOf(char32_t look) {
-    if (look == U'\u00A9') return 'c';
-    if (look >= 0x2580 && look <= 0x259F) return '#';
-    if (look < 0x2500 || look > 0x257F) return '?';
-    switch (look) {
-        case U'\u2500':
-        case U'\u2501':
-        case U'\u2550': return '-';
-        case U'\u2502':
-        case U'\u2503':
-        case U'\u2551': return '|';
-        default: return '+';
-    }
+// The ASCII look-alike of each glyph that is not ASCII, for a character set without it:
+// letters without their accents, arrows and pointers as > < ^ v, frames of + - |, shades
+// and blocks as #.
+char asciiLookOf(uint8_t code) {
+    static const char controls[] = " oo****.#o#oo***><|!PS_|^v><L-^v";
+    static const char high[] =
+        "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>"
+        "###|++++++|+++++++++-++++++++-+++++++++++++#####"
+        "asGnEoutOOOd8oen=+><()c~o..vn2# ";
+    static_assert(sizeof controls == 33 && sizeof high == 129);
+    if (code < 0x20) return controls[code];
+    if (code >= 0x80) return high[code - 0x80];
+    return code == 0x7F ? '^' : static_cast<char>(code);
 }
 
 }  // namespace
@@ -86,7 +84,7 @@ GlyphTable glyphsFor(const std::string& codeset) {
                 continue;
             }
         }
-        glyph = std::string(1, asciiLookOf(look));
+        glyph = std::string(1, asciiLookOf(static_cast<uint8_t>(code)));
     }
     if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
     return glyphs;

@@ -15,8 +15,8 @@ constexpr uint8_t fullBlockGlyph = 0xDB;
 using GlyphTable = std::array<std::string, 256>;
 
 const GlyphTable& utf8Glyphs();
-// In another character set (as nl_langinfo names it): what it lacks becomes the nearest
-// ASCII (frames of + - |, shades of #) or '?'.
+// In another character set (as nl_langinfo names it): what it lacks becomes an ASCII
+// look-alike (frames of + - |, blocks of #, pointers as > <, letters without accents).
 GlyphTable glyphsFor(const std::string& codeset);
 
 // What the bytes 80h-FFh a terminal sends in that one-byte character set are, in UTF-8

@@ -1,5 +1,7 @@
 #include "platform/host/frontend/terminal/input_decoder.h"
 
+#include <cstdlib>
+
 #include "platform/host/services/keyboard.h"
 #include "platform/host/text/cp437.h"
 
@@ -8,6 +10,8 @@ namespace host {
 namespace {
 
 constexpr uint8_t escape = 0x1B;
+constexpr int defaultEscapeDelay = 25;
+constexpr int longestEscapeDelay = 5000;
 
 unsigned utf8Length(uint8_t lead) {
     if ((lead & 0xE0) == 0xC0) return 2;
@@ -60,7 +64,31 @@ uint8_t scanCodeOfLetter(char letter) {
 
 bool isFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
+// The scan code the PC gives with 0 for Alt and this key; 0 where it has none.
+uint8_t altScanCode(uint8_t byte) {
+    static const char rows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const uint8_t firstScan[] = {16, 30, 44};
+    const char lower = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
+    for (unsigned row = 0; row < 3; ++row)
+        for (unsigned i = 0; rows[row][i] != 0; ++i)
+            if (rows[row][i] == lower) return static_cast<uint8_t>(firstScan[row] + i);
+    if (byte >= '1' && byte <= '9') return static_cast<uint8_t>(120 + (byte - '1'));
+    if (byte == '0') return 129;
+    if (byte == '-') return 130;
+    if (byte == '=') return 131;
+    return 0;
+}
+
 }  // namespace
+
+int InputDecoder::escapeDelayOfEnvironment() {
+    const char* text = std::getenv("ESCDELAY");
+    if (text == nullptr || *text == 0) return defaultEscapeDelay;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != 0 || value < 0 || value > longestEscapeDelay) return defaultEscapeDelay;
+    return static_cast<int>(value);
+}
 
 void InputDecoder::feed(uint8_t byte) {
     if (sequence_.empty()) {
@@ -74,8 +102,7 @@ void InputDecoder::feed(uint8_t byte) {
             codes.insert(codes.end(), {0, 3});
         else if (byte == 0x7F || byte == 0x08)
             codes.push_back(8);
-        else if (byte == 0x0D || byte == 0x0A)
-            codes.push_back(13);
+        // Enter (CR) is 13 and Ctrl-J (LF) 10, as they come.
         else if (byte < 0x80)
             codes.push_back(byte);
         // A stray continuation byte is dropped.
@@ -85,6 +112,7 @@ void InputDecoder::feed(uint8_t byte) {
     if (static_cast<uint8_t>(sequence_[0]) != escape) {
         if ((byte & 0xC0) != 0x80) {
             sequence_.clear();
+            altCharacter_ = false;
             feed(byte);
             return;
         }
@@ -95,14 +123,7 @@ void InputDecoder::feed(uint8_t byte) {
 
     // Inside an escape sequence.
     if (sequence_.size() == 1) {
-        if (byte == '[' || byte == 'O') {
-            sequence_ += static_cast<char>(byte);
-            return;
-        }
-        // Esc followed by something else: the Esc key, then that byte.
-        sequence_.clear();
-        codes.push_back(27);
-        feed(byte);
+        afterEscape(byte);
         return;
     }
     sequence_ += static_cast<char>(byte);
@@ -115,6 +136,31 @@ void InputDecoder::feed(uint8_t byte) {
     if (isFinal(static_cast<char>(byte))) finishEscape();
 }
 
+// What follows an Esc within the escape delay: the rest of a key's sequence, another Esc,
+// or the key typed with Alt (a terminal sends Alt+x as Esc and x).
+void InputDecoder::afterEscape(uint8_t byte) {
+    if (byte == '[' || byte == 'O') {
+        sequence_ += static_cast<char>(byte);
+        return;
+    }
+    if (byte == escape) {
+        codes.push_back(27);
+        return;
+    }
+    sequence_.clear();
+    if (const uint8_t scan = altScanCode(byte); scan != 0) {
+        codes.push_back(0);
+        codes.push_back(scan);
+    } else if (utf8Length(byte) != 0) {
+        // Alt with a letter of another alphabet: the PC has no code for it.
+        sequence_ += static_cast<char>(byte);
+        altCharacter_ = true;
+    } else if (byte == 0x03) {
+        breakRequested = true;
+    }
+    // Alt with a sign, Enter, Backspace or a control key: none of them has a code.
+}
+
 void InputDecoder::finishUtf8() {
     const unsigned length = utf8Length(static_cast<uint8_t>(sequence_[0]));
     if (sequence_.size() < length) return;
@@ -122,7 +168,8 @@ void InputDecoder::finishUtf8() {
     for (unsigned i = 1; i < length; ++i) c = (c << 6) | (static_cast<uint8_t>(sequence_[i]) & 0x3F);
     sequence_.clear();
     uint8_t code = 0;
-    if (cp437OfUnicode(c, code)) codes.push_back(code);
+    if (!altCharacter_ && cp437OfUnicode(c, code)) codes.push_back(code);
+    altCharacter_ = false;
 }
 
 void InputDecoder::finishEscape() {
@@ -148,9 +195,14 @@ void InputDecoder::finishEscape() {
 }
 
 void InputDecoder::timeOut() {
-    if (sequence_.empty()) return;
-    if (sequence_ == "\x1B") codes.push_back(27);
+    if (sequence_ == "\x1B") {
+        codes.push_back(27);
+    } else if (sequence_ == "\x1BO") {
+        codes.push_back(0);
+        codes.push_back(altScanCode('o'));
+    }
     sequence_.clear();
+    altCharacter_ = false;
 }
 
 }  // namespace host

@@ -1,7 +1,13 @@
 // Turns the bytes a terminal sends into the PC's key codes: printable characters as their
-// code page 437 codes, the cursor, page and function keys as 0 and their scan code, Enter
-// 13, Esc 27, Backspace 8, Tab 9; Ctrl-C is Ctrl-Break. Characters that code page 437
-// lacks and sequences it does not know are dropped.
+// code page 437 codes, the cursor, page and function keys as 0 and their scan code, Alt
+// with a letter, a digit, '-' or '=' as 0 and the scan code the PC gives for it, Enter 13,
+// Ctrl-J 10, Esc 27, Backspace 8, Tab 9; Ctrl-C is Ctrl-Break. Characters that code page
+// 437 lacks, Alt keys the PC has no code for and sequences it does not know are dropped.
+//
+// An Esc key and the first byte of what a key sends look alike: bytes that come within the
+// escape delay of one another belong to one key, so a lone Esc is known for one only once
+// the delay has passed with nothing more. The reader waits waitMilliseconds() for more
+// bytes and calls timeOut() when none came.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +18,28 @@ namespace host {
 
 class InputDecoder {
 public:
+    // ESCDELAY from the environment, in milliseconds, as curses takes it; 25 without it.
+    static int escapeDelayOfEnvironment();
+
+    explicit InputDecoder(int escapeDelayMilliseconds = escapeDelayOfEnvironment())
+        : escapeDelay_(escapeDelayMilliseconds) {}
+
     void feed(uint8_t byte);
-    // Nothing more came after a lone Esc: it was the Esc key.
+    // The escape delay passed with nothing more: what is pending is complete (a lone Esc is
+    // the Esc key, Esc O is Alt+O) or dropped.
     void timeOut();
     bool pending() const { return !sequence_.empty(); }
+    // How long to wait for the rest of a pending key before timeOut(); -1 when none is pending.
+    int waitMilliseconds() const { return pending() ? escapeDelay_ : -1; }
 
     std::vector<uint8_t> codes;
     bool breakRequested = false;
 
 private:
-    std::string sequence_;  // an escape sequence or UTF-8 character still coming in
+    int escapeDelay_;
+    std::string sequence_;       // an escape sequence or UTF-8 character still coming in
+    bool altCharacter_ = false;  // the UTF-8 character coming in was typed with Alt
+    void afterEscape(uint8_t byte);
     void finishEscape();
     void finishUtf8();
 };

@@ -11,6 +11,9 @@ std::string ScreenPainter::paint(const Vga& vga) {
         sent_.assign(2000, 0);
         foreground_.clear();
         background_.clear();
+        std::array<Rgb, 16> colours;
+        for (unsigned colour = 0; colour < 16; ++colour) colours[colour] = rgbOfDac(vga.colourOf(colour));
+        if (!colours_ || colours_->colours() != colours) colours_.emplace(depth_, colours);
     }
     for (unsigned row = 0; row < 25; ++row) {
         bool cursorHere = false;  // the terminal's cursor stands at this cell
@@ -26,11 +29,11 @@ std::string ScreenPainter::paint(const Vga& vga) {
             sent_[cell] = look;
             if (!cursorHere) out += "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
 
-            const Rgb foreground = rgbOfDac(vga.colourOf(attribute & 0x0F));
-            const Rgb background = rgbOfDac(vga.colourOf((attribute >> 4) & 0x07));
+            const unsigned foreground = attribute & 0x0F, background = (attribute >> 4) & 0x07;
             const bool block = character == fullBlockGlyph;
-            std::string wantedForeground = block ? foreground_ : colourParameters(depth_, foreground, false);
-            std::string wantedBackground = colourParameters(depth_, block ? foreground : background, true);
+            const std::string& wantedForeground =
+                block ? foreground_ : colours_->foregroundParameters(foreground, background);
+            const std::string& wantedBackground = colours_->backgroundParameters(block ? foreground : background);
             if (wantedForeground != foreground_ || wantedBackground != background_) {
                 out += "\x1B[";
                 if (wantedForeground != foreground_) out += wantedForeground;

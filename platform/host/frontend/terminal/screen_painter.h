@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,8 @@ public:
 private:
     ColourDepth depth_;
     GlyphTable glyphs_;
-    std::vector<uint16_t> sent_;  // character and attribute of each cell as last sent
+    std::optional<ColourTable> colours_;  // for the DAC as last painted
+    std::vector<uint16_t> sent_;          // character and attribute of each cell as last sent
     uint32_t sentAppearance_ = 0;
     std::string foreground_, background_;  // the SGR parameters in force
 };

@@ -31,9 +31,14 @@ constexpr char hideCursorSequence[] = "\x1B[?25l";
 constexpr char showCursorSequence[] = "\x1B[?25h";
 constexpr char clearSequence[] = "\x1B[0m\x1B[H\x1B[2J";
 constexpr char plainSequence[] = "\x1B[0m";
+// A region reset with the cursor kept where it was, by the terminal itself: for a terminal
+// that does not tell where its cursor is.
+constexpr char regionKeepingCursor[] = "\0337\033[r\0338";
 constexpr auto frameInterval = std::chrono::milliseconds(16);
-constexpr int escapeWaitMilliseconds = 30;
 constexpr int cursorAnswerMilliseconds = 300;
+// A player ends on a key, and a person's next key comes 0.1 to 0.5 s later: the first look
+// for a waiting key after a player's run gives it that long.
+constexpr auto graceAfterPlayer = std::chrono::milliseconds(500);
 
 // What the signal handlers need, kept where they may reach it safely. The modes are the
 // terminal's as the program found them; a player may leave others behind.
@@ -192,21 +197,37 @@ void TerminalFrontEnd::take() {
     taken_ = true;
 }
 
+// The screens are left as they were taken: the scroll region and origin mode as take() set
+// them, since nothing drawn since changes them.
 void TerminalFrontEnd::giveBack() {
     if (!taken_) return;
-    leaveScreens();
-    makeScreenSane();
     restoreTerminal();
     taken_ = false;
 }
 
 // The normal screen as a player may have left it, made sane with its cursor where it was.
+// A terminal that did not answer once is not asked again: the region is then reset with the
+// cursor kept by the terminal, and origin mode is left to the alternate screen's reset.
 void TerminalFrontEnd::makeScreenSane() {
+    // Without an alternate screen the screens are drawn over the normal one and it is cleared
+    // at the end: where its cursor stood does not matter.
+    if (!useAlternateScreen) {
+        writeSequence(regionModes);
+        writeSequence(saneModes);
+        return;
+    }
     int row = 0, column = 0;
-    const bool known = modesSaved && askCursor(row, column);
-    writeAll(regionModes, sizeof regionModes - 1);
-    writeAll(saneModes, sizeof saneModes - 1);
-    if (known) writeAll("\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+    if (modesSaved && !cursorSilent_) {
+        if (askCursor(row, column)) {
+            writeSequence(regionModes);
+            writeSequence(saneModes);
+            writeAll("\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+            return;
+        }
+        cursorSilent_ = true;
+    }
+    writeSequence(regionKeepingCursor);
+    writeSequence(saneModes);
 }
 
 // The terminal's answer to a cursor report request (ESC [ row ; column R), in raw mode.
@@ -299,21 +320,40 @@ void TerminalFrontEnd::takeAgainIfContinued() {
     take();
 }
 
+void TerminalFrontEnd::moveKeys(Keyboard& keyboard) {
+    // Keys typed while the screen cannot be seen would act blind: they are dropped.
+    if (!tooSmall_)
+        for (uint8_t code : decoder_.codes) keyboard.press(code);
+    decoder_.codes.clear();
+    if (decoder_.breakRequested || interruptSeen) keyboard.requestBreak();
+}
+
 void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
     take();
+    // Only the first look for a key after a player's run waits for one; a read (as after a
+    // play from the list) ends the grace without a wait.
+    const auto graceEnd = graceEnd_;
+    graceEnd_ = {};
     for (;;) {
         takeAgainIfContinued();
         present();
+        // Keys that came before the cursor's place count before any wait.
+        moveKeys(keyboard);
+        if (keyboard.breakRequested()) return;
         const bool waitHere = wait && !keyboard.waiting();
-        readInput(decoder_.pending() ? escapeWaitMilliseconds : waitHere ? -1 : 0);
-        // Keys typed while the screen cannot be seen would act blind: they are dropped.
-        if (!tooSmall_)
-            for (uint8_t code : decoder_.codes) keyboard.press(code);
-        decoder_.codes.clear();
-        if (decoder_.breakRequested || interruptSeen) keyboard.requestBreak();
+        const auto now = std::chrono::steady_clock::now();
+        const bool inGrace = !wait && !keyboard.waiting() && now < graceEnd;
+        int timeout = waitHere ? -1 : 0;
+        if (decoder_.pending())
+            timeout = decoder_.waitMilliseconds();
+        else if (inGrace)
+            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(graceEnd - now).count());
+        readInput(timeout);
+        moveKeys(keyboard);
         // A lone Esc is known for one only once nothing follows it.
         if (decoder_.pending()) continue;
-        if (!waitHere || keyboard.waiting() || keyboard.breakRequested()) return;
+        if (keyboard.waiting() || keyboard.breakRequested()) return;
+        if (!waitHere && !inGrace) return;
     }
 }
 
@@ -333,7 +373,10 @@ void TerminalFrontEnd::consoleLine(const std::string& utf8Line) {
 
 void TerminalFrontEnd::stepAside() { giveBack(); }
 
-void TerminalFrontEnd::comeBack() { take(); }
+void TerminalFrontEnd::comeBack() {
+    take();
+    graceEnd_ = std::chrono::steady_clock::now() + graceAfterPlayer;
+}
 
 bool TerminalFrontEnd::finish() {
     giveBack();

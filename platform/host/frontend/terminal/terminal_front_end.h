@@ -40,6 +40,9 @@ private:
     int shownColumns_ = 0, shownRows_ = 0;
     bool tooSmall_ = false;  // the notice to enlarge the terminal is up
     bool utf8Input_ = true;
+    bool cursorSilent_ = false;  // the terminal once did not say where its cursor is
+    // Until then the first look for a waiting key waits for one: set as a player's run ends.
+    std::chrono::steady_clock::time_point graceEnd_;
     std::array<std::string, 128> typedUtf8_;  // bytes 80h-FFh of a one-byte character set
 
     void take();
@@ -49,6 +52,7 @@ private:
     bool askCursor(int& row, int& column);
     void present();
     void readInput(int timeoutMilliseconds);
+    void moveKeys(Keyboard& keyboard);
 };
 
 }  // namespace host

@@ -1,0 +1,213 @@
+#include "platform/host/frontend/terminal/terminal_front_end.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/host/machine/vga.h"
+
+namespace {
+
+// The front-end in a child process whose terminal is a pty; the test is the terminal. It
+// answers the cursor query, or never does, and types keys when the child's output shows a
+// mark. The child writes its findings as marks too.
+class PtyRun {
+public:
+    PtyRun(bool answersCursor, const std::function<void(host::TerminalFrontEnd&, host::Keyboard&)>& body,
+           bool alternateScreen = true)
+        : answers_(answersCursor) {
+        winsize size = {};
+        size.ws_row = 30;
+        size.ws_col = 100;
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            host::Vga vga;
+            host::TerminalProfile profile;
+            profile.alternateScreen = alternateScreen;
+            host::Keyboard keyboard;
+            {
+                host::TerminalFrontEnd frontEnd(vga, profile);
+                body(frontEnd, keyboard);
+            }
+            _exit(0);
+        }
+    }
+
+    ~PtyRun() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+
+    // Reads until the output holds the text (past what an earlier wait consumed); false after
+    // ten seconds.
+    bool waitFor(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const size_t at = output.find(text, consumed_);
+            if (at != std::string::npos) {
+                consumed_ = at + text.size();
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline || !readSome(100)) return false;
+        }
+    }
+
+    void type(const std::string& bytes) {
+        [[maybe_unused]] const ssize_t written = write(master_, bytes.data(), bytes.size());
+    }
+
+    // Reads to the end of the child's output; true when it ended with exit code 0.
+    bool finished() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline && readSome(100)) {
+        }
+        int status = 0;
+        const bool ended = waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    int count(const std::string& text) const {
+        int found = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++found;
+        return found;
+    }
+
+    std::string output;
+    std::string typedBeforeAnswer;  // keys a person types just before the first answer
+    static constexpr const char* query = "\x1B[6n";
+
+private:
+    // False once the child's side is closed.
+    bool readSome(int milliseconds) {
+        pollfd watched = {master_, POLLIN, 0};
+        if (poll(&watched, 1, milliseconds) <= 0) return !(watched.revents & (POLLHUP | POLLERR));
+        char bytes[4096];
+        const ssize_t count = read(master_, bytes, sizeof bytes);
+        if (count <= 0) return false;
+        const size_t before = output.size() >= 3 ? output.size() - 3 : 0;
+        output.append(bytes, static_cast<size_t>(count));
+        if (answers_)
+            for (size_t at = output.find(query, before); at != std::string::npos; at = output.find(query, at + 1)) {
+                type(typedBeforeAnswer);
+                typedBeforeAnswer.clear();
+                type("\x1B[5;7R");
+            }
+        return true;
+    }
+
+    bool answers_;
+    pid_t pid_ = -1;
+    int master_ = -1;
+    size_t consumed_ = 0;
+};
+
+// The child's mark of what a look for a key found.
+void markLook(host::TerminalFrontEnd& frontEnd, host::Keyboard& keyboard, const char* name) {
+    frontEnd.collectKeys(keyboard, false);
+    std::string mark =
+        std::string("<") + name + ":" + (keyboard.waiting() ? std::to_string(keyboard.take()) : "none") + ">";
+    while (keyboard.waiting()) keyboard.take();
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, mark.data(), mark.size());
+}
+
+// Start, two plays, the end: what the cursor query costs.
+void twoPlays(host::TerminalFrontEnd& frontEnd, host::Keyboard& keyboard) {
+    frontEnd.tick();
+    frontEnd.collectKeys(keyboard, false);
+    for (int play = 0; play < 2; ++play) {
+        frontEnd.stepAside();
+        frontEnd.comeBack();
+    }
+    frontEnd.finish();
+}
+
+TEST(TerminalFrontEnd, ATerminalThatNeverAnswersIsAskedOnce) {
+    PtyRun run(false, twoPlays);
+    ASSERT_TRUE(run.finished());
+    EXPECT_EQ(run.count(PtyRun::query), 1) << "a terminal that did not answer is not asked again";
+    // The scroll region is still reset at the start and after each play, the cursor kept
+    // where it was by the terminal itself.
+    EXPECT_EQ(run.count("\0337\033[r\0338"), 3);
+}
+
+// Without an alternate screen the normal one is drawn over: its cursor does not count.
+TEST(TerminalFrontEnd, ATerminalWithoutAnAlternateScreenIsNotAsked) {
+    PtyRun run(true, twoPlays, false);
+    ASSERT_TRUE(run.finished());
+    EXPECT_EQ(run.count(PtyRun::query), 0);
+    EXPECT_EQ(run.count("\x1B[?6l\x1B[r"), 3) << "the region still reset at the start and after each play";
+}
+
+TEST(TerminalFrontEnd, ATerminalThatAnswersIsAskedOnlyWhereTheAnswerCounts) {
+    PtyRun run(true, twoPlays);
+    ASSERT_TRUE(run.finished());
+    // At the start and after each play, where a player may have moved the cursor and set a
+    // region; not before a play or at the end, where the screens are as they were taken.
+    EXPECT_EQ(run.count(PtyRun::query), 3);
+    EXPECT_EQ(run.count("\x1B[5;7H"), 3) << "the cursor put back where the terminal said it was";
+}
+
+// A key that comes before the answer is the program's, and a read that waits gets it.
+TEST(TerminalFrontEnd, AKeyBeforeTheCursorsPlaceIsRead) {
+    PtyRun run(true, [](host::TerminalFrontEnd& frontEnd, host::Keyboard& keyboard) {
+        frontEnd.tick();
+        frontEnd.collectKeys(keyboard, true);
+        const std::string mark = "<read:" + std::to_string(keyboard.take()) + ">";
+        [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, mark.data(), mark.size());
+        frontEnd.finish();
+    });
+    run.typedBeforeAnswer = "k";
+    EXPECT_TRUE(run.waitFor("<read:107>"));
+    ASSERT_TRUE(run.finished());
+}
+
+// Random play's key test after a player ended on Esc: a person's second Esc, typed 0.15 s or
+// 0.3 s later, is found waiting. The grace is for the first look only, and a read ends it
+// (a play from the list then adds no wait): a key typed 0.15 s after those is not waited for.
+TEST(TerminalFrontEnd, TheFirstLookAfterAPlayWaitsForAPersonsKey) {
+    for (const int gapMilliseconds : {150, 300}) {
+        PtyRun run(true, [](host::TerminalFrontEnd& frontEnd, host::Keyboard& keyboard) {
+            frontEnd.tick();
+            frontEnd.collectKeys(keyboard, false);
+            frontEnd.stepAside();
+            [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, "<played>", 8);
+            frontEnd.comeBack();
+            markLook(frontEnd, keyboard, "first");
+            markLook(frontEnd, keyboard, "second");
+            frontEnd.stepAside();
+            frontEnd.comeBack();
+            frontEnd.collectKeys(keyboard, true);
+            while (keyboard.waiting()) keyboard.take();
+            written = write(STDOUT_FILENO, "<read>", 6);
+            markLook(frontEnd, keyboard, "after a read");
+            frontEnd.finish();
+        });
+        const auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(gapMilliseconds)); };
+        ASSERT_TRUE(run.waitFor("<played>"));
+        pause();
+        run.type("\x1B");
+        EXPECT_TRUE(run.waitFor("<first:27>")) << gapMilliseconds << " ms";
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        run.type("x");
+        EXPECT_TRUE(run.waitFor("<second:none>")) << gapMilliseconds << " ms";
+        run.type("a");
+        EXPECT_TRUE(run.waitFor("<read>"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        run.type("\x1B");
+        EXPECT_TRUE(run.waitFor("<after a read:none>")) << gapMilliseconds << " ms";
+        ASSERT_TRUE(run.finished());
+    }
+}
+
+}  // namespace

@@ -16,7 +16,7 @@ printf 'PLAYER.SH\r\n\r\n' > "$work/VORLANDA.CFG"
 printf '#!/bin/sh\nexit 0\n' > "$work/PLAYER.SH"
 chmod +x "$work/PLAYER.SH"
 cd "$work"
-check=("$build/quorvista" --check --cdrom D=DISC1,DISC2,DISC3,DISC4 .)
+check=("$build/quorvista" --no-config --check --cdrom D=DISC1,DISC2,DISC3,DISC4 .)
 "${check[@]}" | grep -q '^All is well\.$' || { echo "the check does not find the demo whole" >&2; exit 1; }
 
 # Microseconds one run of the command takes, its output thrown away.

@@ -1,10 +1,7 @@
 #include "platform/host_program/check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/text/cp437_text.h"
 #include "platform/host_program/player_script.h"
+#include "platform/host_program/regular_file.h"
 #include "platform/host_program/shell_word.h"
 
 namespace host {
@@ -28,52 +26,8 @@ constexpr int namedAtMost = 5;  // lines or modules named for one finding; the r
 // under 1 MB.
 constexpr off_t largestRead = 64 << 20;
 
-// False with the reason for anything but a regular file (a FIFO, a device), which is then
-// never opened: a read there could wait for good.
-bool isRegularFile(const fs::path& path, std::string& reason) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) {
-        reason = "cannot be read";
-        return false;
-    }
-    if (S_ISREG(status.st_mode)) return true;
-    reason = S_ISFIFO(status.st_mode)   ? "is a FIFO, not a file"
-             : S_ISCHR(status.st_mode)  ? "is a character device, not a file"
-             : S_ISBLK(status.st_mode)  ? "is a block device, not a file"
-             : S_ISSOCK(status.st_mode) ? "is a socket, not a file"
-                                        : "is not a regular file";
-    return false;
-}
-
-// The bytes of a regular file, read bounded; false with the reason when it is none or
-// cannot be read. Opened without waiting, in case it was swapped for a FIFO meanwhile.
-bool readRegularFile(const fs::path& path, std::string& bytes, std::string& reason) {
-    if (!isRegularFile(path, reason)) return false;
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat status;
-    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        if (descriptor >= 0) close(descriptor);
-        reason = "cannot be read as a file";
-        return false;
-    }
-    bytes.clear();
-    char buffer[1 << 16];
-    ssize_t got = 0;
-    while (static_cast<off_t>(bytes.size()) <= largestRead && (got = read(descriptor, buffer, sizeof buffer)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    close(descriptor);
-    if (got < 0) {
-        reason = "cannot be read";
-        return false;
-    }
-    if (static_cast<off_t>(bytes.size()) > largestRead) {
-        reason = "is larger than " + std::to_string(largestRead >> 20) + " MB, which no catalogue is";
-        return false;
-    }
-    return true;
+bool readBounded(const fs::path& path, std::string& bytes, std::string& reason) {
+    return readRegularFile(path, largestRead, bytes, reason);
 }
 
 // A name from a file of the system's, as a person can read it: code page 437 shown in UTF-8,
@@ -280,7 +234,7 @@ std::string lineOf(const Text& text) { return std::string(text.chars, text.lengt
 // none.
 bool readSystemFile(Report& report, const std::string& name, const fs::path& path, std::string& bytes) {
     std::string reason;
-    if (readRegularFile(path, bytes, reason)) return true;
+    if (readBounded(path, bytes, reason)) return true;
     report.problem(name + " (" + path.string() + ") " + reason, "put a regular file there under that name");
     return false;
 }
@@ -546,7 +500,12 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
 int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FILE* progress) {
     Report report(out, progress);
     std::error_code failure;
-    const fs::path folder = fs::absolute(options.programFolder, failure);
+    const fs::path folder = fs::absolute(options.programFolder, failure).lexically_normal();
+    if (!options.configRead.empty())
+        report.heading("Options from " + options.configRead + ", and from the command line over them");
+    else
+        report.heading("Options from the command line alone; configuration file: " +
+                       (options.configNote.empty() ? std::string("none read") : options.configNote));
     report.heading("Program folder " + folder.string() + " (drive C:)");
     checkConfiguration(report, machine, folder);
     Catalogue catalogue;
@@ -627,7 +586,7 @@ std::string startUpRefusal(Pc& machine) {
 std::string startUpWarning(Pc& machine) {
     const fs::path path = hostFileOf(machine, "C:\\VORLANDA.CFG");
     std::string bytes, reason;
-    if (path.empty() || !readRegularFile(path, bytes, reason)) return "";
+    if (path.empty() || !readBounded(path, bytes, reason)) return "";
     if (lineEndsOf(bytes).fromLinux()) return "VORLANDA.CFG has Linux line ends (LF)";
     TextFile file;
     Text program;

@@ -25,7 +25,7 @@
 int main(int argc, char** argv) {
     host::Options options;
     std::string error;
-    if (!host::parseCommandLine(argc, argv, options, error)) {
+    if (!host::parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;
     }

@@ -319,8 +319,10 @@ const Collection& collectionOf(size_t lineNumber) {
     return collections[collectionOfLine(static_cast<int16_t>(lineNumber > 32767 ? 32767 : lineNumber))];
 }
 
+// What the modules are looked for by: each line's relative module path, as random play
+// takes it from the line.
 struct Catalogue {
-    std::vector<Text> lines;  // as the system reads them
+    std::vector<std::string> modulePaths;
 };
 
 bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalogue& catalogue) {
@@ -341,23 +343,23 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
     }
     bool atEnd = false;
     Text line;
-    while (textFileAtEnd(file, atEnd) == 0 && !atEnd && readTextLine(file, line) == 0) catalogue.lines.push_back(line);
-    closeTextFile(file);
-
     std::string named;
     int faulty = 0;
-    for (size_t i = 0; i < catalogue.lines.size(); ++i) {
-        const LineForm form = lineFormOf(catalogue.lines[i]);
-        if (form == LineForm::sound) continue;
-        if (++faulty <= namedAtMost) named += "\n    line " + std::to_string(i + 1) + ": " + lineFault(form);
+    while (textFileAtEnd(file, atEnd) == 0 && !atEnd && readTextLine(file, line) == 0) {
+        catalogue.modulePaths.push_back(lineOf(relativeModulePath(line)));
+        const LineForm form = lineFormOf(line);
+        if (form != LineForm::sound && ++faulty <= namedAtMost)
+            named += "\n    line " + std::to_string(catalogue.modulePaths.size()) + ": " + lineFault(form);
     }
+    closeTextFile(file);
+
     if (faulty > namedAtMost) named += "\n    and " + std::to_string(faulty - namedAtMost) + " more";
     if (faulty > 0)
-        report.problem("VORLANDA.DAT: " + std::to_string(faulty) + " of its " + std::to_string(catalogue.lines.size()) +
-                           " lines not in the catalogue's form:" + named,
+        report.problem("VORLANDA.DAT: " + std::to_string(faulty) + " of its " +
+                           std::to_string(catalogue.modulePaths.size()) + " lines not in the catalogue's form:" + named,
                        "the module's path (FOLDER\\FILE.MOD) from column 1, blanks up to column 38, the title "
                        "from column 39, and one last character, which is not part of the title");
-    const size_t lines = catalogue.lines.size();
+    const size_t lines = catalogue.modulePaths.size();
     if (lines < static_cast<size_t>(collectionLines)) {
         std::string without;  // the discs whose lines it does not reach
         for (uint8_t disc = 1; disc <= collections[collectionCount - 1].disc; ++disc)
@@ -471,11 +473,11 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
     loadAlone(drives, toCheck.disc);
     int entries = 0, missing = 0;
     std::string named;
-    for (size_t i = 0; i < catalogue.lines.size(); ++i) {
+    for (size_t i = 0; i < catalogue.modulePaths.size(); ++i) {
         const Collection* collection = &collectionOf(i + 1);
         if (collection->disc != disc) continue;
         ++entries;
-        const std::string relative = lineOf(relativeModulePath(catalogue.lines[i]));
+        const std::string& relative = catalogue.modulePaths[i];
         ResolvedPath resolved;
         if (drives.resolve(std::string("D") + collection->folder + relative, PathWanted::file, resolved) != 0 &&
             ++missing <= namedAtMost)
@@ -545,7 +547,7 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
                                "put a module under that name there (random play only looks whether it is there)");
         }
         int total = 0;
-        for (size_t i = 0; i < catalogue.lines.size(); ++i)
+        for (size_t i = 0; i < catalogue.modulePaths.size(); ++i)
             for (uint8_t disc : discs) total += collectionOf(i + 1).disc == disc;
         int checked = 0;
         for (size_t i = 0; haveCatalogue && i < toCheck.size(); ++i)

@@ -239,13 +239,14 @@ bool readSystemFile(Report& report, const std::string& name, const fs::path& pat
     return false;
 }
 
-// The program a player script hands over to, when it names one that is not there.
-void checkPlayerScript(Report& report, const fs::path& player, const std::string& program) {
+// The program a player script hands over to, when it names one that is not there: false
+// with the problem said.
+bool checkPlayerScript(Report& report, const fs::path& player, const std::string& program) {
     const std::string missing = missingProgramOfScript(player);
-    if (!missing.empty())
-        report.problem(
-            "the player " + shownName(program) + " " + missing,
-            "install that program, or change " + shellWord(player.string()) + " to start one that is installed");
+    if (missing.empty()) return true;
+    report.problem("the player " + shownName(program) + " " + missing,
+                   "install that program, or change " + shellWord(player.string()) + " to start one that is installed");
+    return false;
 }
 
 void checkConfiguration(Report& report, Pc& machine, const fs::path& folder) {
@@ -282,7 +283,7 @@ void checkConfiguration(Report& report, Pc& machine, const fs::path& folder) {
         report.problem(fault, playerMend(machine, lineOf(program)));
         return;
     }
-    checkPlayerScript(report, hostFileOf(machine, "C:\\" + lineOf(program)), lineOf(program));
+    if (!checkPlayerScript(report, hostFileOf(machine, "C:\\" + lineOf(program)), lineOf(program))) return;
     report.fine("VORLANDA.CFG: the player " + shownName(lineOf(program)) + " with the options \"" +
                 shownName(lineOf(options)) + "\"");
 }
@@ -369,7 +370,7 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
                     std::to_string(collectionLines) + ": a line's number alone tells its disc (" + discRanges() + ")" +
                     (without.empty()
                          ? std::string()
-                         : "; it has no line for disc " + without + ", where random play finds none to play"));
+                         : "; it has no line for disc " + without + ", where random play would find no line to play"));
     } else if (lines > static_cast<size_t>(collectionLines)) {
         report.note("VORLANDA.DAT has " + std::to_string(lines) + " lines, the collection's " +
                     std::to_string(collectionLines) + ": the lines after " + std::to_string(collectionLines) +

@@ -69,6 +69,7 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
         const char* what;
         std::function<void(Collection&)> change;
         std::vector<std::string> findings;
+        std::vector<std::string> absent = {};
     } cases[] = {
         {"a configuration with LF line ends",
          [](Collection& c) { c.folder.write("program/VORLANDA.CFG", "PLAYER.SH\n-q\n"); },
@@ -150,7 +151,8 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
          },
          {"PROBLEM: the player PLAYER.SH runs no-such-player-here (line 3: exec), which is not installed (not in "
           "PATH)",
-          "to mend: install that program, or change '"}},
+          "to mend: install that program, or change '"},
+         {"ok: VORLANDA.CFG"}},
         {"a player script for a shell that is not there",
          [](Collection& c) { c.folder.write("program/PLAYER.SH", "#!/no/such/shell\nexec sh\n"); },
          {"PROBLEM: the player PLAYER.SH is a script for /no/such/shell, which is not there or not executable"}},
@@ -185,7 +187,7 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
         SCOPED_TRACE(c.what);
         Collection collection;
         c.change(collection);
-        expectCheck(collection.program, {collection.disc.string()}, 1, c.findings);
+        expectCheck(collection.program, {collection.disc.string()}, 1, c.findings, c.absent);
     }
 }
 

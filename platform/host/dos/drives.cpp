@@ -1,8 +1,6 @@
 #include "platform/host/dos/drives.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
@@ -55,11 +53,8 @@ std::vector<std::string> splitComponents(const std::string& path, size_t from) {
 // What lstat says of an entry: missing, a symbolic link, a folder or anything else.
 enum class EntryKind { missing, link, folder, other };
 
-// lstat of the path, asked from the drive's root when it lies below it.
-EntryKind entryKind(const OpenFolder& root, const std::string& path, struct stat& status) {
-    int descriptor = -1;
-    const char* below = root.below(path, descriptor);
-    if (fstatat(descriptor, below, &status, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::missing;
+EntryKind entryKind(const std::string& path, struct stat& status) {
+    if (lstat(path.c_str(), &status) != 0) return EntryKind::missing;
     return S_ISLNK(status.st_mode) ? EntryKind::link : S_ISDIR(status.st_mode) ? EntryKind::folder : EntryKind::other;
 }
 
@@ -77,11 +72,11 @@ bool betterMatch(const std::string& name, const std::string& wanted, const std::
 // upperAscii gives it). kind and status tell what the entry
 // found is. Host paths are plain strings here: a lookup is a few of these, and each of them
 // is asked for at every file the system opens.
-bool findEntry(const OpenFolder& root, const std::string& folder, const std::string& dosName, const std::string& wanted,
-               std::string& found, EntryKind& kind, struct stat& status) {
+bool findEntry(const std::string& folder, const std::string& dosName, const std::string& wanted, std::string& found,
+               EntryKind& kind, struct stat& status) {
     const std::string inFolder = folder.empty() || folder.back() != '/' ? folder + '/' : folder;
     found = inFolder + wanted;
-    kind = entryKind(root, found, status);
+    kind = entryKind(found, status);
     if (kind != EntryKind::missing) return true;
     const std::string asWritten = utf8OfCp437(dosName);
     std::error_code error;
@@ -89,7 +84,7 @@ bool findEntry(const OpenFolder& root, const std::string& folder, const std::str
     fs::directory_iterator it(folder, error);
     if (error) {
         for (const std::string& name : {asWritten, lowerAscii(asWritten)})
-            if (entryKind(root, inFolder + name, status) != EntryKind::missing && betterMatch(name, wanted, best))
+            if (entryKind(inFolder + name, status) != EntryKind::missing && betterMatch(name, wanted, best))
                 best = name;
     }
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
@@ -98,7 +93,7 @@ bool findEntry(const OpenFolder& root, const std::string& folder, const std::str
     }
     if (best.empty()) return false;
     found = inFolder + best;
-    kind = entryKind(root, found, status);
+    kind = entryKind(found, status);
     return kind != EntryKind::missing;
 }
 
@@ -123,26 +118,6 @@ bool insideRoot(const fs::path& root, const fs::path& path) {
 }
 
 }  // namespace
-
-OpenFolder::~OpenFolder() {
-    if (descriptor_ >= 0) close(descriptor_);
-}
-
-void OpenFolder::open(const std::string& path) {
-    if (descriptor_ >= 0) close(descriptor_);
-    path_ = path;
-    descriptor_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
-const char* OpenFolder::below(const std::string& hostPath, int& descriptor) const {
-    const bool inside = descriptor_ >= 0 && hostPath.size() > path_.size() + 1 &&
-                        hostPath.compare(0, path_.size(), path_) == 0 &&
-                        (path_.back() == '/' || hostPath[path_.size()] == '/');
-    descriptor = inside ? descriptor_ : AT_FDCWD;
-    if (!inside) return hostPath.c_str();
-    const char* rest = hostPath.c_str() + path_.size();
-    return *rest == '/' ? rest + 1 : rest;
-}
 
 void Drives::map(unsigned drive, std::shared_ptr<DriveBackend> backend) {
     drives_[drive].backend = std::move(backend);
@@ -217,9 +192,9 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
 
     const fs::path root = drive.backend->root();
     std::string host = root.string();
-    if (drive.knownRoot.path() != host) {
+    if (drive.knownRoot != host) {
         drive.knownFolders.clear();
-        drive.knownRoot.open(host);
+        drive.knownRoot = host;
     }
     // The folders this walk shares with the last one need no lookup while the deepest of
     // them is still the folder it was: no link put in place of one of them since.
@@ -231,13 +206,9 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
     while (matched < known.size() && matched < upperNames.size() && known[matched].name == upperNames[matched])
         ++matched;
     struct stat status;
-    if (matched > 0) {
-        int descriptor = -1;
-        const char* below = drive.knownRoot.below(known[matched - 1].hostPath, descriptor);
-        if (fstatat(descriptor, below, &status, 0) != 0 || status.st_dev != known[matched - 1].device ||
-            status.st_ino != known[matched - 1].inode)
-            matched = 0;
-    }
+    if (matched > 0 && (stat(known[matched - 1].hostPath.c_str(), &status) != 0 ||
+                        status.st_dev != known[matched - 1].device || status.st_ino != known[matched - 1].inode))
+        matched = 0;
     known.resize(matched);
     if (matched > 0) host = known[matched - 1].hostPath;
 
@@ -245,7 +216,7 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
     bool linkMet = false;
     for (; matched < names.size(); ++matched) {
         std::string next;
-        if (!findEntry(drive.knownRoot, host, names[matched], upperNames[matched], next, kind, status)) break;
+        if (!findEntry(host, names[matched], upperNames[matched], next, kind, status)) break;
         linkMet = linkMet || kind == EntryKind::link;
         host = next;
         if (!linkMet && kind == EntryKind::folder)

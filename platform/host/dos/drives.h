@@ -27,24 +27,6 @@ struct ResolvedPath {
     DiscEntry imageEntry;
 };
 
-// A drive's folder of the host, held open so that lookups below it are asked from it: the
-// kernel then walks only the part of the path below it (close-on-exec).
-class OpenFolder {
-public:
-    OpenFolder() = default;
-    OpenFolder(const OpenFolder&) = delete;
-    OpenFolder& operator=(const OpenFolder&) = delete;
-    ~OpenFolder();
-    void open(const std::string& path);
-    const std::string& path() const { return path_; }
-    // The path's part below the root, or "" with -1 for the descriptor when the path
-    // does not lie below it.
-    const char* below(const std::string& hostPath, int& descriptor) const;
-
-private:
-    std::string path_;
-    int descriptor_ = -1;
-};
 class Drives {
 public:
     void map(unsigned drive, std::shared_ptr<DriveBackend> backend);
@@ -79,7 +61,7 @@ private:
         std::shared_ptr<DriveBackend> backend;
         std::vector<std::string> current;  // DOS names below the root
         unsigned mediaGeneration = 0;
-        OpenFolder knownRoot;  // the host folder knownFolders lie in
+        std::string knownRoot;  // the host folder knownFolders lie in
         std::vector<KnownFolder> knownFolders;
     };
 

@@ -473,15 +473,15 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
     Drives drives;
     loadAlone(drives, toCheck.disc);
     int entries = 0, missing = 0;
-    std::string named;
+    std::string named, path;
+    ResolvedPath resolved;
     for (size_t i = 0; i < catalogue.modulePaths.size(); ++i) {
         const Collection* collection = &collectionOf(i + 1);
         if (collection->disc != disc) continue;
         ++entries;
         const std::string& relative = catalogue.modulePaths[i];
-        ResolvedPath resolved;
-        if (drives.resolve(std::string("D") + collection->folder + relative, PathWanted::file, resolved) != 0 &&
-            ++missing <= namedAtMost)
+        path.assign(1, 'D').append(collection->folder).append(relative);
+        if (drives.resolve(path, PathWanted::file, resolved) != 0 && ++missing <= namedAtMost)
             named += "\n    line " + std::to_string(i + 1) + ": " + (collection->folder + 2) + relative;
         if (++checked % 250 == 0)
             report.progress("  looking for the modules: " + std::to_string(checked) + " of " + std::to_string(total));

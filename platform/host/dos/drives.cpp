@@ -38,14 +38,10 @@ bool validComponent(const std::string& name) {
 
 std::vector<std::string> splitComponents(const std::string& path, size_t from) {
     std::vector<std::string> parts;
-    std::string part;
-    for (size_t i = from; i <= path.size(); ++i) {
-        if (i == path.size() || isSeparator(path[i])) {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += path[i];
-        }
+    while (from < path.size()) {
+        const size_t end = std::min(path.find_first_of("\\/", from), path.size());
+        if (end > from) parts.emplace_back(path, from, end - from);
+        from = end + 1;
     }
     return parts;
 }

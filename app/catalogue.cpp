@@ -6,6 +6,14 @@
 #include "common/number_text.h"
 #include "common/text_file.h"
 
+namespace {
+constexpr CollectionTable layout = collectionLayout();
+}  // namespace
+
+static_assert(collectionCount == 5, "one initializer a collection");
+constinit const Collection collections[collectionCount] = {layout.rows[0], layout.rows[1], layout.rows[2],
+                                                           layout.rows[3], layout.rows[4]};
+
 Text CollectionFolder[collectionCount];
 
 namespace {
@@ -49,6 +57,13 @@ void readCatalogueLine(Text& line) { checkIo(readTextLine(catalogueFile, line));
 bool findCatalogueLine(const Text& upperText, uint16_t& linesPassed, Text& line) {
     bool found = false;
     checkIo(findLineHolding(catalogueFile, upperText, linesPassed, line, found));
+    return found;
+}
+
+uint16_t collectionOfLine(int16_t lineNumber) {
+    uint16_t found = 0;
+    for (uint16_t i = 1; i < collectionCount; ++i)
+        if (lineNumber > collections[i].base) found = i;
     return found;
 }
 

@@ -37,47 +37,36 @@ constexpr CollectionTable laidOut(CollectionTable table) {
     return table;
 }
 
+// The collection table's rows, laid out at compile time.
 // clang-format off
-inline constexpr CollectionTable collectionTable = laidOut({{
-    {.disc = 1, .discCode = 1,  .count = 2850, .folder = ":\\MODULES\\AUTHORS.A-F\\", .probe = "ZOLVIK\\AERODROM.MOD"},
-    {.disc = 2, .discCode = 2,  .count = 3302, .folder = ":\\MODULES\\AUTHORS.G-Q\\", .probe = "PRENTUL\\ART_OF_F.MOD"},
-    {.disc = 3, .discCode = 3,  .count = 2282, .folder = ":\\MODULES\\AUTHORS.R-Z\\", .probe = "KIVEL\\CLOCKWIS.MOD"},
-    {.disc = 3, .discCode = 30, .count = 1307, .folder = ":\\MODULES\\GROUPS\\",      .probe = nullptr},
-    {.disc = 4, .discCode = 4,  .count = 2497, .folder = ":\\MODULES\\MISC\\",        .probe = "CHIPTUNE.A-F\\22ST_CT_.MOD"},
-}});
+constexpr CollectionTable collectionLayout() {
+    return laidOut({{
+        {.disc = 1, .discCode = 1,  .count = 2850, .folder = ":\\MODULES\\AUTHORS.A-F\\", .probe = "ZOLVIK\\AERODROM.MOD"},
+        {.disc = 2, .discCode = 2,  .count = 3302, .folder = ":\\MODULES\\AUTHORS.G-Q\\", .probe = "PRENTUL\\ART_OF_F.MOD"},
+        {.disc = 3, .discCode = 3,  .count = 2282, .folder = ":\\MODULES\\AUTHORS.R-Z\\", .probe = "KIVEL\\CLOCKWIS.MOD"},
+        {.disc = 3, .discCode = 30, .count = 1307, .folder = ":\\MODULES\\GROUPS\\",      .probe = nullptr},
+        {.disc = 4, .discCode = 4,  .count = 2497, .folder = ":\\MODULES\\MISC\\",        .probe = "CHIPTUNE.A-F\\22ST_CT_.MOD"},
+    }});
+}
 // clang-format on
 
-inline constexpr const Collection (&collections)[collectionCount] = collectionTable.rows;
+// The table, held once (a variable defined in the header would be one per object file for
+// the DOS program's linker, which then misplaces some references to it).
+extern const Collection collections[collectionCount];
 
 // The collection's own catalogue: the lines up to the last collection's last one.
-constexpr int16_t collectionLines =
-    static_cast<int16_t>(collections[collectionCount - 1].base + collections[collectionCount - 1].count);
+constexpr int16_t collectionLines = static_cast<int16_t>(collectionLayout().rows[collectionCount - 1].base +
+                                                         collectionLayout().rows[collectionCount - 1].count);
 
 // The collection a line lies in, by its number alone: each later collection overrides the
 // one before, so a line beyond the last collection still counts as one of it.
-constexpr uint16_t collectionOfLine(int16_t lineNumber) {
-    uint16_t found = 0;
-    for (uint16_t i = 1; i < collectionCount; ++i)
-        if (lineNumber > collections[i].base) found = i;
-    return found;
-}
+uint16_t collectionOfLine(int16_t lineNumber);
 
 // The first collection of a disc, and the catalogue lines of that disc: from the first line
-// of its first collection to the last of its last.
-constexpr uint16_t firstCollectionOf(uint8_t disc) {
-    for (uint16_t i = 0; i < collectionCount; ++i)
-        if (collections[i].disc == disc) return i;
-    return collectionCount;
-}
-constexpr int16_t firstLineOfDisc(uint8_t disc) {
-    return static_cast<int16_t>(collections[firstCollectionOf(disc)].base + 1);
-}
-constexpr int16_t lastLineOfDisc(uint8_t disc) {
-    int16_t last = 0;
-    for (const Collection& collection : collections)
-        if (collection.disc == disc) last = static_cast<int16_t>(collection.base + collection.count);
-    return last;
-}
+// of its first collection to the last of its last (for --check; no part of the DOS program).
+uint16_t firstCollectionOf(uint8_t disc);
+int16_t firstLineOfDisc(uint8_t disc);
+int16_t lastLineOfDisc(uint8_t disc);
 
 // The five collection folders, built at start-up behind the CD-ROM drive's letter, in the
 // order of the collections.

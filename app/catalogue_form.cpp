@@ -32,3 +32,18 @@ LineForm lineFormOf(const Text& line) {
         if (line.chars[i] == '\\' || line.chars[i] == ':') return LineForm::separatorInTitle;
     return LineForm::sound;
 }
+
+uint16_t firstCollectionOf(uint8_t disc) {
+    for (uint16_t i = 0; i < collectionCount; ++i)
+        if (collections[i].disc == disc) return i;
+    return collectionCount;
+}
+
+int16_t firstLineOfDisc(uint8_t disc) { return static_cast<int16_t>(collections[firstCollectionOf(disc)].base + 1); }
+
+int16_t lastLineOfDisc(uint8_t disc) {
+    int16_t last = 0;
+    for (const Collection& collection : collections)
+        if (collection.disc == disc) last = static_cast<int16_t>(collection.base + collection.count);
+    return last;
+}

@@ -104,6 +104,10 @@ void addEntries(std::vector<CatalogueEntry>& entries, int count, Draw& draw, cha
     entries.insert(entries.end(), made.begin(), made.end());
 }
 
+// The system's collection table, as the core lays it out (the demo links none of the core).
+constexpr CollectionTable layout = collectionLayout();
+const Collection (&collections)[collectionCount] = layout.rows;
+
 // How the demo names the folders and modules of each of the system's collections, and the
 // title of its probe module.
 struct Naming {

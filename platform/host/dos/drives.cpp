@@ -65,9 +65,8 @@ bool betterMatch(const std::string& name, const std::string& wanted, const std::
 // in capitals, when it is there, comes first and needs no listing; that is also how a
 // folder that may be searched but not listed (mode 311) is read, and there the name as
 // written and in small letters are asked for too (wanted is the name in capitals, as
-// upperAscii gives it). kind and status tell what the entry
-// found is. Host paths are plain strings here: a lookup is a few of these, and each of them
-// is asked for at every file the system opens.
+// upperAscii gives it). kind and status tell what the entry found is. Host paths are plain
+// strings here: a lookup is a few of these, and one is made at every file the system opens.
 bool findEntry(const std::string& folder, const std::string& dosName, const std::string& wanted, std::string& found,
                EntryKind& kind, struct stat& status) {
     const std::string inFolder = folder.empty() || folder.back() != '/' ? folder + '/' : folder;

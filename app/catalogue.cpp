@@ -6,16 +6,13 @@
 #include "common/number_text.h"
 #include "common/text_file.h"
 
-// clang-format off
-const Collection collections[collectionCount] = {
-    // disc  DiscCode  folder                        base  count  probe
-    {1,      1,        ":\\MODULES\\AUTHORS.A-F\\", 0,    2850,  "ZOLVIK\\AERODROM.MOD"},
-    {2,      2,        ":\\MODULES\\AUTHORS.G-Q\\", 2850, 3302,  "PRENTUL\\ART_OF_F.MOD"},
-    {3,      3,        ":\\MODULES\\AUTHORS.R-Z\\", 6152, 2282,  "KIVEL\\CLOCKWIS.MOD"},
-    {3,      30,       ":\\MODULES\\GROUPS\\",      8434, 1307,  nullptr},
-    {4,      4,        ":\\MODULES\\MISC\\",        9741, 2497,  "CHIPTUNE.A-F\\22ST_CT_.MOD"},
-};
-// clang-format on
+namespace {
+constexpr CollectionTable layout = collectionLayout();
+}  // namespace
+
+static_assert(collectionCount == 5, "one initializer a collection");
+constinit const Collection collections[collectionCount] = {layout.rows[0], layout.rows[1], layout.rows[2],
+                                                           layout.rows[3], layout.rows[4]};
 
 Text CollectionFolder[collectionCount];
 
@@ -33,11 +30,14 @@ void openAtFirstLine() {
 }  // namespace
 
 void buildCollectionFolders(char driveLetter) {
-    for (uint16_t i = 0; i < collectionCount; ++i) {
-        CollectionFolder[i].clear();
-        CollectionFolder[i].append(driveLetter);
-        CollectionFolder[i].append(collections[i].folder);
-    }
+    for (uint16_t i = 0; i < collectionCount; ++i) CollectionFolder[i] = collectionFolderOn(driveLetter, i);
+}
+
+Text collectionFolderOn(char driveLetter, uint16_t collection) {
+    Text folder;
+    folder.append(driveLetter);
+    folder.append(collections[collection].folder);
+    return folder;
 }
 
 void openCatalogue() { openAtFirstLine(); }
@@ -60,14 +60,14 @@ bool findCatalogueLine(const Text& upperText, uint16_t& linesPassed, Text& line)
     return found;
 }
 
-// Each later collection overrides the one before, so a line beyond the last collection
-// still counts as one of it.
-uint8_t discCodeForLine(int16_t lineNumber) {
-    uint8_t code = collections[0].discCode;
+uint16_t collectionOfLine(int16_t lineNumber) {
+    uint16_t found = 0;
     for (uint16_t i = 1; i < collectionCount; ++i)
-        if (lineNumber > collections[i].base) code = collections[i].discCode;
-    return code;
+        if (lineNumber > collections[i].base) found = i;
+    return found;
 }
+
+uint8_t discCodeForLine(int16_t lineNumber) { return collections[collectionOfLine(lineNumber)].discCode; }
 
 Text collectionFolderFor(uint8_t discCode) {
     for (uint16_t i = 0; i < collectionCount; ++i)

@@ -21,13 +21,9 @@ struct DrawnLine {
 // gave up.
 int16_t identifyDisc() {
     for (;;) {
-        for (uint16_t i = 0; i < collectionCount; ++i) {
-            if (collections[i].probe == nullptr) continue;
-            Text probe;
-            probe.append(CollectionFolder[i]);
-            probe.append(collections[i].probe);
-            if (fileExists(probe)) return static_cast<int16_t>(i);
-        }
+        const int16_t first =
+            collectionToldByProbes(CollectionFolder, [](const Text& probe) { return fileExists(probe); });
+        if (first >= 0) return first;
         const Text message = textOf<255>("Ins\x82rez un CD Mods Quorvista dans le lecteur...");
         if (requestDisc(17, 21, message) == DiscRequestResult::cancelled) return -1;
     }

@@ -2,10 +2,7 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/catalogue.h"
@@ -14,6 +11,8 @@
 #include "platform/host/cdrom/disc_image.h"
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/text/cp437_text.h"
+#include "platform/host_program/player_script.h"
+#include "platform/host_program/regular_file.h"
 #include "platform/host_program/shell_word.h"
 
 namespace host {
@@ -22,13 +21,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The collection's own catalogue: its last collection's last line.
-int collectionLines() { return collections[collectionCount - 1].base + collections[collectionCount - 1].count; }
 constexpr int namedAtMost = 5;  // lines or modules named for one finding; the rest counted
+// The most of VORLANDA.CFG or VORLANDA.DAT that is read: the collection's catalogue is
+// under 1 MB.
+constexpr off_t largestRead = 64 << 20;
 
-std::string contentOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+bool readBounded(const fs::path& path, std::string& bytes, std::string& reason) {
+    return readRegularFile(path, largestRead, bytes, reason);
+}
+
+// A name from a file of the system's, as a person can read it: code page 437 shown in UTF-8,
+// control characters (a NUL among them) as \xNN.
+std::string shownName(const std::string& cp437) {
+    std::string shown;
+    for (unsigned char c : cp437) {
+        if (c < 0x20 || c == 0x7F) {
+            static const char digits[] = "0123456789ABCDEF";
+            shown += std::string("\\x") + digits[c >> 4] + digits[c & 15];
+        } else {
+            shown += utf8OfCp437(std::string(1, static_cast<char>(c)));
+        }
+    }
+    return shown;
 }
 
 // The line an editor shows the byte on (LF, CR LF or CR ending a line).
@@ -39,11 +53,40 @@ int editorLine(const std::string& bytes, size_t offset) {
     return line;
 }
 
-// The first LF that does not follow a CR, or npos.
-size_t bareLineFeed(const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return i;
-    return std::string::npos;
+// The line the system reads the byte on: every CR ends a line for it.
+int systemLine(const std::string& bytes, size_t offset) {
+    int line = 1;
+    for (size_t i = 0; i < offset && i < bytes.size(); ++i) line += bytes[i] == '\r';
+    return line;
+}
+
+// The LFs that do not follow a CR, and the line ends the system reads (CR, with or without
+// its LF).
+struct LineEnds {
+    std::vector<size_t> bareLineFeeds;
+    size_t carriageReturns = 0;
+    // Linux line ends: LF alone ends at least as many lines as CR does.
+    bool fromLinux() const { return !bareLineFeeds.empty() && bareLineFeeds.size() >= carriageReturns; }
+};
+
+LineEnds lineEndsOf(const std::string& bytes) {
+    LineEnds ends;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') ++ends.carriageReturns;
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ends.bareLineFeeds.push_back(i);
+    }
+    return ends;
+}
+
+// "line 3" or "lines 3, 8, 12 and 40 more" for numbers in ascending order, each named once.
+std::string linesListed(const std::vector<int>& numbers) {
+    std::vector<int> lines;
+    for (int line : numbers)
+        if (lines.empty() || lines.back() != line) lines.push_back(line);
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (size_t i = 0; i < lines.size() && i < namedAtMost; ++i) text += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+    if (lines.size() > namedAtMost) text += " and " + std::to_string(lines.size() - namedAtMost) + " more";
+    return text;
 }
 
 // Where UTF-8 characters lie, and whether every byte above 127 belongs to one. In code
@@ -74,17 +117,11 @@ Utf8Use utf8In(const std::string& bytes) {
     return use;
 }
 
-// "line 3" or "lines 3, 8, 12 and 40 more", each line named once.
+// The lines an editor shows the bytes on.
 std::string linesNamed(const std::string& bytes, const std::vector<size_t>& offsets) {
     std::vector<int> lines;
-    for (size_t offset : offsets) {
-        const int line = editorLine(bytes, offset);
-        if (lines.empty() || lines.back() != line) lines.push_back(line);
-    }
-    std::string text = lines.size() == 1 ? "line " : "lines ";
-    for (size_t i = 0; i < lines.size() && i < namedAtMost; ++i) text += (i > 0 ? ", " : "") + std::to_string(lines[i]);
-    if (lines.size() > namedAtMost) text += " and " + std::to_string(lines.size() - namedAtMost) + " more";
-    return text;
+    for (size_t offset : offsets) lines.push_back(editorLine(bytes, offset));
+    return linesListed(lines);
 }
 
 // The findings, and a progress line on a terminal that each finding first wipes out.
@@ -127,12 +164,22 @@ private:
 // ends are Linux ones: what the system reads then is one long line, and nothing more is
 // worth saying about it until they are mended.
 bool checkTextForm(Report& report, const std::string& name, const fs::path& path, const std::string& bytes) {
-    const size_t lineFeed = bareLineFeed(bytes);
-    if (lineFeed != std::string::npos)
+    const LineEnds ends = lineEndsOf(bytes);
+    if (ends.fromLinux()) {
         report.problem(name + " has Linux line ends (LF alone, first on line " +
-                           std::to_string(editorLine(bytes, lineFeed)) +
+                           std::to_string(editorLine(bytes, ends.bareLineFeeds.front())) +
                            "); the system ends a line at CR only, so it reads the lines as one",
                        "unix2dos " + shellWord(path.string()) + "   (unix2dos is in the package dos2unix)");
+    } else if (!ends.bareLineFeeds.empty()) {
+        // One LF alone amid CR LF ends: a line the system reads whole and an editor splits.
+        std::vector<int> lines;
+        for (size_t offset : ends.bareLineFeeds) lines.push_back(systemLine(bytes, offset));
+        report.problem(name + " has a LF without its CR inside " + linesListed(lines) +
+                           " (as the system counts lines, at CR): the system reads it as a character of the "
+                           "line, and an editor shows two lines there",
+                       "remove that LF, or join the two lines in an editor that keeps CR LF ends (not unix2dos: "
+                       "it would make two lines of it, and every later line would move to the next number)");
+    }
     const Utf8Use utf8 = utf8In(bytes);
     if (!utf8.offsets.empty() && utf8.throughout)
         report.problem(name + " is written in UTF-8 (" + linesNamed(bytes, utf8.offsets) +
@@ -152,7 +199,7 @@ bool checkTextForm(Report& report, const std::string& name, const fs::path& path
         report.problem(name + " has a Ctrl-Z (character 26) on line " + std::to_string(editorLine(bytes, endMark)) +
                            ", which ends the file for the system: nothing after it is read",
                        "remove the Ctrl-Z");
-    if (lineFeed == std::string::npos) return true;
+    if (!ends.fromLinux()) return true;
     report.note("its lines are looked at once their ends are mended: run the check again then");
     return false;
 }
@@ -169,7 +216,7 @@ std::string playerFault(Pc& machine, const std::string& program, const fs::path&
     if (program.empty()) return "line 1 of VORLANDA.CFG is empty: it names no player";
     const fs::path player = hostFileOf(machine, "C:\\" + program);
     if (player.empty())
-        return "the player \"" + program + "\" (line 1 of VORLANDA.CFG) is not a file in " + folder.string();
+        return "the player \"" + shownName(program) + "\" (line 1 of VORLANDA.CFG) is not a file in " + folder.string();
     if (access(player.c_str(), X_OK) != 0) return "the player " + player.string() + " is not executable";
     return "";
 }
@@ -183,6 +230,25 @@ std::string playerMend(Pc& machine, const std::string& program) {
 
 std::string lineOf(const Text& text) { return std::string(text.chars, text.length); }
 
+// A file of the system's, read as a regular file; false with the problem said when it is
+// none.
+bool readSystemFile(Report& report, const std::string& name, const fs::path& path, std::string& bytes) {
+    std::string reason;
+    if (readBounded(path, bytes, reason)) return true;
+    report.problem(name + " (" + path.string() + ") " + reason, "put a regular file there under that name");
+    return false;
+}
+
+// The program a player script hands over to, when it names one that is not there: false
+// with the problem said.
+bool checkPlayerScript(Report& report, const fs::path& player, const std::string& program) {
+    const std::string missing = missingProgramOfScript(player);
+    if (missing.empty()) return true;
+    report.problem("the player " + shownName(program) + " " + missing,
+                   "install that program, or change " + shellWord(player.string()) + " to start one that is installed");
+    return false;
+}
+
 void checkConfiguration(Report& report, Pc& machine, const fs::path& folder) {
     const fs::path path = hostFileOf(machine, "C:\\VORLANDA.CFG");
     if (path.empty()) {
@@ -190,8 +256,9 @@ void checkConfiguration(Report& report, Pc& machine, const fs::path& folder) {
                        "write one with two lines, each ended by CR LF: the player's file name, then its options");
         return;
     }
-    const std::string bytes = contentOf(path);
-    if (!checkTextForm(report, "VORLANDA.CFG", path, bytes)) return;
+    std::string bytes;
+    if (!readSystemFile(report, "VORLANDA.CFG", path, bytes) || !checkTextForm(report, "VORLANDA.CFG", path, bytes))
+        return;
 
     TextFile file;
     Text program, options;
@@ -212,56 +279,51 @@ void checkConfiguration(Report& report, Pc& machine, const fs::path& folder) {
         return;
     }
     const std::string fault = playerFault(machine, lineOf(program), folder);
-    if (!fault.empty())
+    if (!fault.empty()) {
         report.problem(fault, playerMend(machine, lineOf(program)));
-    else
-        report.fine("VORLANDA.CFG: the player " + lineOf(program) + " with the options \"" + lineOf(options) + "\"");
+        return;
+    }
+    if (!checkPlayerScript(report, hostFileOf(machine, "C:\\" + lineOf(program)), lineOf(program))) return;
+    report.fine("VORLANDA.CFG: the player " + shownName(lineOf(program)) + " with the options \"" +
+                shownName(lineOf(options)) + "\"");
 }
 
-// Why the line is not in the catalogue's form (the module's path in columns 1-38, filled with
-// blanks, then the title, then one last character), or "" when it is.
-std::string lineFault(const std::string& line) {
-    if (line.empty()) return "it is empty";
-    if (line.size() < 39) return "it is shorter than 39 characters: a title begins in column 39";
-    const std::string path = line.substr(0, 38);
-    const size_t end = path.find(' ');
-    if (end == 0) return "it does not begin with the module's path in column 1";
-    if (end != std::string::npos && path.find_first_not_of(' ', end) != std::string::npos)
-        return "columns 1-38 hold a blank inside the module's path";
-    const std::string modulePath = path.substr(0, end);
-    const size_t separator = modulePath.find('\\');
-    if (separator == std::string::npos || separator == 0 || modulePath.find('\\', separator + 1) != std::string::npos)
-        return "columns 1-38 do not hold FOLDER\\FILE.MOD";
-    if (modulePath.find(':') != std::string::npos) return "the module's path holds a ':'";
-    const std::string file = modulePath.substr(separator + 1);
-    const size_t dot = file.find('.');
-    if (dot == 0 || dot == std::string::npos || dot > 8)
-        return "the module's file name is not 1 to 8 characters and .MOD";
-    std::string extension = file.substr(dot);
-    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (extension != ".MOD") return "the module's file name does not end in .MOD";
-    if (line.find_first_of("\\:", 38) != std::string::npos)
-        return "the title holds a '\\' or ':', which moves the author and file name into it";
+// Why a line is not in the catalogue's form, in words.
+const char* lineFault(LineForm form) {
+    switch (form) {
+        case LineForm::sound: break;
+        case LineForm::empty: return "it is empty";
+        case LineForm::shorterThanTitle: return "it is shorter than 39 characters: a title begins in column 39";
+        case LineForm::pathNotAtColumn1: return "it does not begin with the module's path in column 1";
+        case LineForm::blankInPath: return "columns 1-38 hold a blank inside the module's path";
+        case LineForm::notFolderAndFile: return "columns 1-38 do not hold FOLDER\\FILE.MOD";
+        case LineForm::colonInPath: return "the module's path holds a ':'";
+        case LineForm::fileNameLength: return "the module's file name is not 1 to 8 characters and .MOD";
+        case LineForm::notModExtension: return "the module's file name does not end in .MOD";
+        case LineForm::separatorInTitle:
+            return "the title holds a '\\' or ':', which moves the author and file name into it";
+    }
     return "";
 }
 
 // "1-2850 disc 1, 2851-6152 disc 2, ...", one range a disc.
 std::string discRanges() {
     std::string text;
-    for (uint16_t i = 0; i < collectionCount; ++i) {
-        const Collection& collection = collections[i];
-        if (i + 1 < collectionCount && collections[i + 1].disc == collection.disc) continue;
-        int first = collection.base + 1;
-        for (uint16_t j = i; j > 0 && collections[j - 1].disc == collection.disc; --j)
-            first = collections[j - 1].base + 1;
-        text += (text.empty() ? "" : ", ") + std::to_string(first) + "-" +
-                std::to_string(collection.base + collection.count) + " disc " + std::to_string(collection.disc);
-    }
+    for (uint8_t disc = 1; disc <= collections[collectionCount - 1].disc; ++disc)
+        text += (text.empty() ? "" : ", ") + std::to_string(firstLineOfDisc(disc)) + "-" +
+                std::to_string(lastLineOfDisc(disc)) + " disc " + std::to_string(disc);
     return text;
 }
 
+// The collection of a catalogue line, by its number (1-based) as the system counts it.
+const Collection& collectionOf(size_t lineNumber) {
+    return collections[collectionOfLine(static_cast<int16_t>(lineNumber > 32767 ? 32767 : lineNumber))];
+}
+
+// What the modules are looked for by: each line's relative module path, as random play
+// takes it from the line.
 struct Catalogue {
-    std::vector<std::string> lines;  // as the system reads them
+    std::vector<std::string> modulePaths;
 };
 
 bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalogue& catalogue) {
@@ -271,8 +333,9 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
                        "put the collection's catalogue there (one line per module, ended by CR LF)");
         return false;
     }
-    const std::string bytes = contentOf(path);
-    if (!checkTextForm(report, "VORLANDA.DAT", path, bytes)) return false;
+    std::string bytes;
+    if (!readSystemFile(report, "VORLANDA.DAT", path, bytes) || !checkTextForm(report, "VORLANDA.DAT", path, bytes))
+        return false;
 
     TextFile file;
     if (openTextFile(file, "C:\\VORLANDA.DAT") != 0) {
@@ -281,30 +344,41 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
     }
     bool atEnd = false;
     Text line;
-    while (textFileAtEnd(file, atEnd) == 0 && !atEnd && readTextLine(file, line) == 0)
-        catalogue.lines.push_back(lineOf(line));
-    closeTextFile(file);
-
     std::string named;
     int faulty = 0;
-    for (size_t i = 0; i < catalogue.lines.size(); ++i) {
-        const std::string fault = lineFault(catalogue.lines[i]);
-        if (fault.empty()) continue;
-        if (++faulty <= namedAtMost) named += "\n    line " + std::to_string(i + 1) + ": " + fault;
+    while (textFileAtEnd(file, atEnd) == 0 && !atEnd && readTextLine(file, line) == 0) {
+        catalogue.modulePaths.push_back(lineOf(relativeModulePath(line)));
+        const LineForm form = lineFormOf(line);
+        if (form != LineForm::sound && ++faulty <= namedAtMost)
+            named += "\n    line " + std::to_string(catalogue.modulePaths.size()) + ": " + lineFault(form);
     }
+    closeTextFile(file);
+
     if (faulty > namedAtMost) named += "\n    and " + std::to_string(faulty - namedAtMost) + " more";
     if (faulty > 0)
-        report.problem("VORLANDA.DAT: " + std::to_string(faulty) + " of its " + std::to_string(catalogue.lines.size()) +
-                           " lines not in the catalogue's form:" + named,
+        report.problem("VORLANDA.DAT: " + std::to_string(faulty) + " of its " +
+                           std::to_string(catalogue.modulePaths.size()) + " lines not in the catalogue's form:" + named,
                        "the module's path (FOLDER\\FILE.MOD) from column 1, blanks up to column 38, the title "
                        "from column 39, and one last character, which is not part of the title");
-    if (static_cast<int>(catalogue.lines.size()) != collectionLines())
-        report.problem("VORLANDA.DAT has " + std::to_string(catalogue.lines.size()) + " lines, the collection's " +
-                           std::to_string(collectionLines()) + "; a line's number alone tells its disc (" +
-                           discRanges() + "), so the modules are looked for on the wrong discs",
-                       "use the collection's own catalogue");
-    if (faulty == 0 && static_cast<int>(catalogue.lines.size()) == collectionLines())
-        report.fine("VORLANDA.DAT: " + std::to_string(collectionLines()) +
+    const size_t lines = catalogue.modulePaths.size();
+    if (lines < static_cast<size_t>(collectionLines)) {
+        std::string without;  // the discs whose lines it does not reach
+        for (uint8_t disc = 1; disc <= collections[collectionCount - 1].disc; ++disc)
+            if (lines < static_cast<size_t>(firstLineOfDisc(disc)))
+                without += (without.empty() ? "" : ", ") + std::to_string(disc);
+        report.note("VORLANDA.DAT has " + std::to_string(lines) + " lines, the collection's " +
+                    std::to_string(collectionLines) + ": a line's number alone tells its disc (" + discRanges() + ")" +
+                    (without.empty()
+                         ? std::string()
+                         : "; it has no line for disc " + without + ", where random play would find no line to play"));
+    } else if (lines > static_cast<size_t>(collectionLines)) {
+        report.note("VORLANDA.DAT has " + std::to_string(lines) + " lines, the collection's " +
+                    std::to_string(collectionLines) + ": the lines after " + std::to_string(collectionLines) +
+                    " count as disc " + std::to_string(collections[collectionCount - 1].disc) +
+                    "'s, and random play never draws them");
+    }
+    if (faulty == 0)
+        report.fine("VORLANDA.DAT: " + std::to_string(lines) +
                     " lines in the catalogue's form (the last character of each is not part of its title)");
     return true;
 }
@@ -319,17 +393,35 @@ void loadAlone(Drives& drives, const Disc& disc) {
     drives.map(3, std::make_shared<DiscChanger>(std::vector<Disc>{disc}));
 }
 
-// The disc it holds, told by the probe modules as random play tells it; 0 for none.
-uint8_t discIn(const Disc& disc) {
+// The disc a folder or image holds: told by the probe modules as random play tells it, or
+// else by the collection folders it holds (random play cannot tell it then); 0 for none.
+struct DiscFound {
+    uint8_t disc = 0;
+    bool byProbe = false;
+};
+
+DiscFound discIn(const Disc& disc) {
     Drives drives;
     loadAlone(drives, disc);
-    for (const Collection& collection : collections) {
-        if (collection.probe == nullptr) continue;
+    Text folders[collectionCount];
+    for (uint16_t i = 0; i < collectionCount; ++i) folders[i] = collectionFolderOn('D', i);
+    auto exists = [&drives](const Text& path, PathWanted wanted) {
         ResolvedPath resolved;
-        if (drives.resolve(std::string("D") + collection.folder + collection.probe, PathWanted::file, resolved) == 0)
-            return collection.disc;
-    }
-    return 0;
+        return drives.resolve(lineOf(path), wanted, resolved) == 0;
+    };
+    const int16_t first =
+        collectionToldByProbes(folders, [&](const Text& probe) { return exists(probe, PathWanted::file); });
+    if (first >= 0) return {collections[first].disc, true};
+    for (uint16_t i = 0; i < collectionCount; ++i)
+        if (exists(folders[i], PathWanted::folder)) return {collections[i].disc, false};
+    return {};
+}
+
+// A collection's folder or probe as the user finds it on the disc: MODULES\AUTHORS.A-F.
+std::string onDisc(const Collection& collection, const char* below = "") {
+    std::string path = collection.folder + 2;  // behind ":\\"
+    if (*below == 0) path.pop_back();          // its closing '\\'
+    return path + below;
 }
 
 std::string probeList() {
@@ -337,9 +429,14 @@ std::string probeList() {
     for (const Collection& collection : collections) {
         if (collection.probe == nullptr) continue;
         if (!list.empty()) list += ", ";
-        list +=
-            std::string(collection.folder + 2) + collection.probe + " (disc " + std::to_string(collection.disc) + ")";
+        list += onDisc(collection, collection.probe) + " (disc " + std::to_string(collection.disc) + ")";
     }
+    return list;
+}
+
+std::string folderList() {
+    std::string list;
+    for (const Collection& collection : collections) list += (list.empty() ? "" : ", ") + onDisc(collection);
     return list;
 }
 
@@ -371,35 +468,28 @@ std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
     return discs;
 }
 
-const Collection& collectionOfLine(size_t index) {
-    const uint8_t code = discCodeForLine(static_cast<int16_t>(index + 1 > 32767 ? 32767 : index + 1));
-    for (const Collection& collection : collections)
-        if (collection.discCode == code) return collection;
-    return collections[collectionCount - 1];
-}
-
 void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const Catalogue& catalogue, int& checked,
                int total) {
     Drives drives;
     loadAlone(drives, toCheck.disc);
     int entries = 0, missing = 0;
-    std::string named;
-    for (size_t i = 0; i < catalogue.lines.size(); ++i) {
-        const Collection* collection = &collectionOfLine(i);
+    std::string named, path;
+    ResolvedPath resolved;
+    for (size_t i = 0; i < catalogue.modulePaths.size(); ++i) {
+        const Collection* collection = &collectionOf(i + 1);
         if (collection->disc != disc) continue;
         ++entries;
-        Text line;
-        line.appendBytes(catalogue.lines[i].data(), static_cast<uint16_t>(catalogue.lines[i].size()));
-        const std::string relative = lineOf(relativeModulePath(line));
-        ResolvedPath resolved;
-        if (drives.resolve(std::string("D") + collection->folder + relative, PathWanted::file, resolved) != 0 &&
-            ++missing <= namedAtMost)
+        const std::string& relative = catalogue.modulePaths[i];
+        path.assign(1, 'D').append(collection->folder).append(relative);
+        if (drives.resolve(path, PathWanted::file, resolved) != 0 && ++missing <= namedAtMost)
             named += "\n    line " + std::to_string(i + 1) + ": " + (collection->folder + 2) + relative;
         if (++checked % 250 == 0)
             report.progress("  looking for the modules: " + std::to_string(checked) + " of " + std::to_string(total));
     }
     if (missing > namedAtMost) named += "\n    and " + std::to_string(missing - namedAtMost) + " more";
-    if (missing > 0)
+    if (entries == 0)
+        report.note(toCheck.name + " is disc " + std::to_string(disc) + ", for which VORLANDA.DAT has no line");
+    else if (missing > 0)
         report.problem("disc " + std::to_string(disc) + " in " + toCheck.name + " lacks " + std::to_string(missing) +
                            " of its " + std::to_string(entries) + " modules:" + named,
                        "copy the whole disc, or mend the lines of VORLANDA.DAT that name them");
@@ -413,7 +503,12 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
 int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FILE* progress) {
     Report report(out, progress);
     std::error_code failure;
-    const fs::path folder = fs::absolute(options.programFolder, failure);
+    const fs::path folder = fs::absolute(options.programFolder, failure).lexically_normal();
+    if (!options.configRead.empty())
+        report.heading("Options from " + options.configRead + ", and from the command line over them");
+    else
+        report.heading("Options from the command line alone; configuration file: " +
+                       (options.configNote.empty() ? std::string("none read") : options.configNote));
     report.heading("Program folder " + folder.string() + " (drive C:)");
     checkConfiguration(report, machine, folder);
     Catalogue catalogue;
@@ -426,8 +521,8 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
     if (cdrom == nullptr) {
         report.heading("CD-ROM drive");
         report.note(
-            "none given (--cdrom D=FOLDER or D=/dev/sr0): the system asks for a disc at every play, and "
-            "the modules were not looked for");
+            "none given (--cdrom D=FOLDER or D=/dev/sr0, on the command line or in the configuration): the "
+            "system asks for a disc at every play, and the modules were not looked for");
     } else {
         report.heading(std::string("CD-ROM drive ") + cdrom->letter + ":");
         for (const DriveOption& drive : options.cdroms)
@@ -439,19 +534,29 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
         const std::vector<DiscToCheck> toCheck = discsOf(report, *cdrom);
         std::vector<uint8_t> discs;
         for (const DiscToCheck& disc : toCheck) {
-            discs.push_back(discIn(disc.disc));
-            if (discs.back() == 0)
-                report.problem(disc.name + " holds none of the four discs: it has none of " + probeList(),
+            const DiscFound found = discIn(disc.disc);
+            discs.push_back(found.disc);
+            const Collection& first = collections[firstCollectionOf(found.disc == 0 ? 1 : found.disc)];
+            if (found.disc == 0)
+                report.problem(disc.name + " holds none of the four discs: it has none of " + probeList() +
+                                   ", nor any of the folders " + folderList(),
                                "give the folder that holds MODULES, as copied from the disc");
+            else if (!found.byProbe)
+                report.problem(disc.name + " holds " + onDisc(first) + ", but random play cannot tell it for disc " +
+                                   std::to_string(found.disc) + ": it looks for the module " +
+                                   onDisc(first, first.probe) + ", which is not there",
+                               "put a module under that name there (random play only looks whether it is there)");
         }
         int total = 0;
-        for (size_t i = 0; i < catalogue.lines.size(); ++i)
-            for (uint8_t disc : discs) total += collectionOfLine(i).disc == disc;
+        for (size_t i = 0; i < catalogue.modulePaths.size(); ++i)
+            for (uint8_t disc : discs) total += collectionOf(i + 1).disc == disc;
         int checked = 0;
         for (size_t i = 0; haveCatalogue && i < toCheck.size(); ++i)
             if (discs[i] != 0) checkDisc(report, toCheck[i], discs[i], catalogue, checked, total);
     }
-    if (report.problems() == 0)
+    if (report.problems() == 0 && cdrom == nullptr)
+        report.heading("All is well in the program folder; no disc was looked at, since no CD-ROM drive was given.");
+    else if (report.problems() == 0)
         report.heading("All is well.");
     else
         report.heading(std::to_string(report.problems()) + (report.problems() == 1 ? " problem" : " problems") +
@@ -459,11 +564,33 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
     return report.problems() == 0 ? 0 : 1;
 }
 
+bool catalogueInProgramFolder(Pc& machine) { return !hostFileOf(machine, "C:\\VORLANDA.DAT").empty(); }
+
+std::string noCatalogueAdvice(const std::string& programFolder) {
+    std::error_code failure;
+    std::string folder = fs::absolute(programFolder, failure).lexically_normal().string();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return "quorvista: " + folder +
+           " holds no VORLANDA.DAT: give the folder of the collection (quorvista FOLDER), try the demo "
+           "collection (quorvista --demo), look at a folder with quorvista --check FOLDER, or see quorvista "
+           "--help\n";
+}
+
+std::string startUpRefusal(Pc& machine) {
+    for (const char* name : {"VORLANDA.CFG", "VORLANDA.DAT"}) {
+        const fs::path file = hostFileOf(machine, std::string("C:\\") + name);
+        std::string reason;
+        if (!file.empty() && !isRegularFile(file, reason))
+            return std::string(name) + " (" + file.string() + ") " + reason + ": the system reads it as a file";
+    }
+    return "";
+}
+
 std::string startUpWarning(Pc& machine) {
     const fs::path path = hostFileOf(machine, "C:\\VORLANDA.CFG");
-    if (path.empty()) return "";
-    const std::string bytes = contentOf(path);
-    if (bareLineFeed(bytes) != std::string::npos) return "VORLANDA.CFG has Linux line ends (LF)";
+    std::string bytes, reason;
+    if (path.empty() || !readBounded(path, bytes, reason)) return "";
+    if (lineEndsOf(bytes).fromLinux()) return "VORLANDA.CFG has Linux line ends (LF)";
     TextFile file;
     Text program;
     bool atEnd = true;
@@ -473,7 +600,7 @@ std::string startUpWarning(Pc& machine) {
     if (atEnd) return "";
     const std::string fault = playerFault(machine, lineOf(program), fs::path());
     if (fault.empty()) return "";
-    return "the player " + lineOf(program) + " of VORLANDA.CFG cannot be started";
+    return "the player " + shownName(lineOf(program)) + " of VORLANDA.CFG cannot be started";
 }
 
 }  // namespace host

@@ -16,8 +16,18 @@ namespace host {
 // Returns 0 when all is well, 1 otherwise. The drives must be configured.
 int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FILE* progress);
 
+// Why the system cannot be started on the program folder, or "": VORLANDA.CFG or
+// VORLANDA.DAT that is no regular file (a FIFO, a device), which the system would wait on
+// for good.
+std::string startUpRefusal(Pc& machine);
+
 // One line for stderr at start-up when the configuration will not do what its writer meant
 // (Linux line ends, a player that cannot be started), or "" when it looks sound.
 std::string startUpWarning(Pc& machine);
+
+// Whether the program folder (drive C:) holds VORLANDA.DAT as the system will look for it.
+bool catalogueInProgramFolder(Pc& machine);
+// The line for stderr after the system has ended for want of its catalogue.
+std::string noCatalogueAdvice(const std::string& programFolder);
 
 }  // namespace host

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
+#include "platform/host_program/regular_file.h"
 
 namespace host {
 
@@ -36,6 +39,11 @@ const char* const usageText =
     "                            what to mend; exit code 0 when all is well, 1 otherwise\n"
     "  --demo [DIR]              make (once) and run the demo collection, in DIR or in\n"
     "                            $XDG_DATA_HOME/quorvista/demo (~/.local/share/quorvista/demo)\n"
+    "  --config FILE             read the options of FILE first (default:\n"
+    "                            $XDG_CONFIG_HOME/quorvista/config, ~/.config/quorvista/config):\n"
+    "                            one long option a line, \"#\" for a comment line; the command\n"
+    "                            line's options win, and its --cdrom or --drive replace the file's\n"
+    "  --no-config               read no configuration file\n"
     "  -h, --help                this text\n"
     "  -V, --version             the program's version\n"
     "\n"
@@ -57,6 +65,8 @@ enum OptionCode {
     cdromVersionOption,
     checkOption,
     demoOption,
+    configOption,
+    noConfigOption,
 };
 
 const struct option longOptions[] = {
@@ -70,6 +80,8 @@ const struct option longOptions[] = {
     {"cdrom-version", required_argument, nullptr, cdromVersionOption},
     {"check", no_argument, nullptr, checkOption},
     {"demo", optional_argument, nullptr, demoOption},
+    {"config", required_argument, nullptr, configOption},
+    {"no-config", no_argument, nullptr, noConfigOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -220,18 +232,31 @@ Ui chosenUi(const Options& options) {
     return isatty(STDOUT_FILENO) ? Ui::terminal : Ui::headless;
 }
 
-bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
+namespace {
+
+// The options of the words, as getopt_long reads them, into options; operands are counted
+// in operands (the program folder is the last of them). inFile: the words of one line of
+// the configuration file, where actions and the file options have no place.
+bool parseWords(int argc, char** argv, Options& options, bool inFile, int& operands, std::string& error) {
     opterr = 0;  // our own messages, each on one line
     optind = 0;  // a fresh scan at every call
     for (;;) {
-        const int code = getopt_long(argc, argv, ":hV", longOptions, nullptr);
+        const int code = getopt_long(argc, argv, inFile ? ":" : ":hV", longOptions, nullptr);
         if (code == -1) break;
+        const bool action = code == 'h' || code == 'V' || code == checkOption || code == demoOption ||
+                            code == configOption || code == noConfigOption;
+        if (inFile && action) {
+            error = optionName(code) + " belongs on the command line, not in a configuration file";
+            return false;
+        }
         if (code == 'h') {
             options.help = true;
         } else if (code == 'V') {
             options.version = true;
         } else if (code == checkOption) {
             options.check = true;
+        } else if (code == noConfigOption) {
+            options.noConfig = true;
         } else if (code == demoOption) {
             options.demo = true;
             // The folder may also follow as the next word, as long as it is no option.
@@ -251,16 +276,136 @@ bool parseCommandLine(int argc, char** argv, Options& options, std::string& erro
             else
                 error = "unknown or ambiguous option " + word;
             return false;
+        } else if (code == configOption) {
+            options.configPath = optarg;
         } else if (!takeValue(code, optarg, options, error)) {
             return false;
         }
     }
-    const int operands = argc - optind;
+    operands = argc - optind;
+    if (inFile && operands > 0) {
+        error = std::string(argv[1]) + " takes no value";
+        return false;
+    }
     if (operands > 1) {
         error = "only one program folder can be given";
         return false;
     }
     if (operands == 1) options.programFolder = argv[optind];
+    return true;
+}
+
+// "~/x" as the home folder's x: the file is read by no shell.
+std::string homeExpanded(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    if (path.rfind("~/", 0) != 0 || home == nullptr || *home == 0) return path;
+    return home + path.substr(1);
+}
+
+// One line of the configuration file as the words of a command line: "--name value" or
+// "--name=value", the value being the rest of the line (blanks included, as in a path).
+std::vector<std::string> wordsOfLine(const std::string& line) {
+    const size_t blank = line.find_first_of(" \t");
+    if (blank == std::string::npos || line.find('=') < blank) return {"quorvista", line};
+    const size_t value = line.find_first_not_of(" \t", blank);
+    return {"quorvista", line.substr(0, blank), line.substr(value)};
+}
+
+bool readConfiguration(const std::string& path, Options& options, std::string& error) {
+    std::string bytes, reason;
+    constexpr off_t largest = 64 << 10;
+    if (!readRegularFile(path, largest, bytes, reason)) {
+        error = "the configuration file " + path + " " + reason;
+        return false;
+    }
+    size_t start = 0;
+    for (int number = 1; start < bytes.size(); ++number) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+        const std::string where = path + ", line " + std::to_string(number) + ": ";
+        if (line.rfind("--", 0) != 0 || line.size() == 2) {
+            error = where + "a line holds one long option, such as --cdrom D=/discs/disc1.iso, not \"" + line + "\"";
+            return false;
+        }
+        std::vector<std::string> words = wordsOfLine(line);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const size_t cdromsBefore = options.cdroms.size(), drivesBefore = options.drives.size();
+        int operands = 0;
+        if (!parseWords(static_cast<int>(words.size()), argv.data(), options, true, operands, error)) {
+            error = where + error;
+            return false;
+        }
+        for (size_t i = cdromsBefore; i < options.cdroms.size(); ++i)
+            for (std::string& drivePath : options.cdroms[i].paths) drivePath = homeExpanded(drivePath);
+        for (size_t i = drivesBefore; i < options.drives.size(); ++i)
+            for (std::string& drivePath : options.drives[i].paths) drivePath = homeExpanded(drivePath);
+        options.dumpPath = homeExpanded(options.dumpPath);
+        options.pngPath = homeExpanded(options.pngPath);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
+    int operands = 0;
+    return parseWords(argc, argv, options, false, operands, error) && checkTogether(options, operands == 1, error);
+}
+
+std::string defaultConfigPath() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    // A relative value is to be ignored, as if it were not set.
+    if (configHome != nullptr && configHome[0] == '/') return std::string(configHome) + "/quorvista/config";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != 0) return std::string(home) + "/.config/quorvista/config";
+    return "";
+}
+
+bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
+    Options commandLine = options;
+    int operands = 0;
+    if (!parseWords(argc, argv, commandLine, false, operands, error)) return false;
+    if (commandLine.noConfig && !commandLine.configPath.empty()) {
+        error = "--config and --no-config together";
+        return false;
+    }
+    if (commandLine.help || commandLine.version) {
+        options = commandLine;
+        return true;
+    }
+
+    Options fromFile = options;
+    std::string path = commandLine.configPath;
+    if (commandLine.noConfig) {
+        fromFile.configNote = "none read (--no-config)";
+    } else if (path.empty()) {
+        path = defaultConfigPath();
+        std::error_code failure;
+        if (path.empty()) {
+            fromFile.configNote = "none read (neither XDG_CONFIG_HOME nor HOME is set)";
+        } else if (!std::filesystem::exists(path, failure)) {
+            fromFile.configNote = "none read (there is no " + path + ")";
+            path.clear();
+        }
+    }
+    if (!path.empty()) {
+        if (!readConfiguration(path, fromFile, error)) return false;
+        fromFile.configRead = path;
+    }
+
+    // The command line over the file.
+    if (!commandLine.cdroms.empty()) fromFile.cdroms.clear();
+    if (!commandLine.drives.empty()) fromFile.drives.clear();
+    if (!commandLine.keys.empty()) fromFile.keys.clear();
+    options = fromFile;
+    if (!parseWords(argc, argv, options, false, operands, error)) return false;
     return checkTogether(options, operands == 1, error);
 }
 

@@ -31,11 +31,30 @@ struct Options {
     std::string demoFolder;  // empty: the user's data folder
     bool help = false;
     bool version = false;
+    // The configuration file: --config FILE, or none with --no-config.
+    std::string configPath;
+    bool noConfig = false;
+    // After parseOptions: the configuration file read, "" for none, and why none when
+    // there is none.
+    std::string configRead;
+    std::string configNote;
 };
 
 // False with a one-line reason when the options cannot be taken. Only the words are looked
 // at here, no file.
 bool parseCommandLine(int argc, char** argv, Options& options, std::string& error);
+
+// The configuration file a run reads unless told otherwise: $XDG_CONFIG_HOME/quorvista/config
+// when that variable holds an absolute path, else ~/.config/quorvista/config; "" when
+// neither can be told.
+std::string defaultConfigPath();
+
+// The options of the configuration file (one long option a line, as on the command line:
+// "--cdrom D=/discs/disc1.iso,/discs/disc2.iso", "--ui=window"; "#" begins a comment line),
+// then the command line's over them: a value given there wins, and a --cdrom or --drive
+// given there replaces the file's. A missing default file is no fault; a missing --config
+// FILE is. An error in the file names it and its line.
+bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The front-end asked for, or the one that suits where standard output goes.
 Ui chosenUi(const Options& options);

@@ -25,7 +25,7 @@
 int main(int argc, char** argv) {
     host::Options options;
     std::string error;
-    if (!host::parseCommandLine(argc, argv, options, error)) {
+    if (!host::parseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;
     }
@@ -70,6 +70,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvista: %s\n", error.c_str());
         return 1;
     }
+    // A FIFO or device under the system's names would hold the system up for good.
+    const std::string refusal = host::startUpRefusal(machine);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "quorvista: %s\n", refusal.c_str());
+        return 1;
+    }
     // The system goes on as it always does; the user learns where to look.
     const std::string warning = host::startUpWarning(machine);
     if (!warning.empty())
@@ -79,5 +85,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;
     }
+    // The system's own message for a folder without the catalogue is French and bare; the
+    // user learns, after it, where to go from there.
+    if (!host::catalogueInProgramFolder(machine))
+        machine.onEnd = [folder = options.programFolder](int exitCode) {
+            if (exitCode == 1) std::fputs(host::noCatalogueAdvice(folder).c_str(), stderr);
+        };
     startSystem();
 }

@@ -107,11 +107,34 @@ TEST_F(DrivesTest, AFolderThatCannotBeListedIsStillSearched) {
         EXPECT_EQ(open("C:\\LOCKED\\VORLANDA.DAT"), platform::dosError::none);
         EXPECT_EQ(open("C:\\locked\\Vorlanda.Dat"), platform::dosError::none);
         EXPECT_EQ(open("C:\\LOCKED\\VORLANDA.CFG"), platform::dosError::none);
+        EXPECT_EQ(open("C:\\LOCKED\\Mixed.Txt"), platform::dosError::none);  // as written
         // Neither in capitals nor in small letters: only a listing could find it.
         EXPECT_EQ(open("C:\\LOCKED\\MIXED.TXT"), platform::dosError::fileNotFound);
         EXPECT_EQ(open("C:\\LOCKED\\NOPE.DAT"), platform::dosError::fileNotFound);
     });
     fs::permissions(folder.path() / "LOCKED", fs::perms(0755));
+}
+
+// The folders a lookup passed are not looked up again while they stay what they were; one
+// put in their place, a link leading out among them, is looked at anew.
+TEST_F(DrivesTest, AFolderSwappedForALinkOutIsSeenAtTheNextLookup) {
+    using namespace platform::dosError;
+    outside.write("Authors.A-F/Zolvik/aerodrom.mod", "elsewhere");
+    const char* module = "C:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD";
+    ASSERT_EQ(open(module), none);
+    const fs::path modules = folder.path() / "Modules";
+    fs::rename(modules, folder.path() / "Moved");
+    fs::create_symlink(outside.path(), modules);
+    EXPECT_EQ(open(module), pathNotFound);
+    fs::remove(modules);
+    EXPECT_EQ(open(module), pathNotFound);
+    fs::rename(folder.path() / "Moved", modules);
+    EXPECT_EQ(open(module), none);
+    // A link that stays inside the folder is followed.
+    fs::rename(modules / "Authors.A-F", folder.path() / "Kept");
+    fs::create_symlink("../Kept", modules / "Authors.A-F");
+    EXPECT_EQ(open(module), none);
+    EXPECT_EQ(open("C:\\MODULES\\AUTHORS.A-F\\..\\..\\LEAK\\SECRET.TXT"), pathNotFound);
 }
 
 TEST_F(DrivesTest, HostPathsForThePlayer) {

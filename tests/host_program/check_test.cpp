@@ -1,6 +1,7 @@
 #include "platform/host_program/check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,11 +69,12 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
         const char* what;
         std::function<void(Collection&)> change;
         std::vector<std::string> findings;
+        std::vector<std::string> absent = {};
     } cases[] = {
         {"a configuration with LF line ends",
          [](Collection& c) { c.folder.write("program/VORLANDA.CFG", "PLAYER.SH\n-q\n"); },
          {"PROBLEM: VORLANDA.CFG has Linux line ends (LF alone, first on line 1)", "to mend: unix2dos '",
-          "note: its lines are looked at once their ends are mended", "2 problems found."}},
+          "note: its lines are looked at once their ends are mended", "1 problem found."}},
         {"a catalogue with LF line ends",
          [](Collection& c) {
              c.folder.write("program/VORLANDA.DAT",
@@ -133,8 +135,47 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
          {"PROBLEM: disc 1 in ", " lacks 2 of its 3 modules:", "line 2: MODULES\\AUTHORS.A-F\\ZOLVIK\\BLUE.MOD",
           "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"}},
         {"a folder that is no disc",
+         [](Collection& c) { fs::remove_all(c.disc / "MODULES"); },
+         {"holds none of the four discs: it has none of MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD (disc 1)",
+          "nor any of the folders MODULES\\AUTHORS.A-F, MODULES\\AUTHORS.G-Q"}},
+        {"a disc without its probe module",
          [](Collection& c) { fs::remove_all(c.disc / "MODULES/AUTHORS.A-F/ZOLVIK"); },
-         {"holds none of the four discs: it has none of MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD (disc 1)"}},
+         {"holds MODULES\\AUTHORS.A-F, but random play cannot tell it for disc 1: it looks for the module "
+          "MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD, which is not there",
+          "lacks 2 of its 3 modules:", "line 1: MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD",
+          "line 2: MODULES\\AUTHORS.A-F\\ZOLVIK\\BLUE.MOD", "2 problems found."}},
+        {"a player script whose player is not installed",
+         [](Collection& c) {
+             c.folder.write("program/PLAYER.SH",
+                            "#!/bin/sh\n# plays one module\nexec no-such-player-here --quiet \"$@\"\n");
+         },
+         {"PROBLEM: the player PLAYER.SH runs no-such-player-here (line 3: exec), which is not installed (not in "
+          "PATH)",
+          "to mend: install that program, or change '"},
+         {"ok: VORLANDA.CFG"}},
+        {"a player script for a shell that is not there",
+         [](Collection& c) { c.folder.write("program/PLAYER.SH", "#!/no/such/shell\nexec sh\n"); },
+         {"PROBLEM: the player PLAYER.SH is a script for /no/such/shell, which is not there or not executable"}},
+        {"a LF alone inside a catalogue of CR LF lines",
+         [](Collection& c) {
+             c.folder.write("program/VORLANDA.DAT", catalogueLine("ZOLVIK\\AERODROM.MOD", "Aerodrome") +
+                                                        catalogueLine("ZOLVIK\\BLUE.MOD", "Bl\nue") +
+                                                        catalogueLine("ADLER\\CITY.MOD", "City"));
+         },
+         {"PROBLEM: VORLANDA.DAT has a LF without its CR inside line 2 (as the system counts lines, at CR)",
+          "to mend: remove that LF", "ok: " /* the lines are still looked at */, "is disc 1, with all its 3 modules"}},
+        {"a FIFO for a configuration",
+         [](Collection& c) {
+             fs::remove(c.program / "VORLANDA.CFG");
+             ASSERT_EQ(mkfifo((c.program / "VORLANDA.CFG").c_str(), 0644), 0);
+         },
+         {"PROBLEM: VORLANDA.CFG (", ") is a FIFO, not a file"}},
+        {"a FIFO for a catalogue",
+         [](Collection& c) {
+             fs::remove(c.program / "VORLANDA.DAT");
+             ASSERT_EQ(mkfifo((c.program / "VORLANDA.DAT").c_str(), 0644), 0);
+         },
+         {"PROBLEM: VORLANDA.DAT (", ") is a FIFO, not a file"}},
         {"a Ctrl-Z inside the catalogue",
          [](Collection& c) {
              c.folder.write("program/VORLANDA.DAT", catalogueLine("ZOLVIK\\AERODROM.MOD", "Aerodrome") + "\x1A" +
@@ -146,18 +187,29 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
         SCOPED_TRACE(c.what);
         Collection collection;
         c.change(collection);
-        expectCheck(collection.program, {collection.disc.string()}, 1, c.findings);
+        expectCheck(collection.program, {collection.disc.string()}, 1, c.findings, c.absent);
     }
 }
 
-// A small catalogue is sound in itself, but its lines' numbers put it on the wrong discs.
-TEST(Check, ACatalogueOfAnotherLengthIsSaid) {
+// A small catalogue of a person's own is sound: its lines' numbers put them all on disc 1.
+TEST(Check, AShortCatalogueIsANote) {
     Collection collection;
-    expectCheck(collection.program, {collection.disc.string()}, 1,
+    expectCheck(collection.program, {collection.disc.string()}, 0,
                 {"ok: VORLANDA.CFG: the player PLAYER.SH with the options \"-q\"",
-                 "PROBLEM: VORLANDA.DAT has 3 lines, the collection's 12238",
-                 "ok: " + collection.disc.string() + " is disc 1, with all its 3 modules", "1 problem found."},
-                {"Linux line ends", "UTF-8", "lacks"});
+                 "note: VORLANDA.DAT has 3 lines, the collection's 12238: a line's number alone tells its disc "
+                 "(1-2850 disc 1, 2851-6152 disc 2, 6153-9741 disc 3, 9742-12238 disc 4); it has no line for disc "
+                 "2, 3, 4",
+                 "ok: " + collection.disc.string() + " is disc 1, with all its 3 modules", "All is well."},
+                {"PROBLEM", "Linux line ends", "UTF-8", "lacks"});
+}
+
+// Without a drive the program folder alone is checked, and the last line says so.
+TEST(Check, NoDriveGivenIsSaid) {
+    Collection collection;
+    expectCheck(collection.program, {}, 0,
+                {"note: none given (--cdrom D=FOLDER",
+                 "All is well in the program folder; no disc was looked at, since no CD-ROM drive was given."},
+                {"All is well.\n"});
 }
 
 // An image is read as the system reads it: its missing modules are found there too.
@@ -188,7 +240,7 @@ TEST(Check, TheDemoCollectionIsWell) {
 
 TEST(Check, OneLineAtStartUpWhenTheConfigurationWillNotWork) {
     const struct {
-        const char* configuration;
+        std::string configuration;
         unsigned playerMode;
         const char* warning;
     } cases[] = {
@@ -196,6 +248,7 @@ TEST(Check, OneLineAtStartUpWhenTheConfigurationWillNotWork) {
         {"PLAYER.SH\n-q\n", 0755, "VORLANDA.CFG has Linux line ends (LF)"},
         {"NOPE.SH\r\n-q\r\n", 0755, "the player NOPE.SH of VORLANDA.CFG cannot be started"},
         {"PLAYER.SH\r\n-q\r\n", 0644, "the player PLAYER.SH of VORLANDA.CFG cannot be started"},
+        {std::string("PLA\0YER.SH\r\n-q\r\n", 15), 0755, "the player PLA\\x00YER.SH of VORLANDA.CFG cannot be started"},
         {"", 0755, ""},  // the system says this one itself
     };
     for (const auto& c : cases) {
@@ -208,6 +261,26 @@ TEST(Check, OneLineAtStartUpWhenTheConfigurationWillNotWork) {
             std::string error;
             ASSERT_TRUE(host::configureDrives(host::pc(), options, error)) << error;
             EXPECT_EQ(host::startUpWarning(host::pc()), c.warning) << c.configuration;
+            EXPECT_EQ(host::startUpRefusal(host::pc()), "");
+        });
+    }
+}
+
+// A FIFO or a device under the system's names is refused before the system would wait on it.
+TEST(Check, NoFileButAFifoOrDeviceIsRefusedAtStartUp) {
+    for (const std::string name : {"VORLANDA.CFG", "VORLANDA.DAT"}) {
+        Collection collection;
+        const fs::path path = collection.program / name;
+        fs::remove(path);
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        testing_support::inChild([&] {
+            host::Options options;
+            options.programFolder = collection.program.string();
+            std::string error;
+            ASSERT_TRUE(host::configureDrives(host::pc(), options, error)) << error;
+            const std::string refusal = host::startUpRefusal(host::pc());
+            EXPECT_EQ(refusal.rfind(name + " (" + path.string() + ") is a FIFO, not a file", 0), 0u) << refusal;
+            EXPECT_EQ(host::startUpWarning(host::pc()), "");
         });
     }
 }

@@ -1,12 +1,18 @@
 #include "platform/host_program/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -187,6 +193,168 @@ TEST(ScriptedClock, MovesOnAHundredthAtEveryReading) {
     EXPECT_EQ(second.minutes, 0);
     EXPECT_EQ(second.seconds, 0);
     EXPECT_EQ(second.hundredths, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// HOME and XDG_CONFIG_HOME set for the test's time, and set back after it.
+class Environment {
+public:
+    Environment(const std::string& home, const char* configHome) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        }
+        setenv("HOME", home.c_str(), 1);
+        if (configHome != nullptr)
+            setenv("XDG_CONFIG_HOME", configHome, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+bool parseWithFile(std::vector<std::string> words, host::Options& options, std::string& error) {
+    std::vector<char*> argv;
+    static char program[] = "quorvista";
+    argv.push_back(program);
+    for (std::string& word : words) argv.push_back(word.data());
+    return host::parseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+// The configuration file is found where XDG says, read as the command line is, and the
+// command line wins over it.
+TEST(ConfigurationFile, RememberedOptionsUnderTheCommandLine) {
+    testing_support::TempFolder folder;
+    const std::string home = folder.path().string() + "/home";
+    const std::string xdg = folder.path().string() + "/xdg";
+    const std::string file =
+        "# the four discs as images\n"
+        "--cdrom D=~/discs/disc1.cue,/discs/disc two.iso\n"
+        "   \n"
+        "  --ui=headless\r\n"
+        "--clock 12:00:00.00\n"
+        "--drive E=/e\n";
+    folder.write("home/.config/quorvista/config", file);
+    folder.write("xdg/quorvista/config", "--cdrom-version 2.10\n");
+    const struct {
+        const char* what;
+        const char* configHome;
+        std::vector<std::string> words;
+        std::string read;  // the file read, "" for none
+        size_t cdroms;
+        std::string firstDisc;
+        std::optional<host::Ui> ui;
+        uint16_t version;
+    } cases[] = {
+        {"the file under HOME",
+         nullptr,
+         {},
+         home + "/.config/quorvista/config",
+         1,
+         home + "/discs/disc1.cue",
+         host::Ui::headless,
+         0x0217},
+        {"a relative XDG_CONFIG_HOME is ignored",
+         "xdg",
+         {},
+         home + "/.config/quorvista/config",
+         1,
+         home + "/discs/disc1.cue",
+         host::Ui::headless,
+         0x0217},
+        {"the file under XDG_CONFIG_HOME", xdg.c_str(), {}, xdg + "/quorvista/config", 0, "", std::nullopt, 0x020A},
+        {"the command line over the file",
+         nullptr,
+         {"--ui", "terminal", "--cdrom", "F=/f"},
+         home + "/.config/quorvista/config",
+         1,
+         "/f",
+         host::Ui::terminal,
+         0x0217},
+        {"--config FILE",
+         nullptr,
+         {"--config", xdg + "/quorvista/config"},
+         xdg + "/quorvista/config",
+         0,
+         "",
+         std::nullopt,
+         0x020A},
+        {"--no-config", nullptr, {"--no-config"}, "", 0, "", std::nullopt, 0x0217},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Environment environment(home, c.configHome);
+        host::Options options;
+        std::string error;
+        ASSERT_TRUE(parseWithFile(c.words, options, error)) << error;
+        EXPECT_EQ(options.configRead, c.read);
+        ASSERT_EQ(options.cdroms.size(), c.cdroms);
+        if (c.cdroms > 0) {
+            EXPECT_EQ(options.cdroms[0].paths[0], c.firstDisc);
+        }
+        EXPECT_EQ(options.ui, c.ui);
+        EXPECT_EQ(options.cdromVersion, c.version);
+    }
+    Environment environment(home, nullptr);
+    host::Options options;
+    std::string error;
+    ASSERT_TRUE(parseWithFile({}, options, error)) << error;
+    EXPECT_EQ(options.cdroms[0].paths, (std::vector<std::string>{home + "/discs/disc1.cue", "/discs/disc two.iso"}));
+    EXPECT_EQ(options.drives[0].paths, (std::vector<std::string>{"/e"}));
+    EXPECT_EQ(options.clockStart.value(), 4320000u);
+}
+
+// A mistake in the file names the file and its line; a missing default file is none.
+TEST(ConfigurationFile, MistakesNameTheFileAndLine) {
+    testing_support::TempFolder folder;
+    const std::string home = folder.path().string();
+    const std::string path = home + "/.config/quorvista/config";
+    const struct {
+        std::string file;
+        std::string error;
+    } cases[] = {
+        {"--ui headless\n--ui windowed\n",
+         path + ", line 2: --ui takes terminal, window or headless, not \"windowed\""},
+        {"# fine\ncdrom D=/d\n", path + ", line 2: a line holds one long option, such as --cdrom D=/discs/disc1.iso, "
+                                        "not \"cdrom D=/d\""},
+        {"--colour blue\n", path + ", line 1: unknown or ambiguous option --colour"},
+        {"--check\n", path + ", line 1: --check belongs on the command line, not in a configuration file"},
+        {"--config /x\n", path + ", line 1: --config belongs on the command line, not in a configuration file"},
+        {"--cdrom\n", path + ", line 1: --cdrom needs a value"},
+        {"--no-config yes\n", path + ", line 1: --no-config belongs on the command line, not in a configuration file"},
+        {"--cdrom-version\t2.x\n", path + ", line 1: --cdrom-version takes X.YY in digits (such as 2.23), not \"2.x\""},
+    };
+    Environment environment(home, nullptr);
+    for (const auto& c : cases) {
+        folder.write(".config/quorvista/config", c.file);
+        host::Options options;
+        std::string error;
+        EXPECT_FALSE(parseWithFile({}, options, error)) << c.file;
+        EXPECT_EQ(error, c.error);
+    }
+    std::filesystem::remove(path);
+    host::Options options;
+    std::string error;
+    EXPECT_TRUE(parseWithFile({}, options, error)) << error;
+    EXPECT_EQ(options.configNote, "none read (there is no " + path + ")");
+    EXPECT_FALSE(parseWithFile({"--config", path}, options, error));
+    EXPECT_EQ(error, "the configuration file " + path + " cannot be read (No such file or directory)");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_FALSE(parseWithFile({}, options, error));
+    EXPECT_EQ(error, "the configuration file " + path + " is a FIFO, not a file");
 }
 
 }  // namespace

@@ -13,19 +13,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::contentOf;
 
-// The demo lays its discs out by a table of its own: it must be the system's, whose
-// collections each begin where the one before ends.
-TEST(DemoCollection, LaidOutAsTheSystemsCollections) {
-    int16_t base = 0;
-    for (uint16_t i = 0; i < collectionCount; ++i) {
-        const ::Collection& system = ::collections[i];
-        const demo::Collection& made = demo::collections[i];
-        EXPECT_EQ(system.base, base) << i;
-        EXPECT_EQ(system.count, made.lines) << i;
-        EXPECT_EQ(system.disc, made.disc) << i;
-        EXPECT_EQ(std::string(system.folder), std::string(":\\MODULES\\") + made.folder + "\\") << i;
-        base = static_cast<int16_t>(base + system.count);
-    }
+// The demo is laid out by the system's own table, whose collections each begin where the
+// one before ends.
+TEST(DemoCollection, TheSystemsTableIsLaidOutByItsCounts) {
+    static_assert(collectionLines == 12238);
+    const int16_t bases[collectionCount] = {0, 2850, 6152, 8434, 9741};
+    for (uint16_t i = 0; i < collectionCount; ++i) EXPECT_EQ(collections[i].base, bases[i]) << i;
+    EXPECT_EQ(demo::makeCatalogue(demo::standardSeed).size(), static_cast<size_t>(collectionLines));
 }
 
 TEST(DemoCollection, CatalogueFollowsTheDiscRanges) {
@@ -115,11 +109,12 @@ TEST(DemoCollection, EveryCatalogueModuleIsOnItsDisc) {
     for (const auto& entry : entries) catalogue += demo::catalogueLineOf(entry);
     EXPECT_EQ(contentOf(folder.path() / "VORLANDA.DAT"), catalogue);
 
+    const char* const folders[collectionCount] = {"AUTHORS.A-F", "AUTHORS.G-Q", "AUTHORS.R-Z", "GROUPS", "MISC"};
     size_t line = 0;
-    for (const demo::Collection& collection : demo::collections) {
-        for (int i = 0; i < collection.lines; ++i, ++line) {
-            const fs::path module = folder.path() / ("DISC" + std::to_string(collection.disc)) / "MODULES" /
-                                    collection.folder / entries[line].author / (entries[line].name + ".MOD");
+    for (uint16_t c = 0; c < collectionCount; ++c) {
+        for (int i = 0; i < collections[c].count; ++i, ++line) {
+            const fs::path module = folder.path() / ("DISC" + std::to_string(collections[c].disc)) / "MODULES" /
+                                    folders[c] / entries[line].author / (entries[line].name + ".MOD");
             ASSERT_TRUE(fs::is_regular_file(module)) << module;
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/catalogue.h"
 #include "platform/host/text/cp437_text.h"
 #include "platform/host_program/demo_collection/demo_collection.h"
 
@@ -86,7 +87,7 @@ TEST(Decoder, NotAModule) {
 // Every module of the demo collection is one libopenmpt plays, for its stated length.
 TEST(Decoder, EveryDemoModuleDecodesWithItsStatedLength) {
     const auto entries = demo::makeCatalogue(demo::standardSeed);
-    ASSERT_EQ(entries.size(), static_cast<size_t>(demo::catalogueLines));
+    ASSERT_EQ(entries.size(), static_cast<size_t>(collectionLines));
     int wrong = 0;
     for (const auto& entry : entries) {
         player::Decoder decoder;

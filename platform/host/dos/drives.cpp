@@ -38,21 +38,20 @@ bool validComponent(const std::string& name) {
 
 std::vector<std::string> splitComponents(const std::string& path, size_t from) {
     std::vector<std::string> parts;
-    std::string part;
-    for (size_t i = from; i <= path.size(); ++i) {
-        if (i == path.size() || isSeparator(path[i])) {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += path[i];
-        }
+    while (from < path.size()) {
+        const size_t end = std::min(path.find_first_of("\\/", from), path.size());
+        if (end > from) parts.emplace_back(path, from, end - from);
+        from = end + 1;
     }
     return parts;
 }
 
-bool entryExists(const fs::path& path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
+// What lstat says of an entry: missing, a symbolic link, a folder or anything else.
+enum class EntryKind { missing, link, folder, other };
+
+EntryKind entryKind(const std::string& path, struct stat& status) {
+    if (lstat(path.c_str(), &status) != 0) return EntryKind::missing;
+    return S_ISLNK(status.st_mode) ? EntryKind::link : S_ISDIR(status.st_mode) ? EntryKind::folder : EntryKind::other;
 }
 
 // The same rule for a folder of the host and a folder of an image: a name matches without
@@ -65,28 +64,32 @@ bool betterMatch(const std::string& name, const std::string& wanted, const std::
 // when several do. Names that match differ only in the case of their letters, so the name
 // in capitals, when it is there, comes first and needs no listing; that is also how a
 // folder that may be searched but not listed (mode 311) is read, and there the name as
-// written and in small letters are asked for too.
-bool findEntry(const fs::path& folder, const std::string& dosName, fs::path& found) {
+// written and in small letters are asked for too (wanted is the name in capitals, as
+// upperAscii gives it). kind and status tell what the entry found is. Host paths are plain
+// strings here: a lookup is a few of these, and one is made at every file the system opens.
+bool findEntry(const std::string& folder, const std::string& dosName, const std::string& wanted, std::string& found,
+               EntryKind& kind, struct stat& status) {
+    const std::string inFolder = folder.empty() || folder.back() != '/' ? folder + '/' : folder;
+    found = inFolder + wanted;
+    kind = entryKind(found, status);
+    if (kind != EntryKind::missing) return true;
     const std::string asWritten = utf8OfCp437(dosName);
-    const std::string wanted = upperAscii(asWritten);
-    if (entryExists(folder / wanted)) {
-        found = folder / wanted;
-        return true;
-    }
     std::error_code error;
     std::string best;
     fs::directory_iterator it(folder, error);
     if (error) {
         for (const std::string& name : {asWritten, lowerAscii(asWritten)})
-            if (entryExists(folder / name) && betterMatch(name, wanted, best)) best = name;
+            if (entryKind(inFolder + name, status) != EntryKind::missing && betterMatch(name, wanted, best))
+                best = name;
     }
     for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         if (betterMatch(name, wanted, best)) best = name;
     }
     if (best.empty()) return false;
-    found = folder / best;
-    return true;
+    found = inFolder + best;
+    kind = entryKind(found, status);
+    return kind != EntryKind::missing;
 }
 
 const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std::string& dosName) {
@@ -97,7 +100,8 @@ const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std
     return found;
 }
 
-// True when the existing path, links followed, lies inside the root.
+// True when the existing path, links followed, lies inside the root. Only asked for a path
+// with a link below the root: one without any lies inside it as it stands.
 bool insideRoot(const fs::path& root, const fs::path& path) {
     std::error_code error;
     const fs::path realRoot = fs::canonical(root, error);
@@ -182,23 +186,48 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
     }
 
     const fs::path root = drive.backend->root();
-    fs::path host = root;
+    std::string host = root.string();
+    if (drive.knownRoot != host) {
+        drive.knownFolders.clear();
+        drive.knownRoot = host;
+    }
+    // The folders this walk shares with the last one need no lookup while the deepest of
+    // them is still the folder it was: no link put in place of one of them since.
     size_t matched = 0;
+    std::vector<std::string> upperNames;
+    upperNames.reserve(names.size());
+    for (const std::string& name : names) upperNames.push_back(upperAscii(utf8OfCp437(name)));
+    std::vector<KnownFolder>& known = drive.knownFolders;
+    while (matched < known.size() && matched < upperNames.size() && known[matched].name == upperNames[matched])
+        ++matched;
+    struct stat status;
+    if (matched > 0 && (stat(known[matched - 1].hostPath.c_str(), &status) != 0 ||
+                        status.st_dev != known[matched - 1].device || status.st_ino != known[matched - 1].inode))
+        matched = 0;
+    known.resize(matched);
+    if (matched > 0) host = known[matched - 1].hostPath;
+
+    EntryKind kind = EntryKind::folder;
+    bool linkMet = false;
     for (; matched < names.size(); ++matched) {
-        fs::path next;
-        if (!findEntry(host, names[matched], next)) break;
+        std::string next;
+        if (!findEntry(host, names[matched], upperNames[matched], next, kind, status)) break;
+        linkMet = linkMet || kind == EntryKind::link;
         host = next;
+        if (!linkMet && kind == EntryKind::folder)
+            known.push_back({upperNames[matched], host, status.st_dev, status.st_ino});
     }
     // A link that leads out of the drive's folder is as good as missing.
-    if (matched > 0 && !insideRoot(root, host)) return dosError::pathNotFound;
+    if (linkMet && !insideRoot(root, host)) return dosError::pathNotFound;
     if (matched < names.size()) {
         if (!allowMissing)
             return matched + 1 == names.size() && !wantDirectory ? dosError::fileNotFound : dosError::pathNotFound;
-        for (size_t i = matched; i < names.size(); ++i) host /= utf8OfCp437(names[i]);
+        for (size_t i = matched; i < names.size(); ++i) host = (fs::path(host) / utf8OfCp437(names[i])).string();
     }
     if (!allowMissing) {
         std::error_code error;
-        const bool isFolder = fs::is_directory(host, error);
+        // lstat has told a folder already, unless a link was met on the way.
+        const bool isFolder = linkMet ? fs::is_directory(host, error) : kind == EntryKind::folder;
         if (wantDirectory && !isFolder) return dosError::pathNotFound;
         if (!wantDirectory && isFolder) return dosError::accessDenied;
     }

@@ -3,6 +3,8 @@
 // the root of the drive's folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -48,10 +50,19 @@ public:
     std::filesystem::path currentHostFolder();
 
 private:
+    // A folder of the host met on the last walk, with no link on the way to it.
+    struct KnownFolder {
+        std::string name;  // its DOS name, upper case
+        std::string hostPath;
+        dev_t device;
+        ino_t inode;
+    };
     struct Drive {
         std::shared_ptr<DriveBackend> backend;
         std::vector<std::string> current;  // DOS names below the root
         unsigned mediaGeneration = 0;
+        std::string knownRoot;  // the host folder knownFolders lie in
+        std::vector<KnownFolder> knownFolders;
     };
 
     Drive drives_[26];

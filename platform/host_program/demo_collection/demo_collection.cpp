@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "app/catalogue.h"
+
 namespace demo {
 
 namespace fs = std::filesystem;
-
-const Collection collections[5] = {
-    {"AUTHORS.A-F", 1, 2850}, {"AUTHORS.G-Q", 2, 3302}, {"AUTHORS.R-Z", 3, 2282},
-    {"GROUPS", 3, 1307},      {"MISC", 4, 2497},
-};
 
 namespace {
 
@@ -107,6 +104,41 @@ void addEntries(std::vector<CatalogueEntry>& entries, int count, Draw& draw, cha
     entries.insert(entries.end(), made.begin(), made.end());
 }
 
+// The system's collection table, as the core lays it out (the demo links none of the core).
+constexpr CollectionTable layout = collectionLayout();
+const Collection (&collections)[collectionCount] = layout.rows;
+
+// How the demo names the folders and modules of each of the system's collections, and the
+// title of its probe module.
+struct Naming {
+    char firstLetter, lastLetter;  // of the authors' folders
+    bool groups;                   // group folders, some with a .FLT ending
+    bool categories;               // the folders are MISC's categories
+    const char* probeTitle;
+};
+constexpr Naming namings[collectionCount] = {
+    {'A', 'F', false, false, "Aerodrome"},       {'G', 'Q', false, false, "Art of Flight"},
+    {'R', 'Z', false, false, "Clockwise"},       {'A', 'Z', true, false, nullptr},
+    {'A', 'Z', false, true, "22nd Street Chip"},
+};
+
+// The probe module of a collection as an entry of the catalogue: AUTHOR\NAME.MOD split.
+std::vector<CatalogueEntry> probeEntryOf(uint16_t collection) {
+    if (collections[collection].probe == nullptr) return {};
+    const std::string probe = collections[collection].probe;
+    const size_t separator = probe.find('\\');
+    return {{probe.substr(0, separator), probe.substr(separator + 1, probe.rfind('.') - separator - 1),
+             namings[collection].probeTitle}};
+}
+
+// A collection's folder below a disc folder: MODULES/AUTHORS.A-F.
+fs::path folderOnDisc(uint16_t collection) {
+    std::string folder = collections[collection].folder + 2;  // behind ":\\"
+    folder.pop_back();                                        // the closing '\\'
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    return folder;
+}
+
 void putWord(std::string& module, size_t at, unsigned value) {
     module[at] = static_cast<char>(value >> 8);
     module[at + 1] = static_cast<char>(value & 0xFF);
@@ -117,14 +149,13 @@ void putWord(std::string& module, size_t at, unsigned value) {
 std::vector<CatalogueEntry> makeCatalogue(uint32_t seed) {
     Draw draw(seed);
     std::vector<CatalogueEntry> entries;
-    entries.reserve(catalogueLines);
+    entries.reserve(collectionLines);
     // The probe modules that tell the discs apart are among them.
-    addEntries(entries, collections[0].lines, draw, 'A', 'F', false, false, {{"ZOLVIK", "AERODROM", "Aerodrome"}});
-    addEntries(entries, collections[1].lines, draw, 'G', 'Q', false, false, {{"PRENTUL", "ART_OF_F", "Art of Flight"}});
-    addEntries(entries, collections[2].lines, draw, 'R', 'Z', false, false, {{"KIVEL", "CLOCKWIS", "Clockwise"}});
-    addEntries(entries, collections[3].lines, draw, 'A', 'Z', true, false, {});
-    addEntries(entries, collections[4].lines, draw, 'A', 'Z', false, true,
-               {{"CHIPTUNE.A-F", "22ST_CT_", "22nd Street Chip"}});
+    for (uint16_t i = 0; i < collectionCount; ++i) {
+        const Naming& naming = namings[i];
+        addEntries(entries, collections[i].count, draw, naming.firstLetter, naming.lastLetter, naming.groups,
+                   naming.categories, probeEntryOf(i));
+    }
     return entries;
 }
 
@@ -201,13 +232,16 @@ bool writeCollection(const SafeFolder& folder, uint32_t seed, const std::functio
     }
 
     size_t line = 0;
-    for (const Collection& collection : collections) {
+    for (uint16_t c = 0; c < collectionCount; ++c) {
+        const Collection& collection = collections[c];
         SafeFolder disc, modules, collectionFolder, authorFolder;
+        const fs::path below = folderOnDisc(c);
         if (!folder.sub("DISC" + std::to_string(collection.disc), disc, error) ||
-            !disc.sub("MODULES", modules, error) || !modules.sub(collection.folder, collectionFolder, error))
+            !disc.sub(below.parent_path().string(), modules, error) ||
+            !modules.sub(below.filename().string(), collectionFolder, error))
             return false;
         std::string author;
-        for (int i = 0; i < collection.lines; ++i, ++line) {
+        for (int i = 0; i < collection.count; ++i, ++line) {
             const CatalogueEntry& entry = entries[line];
             if (author.empty() || entry.author != author) {
                 if (!collectionFolder.sub(entry.author, authorFolder, error)) return false;
@@ -217,10 +251,10 @@ bool writeCollection(const SafeFolder& folder, uint32_t seed, const std::functio
             if (authorFolder.entry(name) == SafeFolder::Entry::missing &&
                 !authorFolder.create(name, makeModule(entry, seed), 0644, error))
                 return false;
-            if (progress && line % 500 == 0) progress(static_cast<int>(line), catalogueLines);
+            if (progress && line % 500 == 0) progress(static_cast<int>(line), collectionLines);
         }
     }
-    if (progress) progress(catalogueLines, catalogueLines);
+    if (progress) progress(collectionLines, collectionLines);
     return true;
 }
 

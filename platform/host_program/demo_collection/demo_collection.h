@@ -1,5 +1,5 @@
-// The demo collection: a catalogue of 12,238 lines in the collection's disc ranges and four
-// disc folders holding every module it names, each a small valid 4-channel module with
+// The demo collection: a catalogue of the collection's lines, laid out as the system's
+// collections are, and four disc folders holding every module it names, each a small valid 4-channel module with
 // its title in the header and a short tune. The same seed always makes the same set.
 #pragma once
 
@@ -18,16 +18,6 @@ struct CatalogueEntry {
     std::string name;    // at most 8 characters, without ".MOD"
     std::string title;   // code page 437
 };
-
-// The collection folders of the discs, in catalogue order, with their line counts.
-struct Collection {
-    const char* folder;  // under MODULES
-    int disc;            // 1 to 4
-    int lines;
-};
-extern const Collection collections[5];
-
-constexpr int catalogueLines = 12238;
 
 // The entries in catalogue order; entry i is catalogue line i + 1.
 std::vector<CatalogueEntry> makeCatalogue(uint32_t seed);

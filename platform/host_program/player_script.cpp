@@ -1,0 +1,117 @@
+#include "platform/host_program/player_script.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The words of a shell line up to a comment, with plain quotes taken off; a word with an
+// expansion or an escape in it is kept as "$", which names nothing that can be told.
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, unknown = false;
+    char quote = 0;
+    auto finish = [&] {
+        if (inWord) words.push_back(unknown ? "$" : word);
+        word.clear();
+        inWord = unknown = false;
+    };
+    for (char c : line) {
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+            else if (quote == '"' && (c == '$' || c == '`' || c == '\\'))
+                unknown = true;
+            else
+                word += c;
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            finish();
+        } else if (c == '#' && !inWord) {
+            break;
+        } else if (c == ';' || c == '&' || c == '|') {
+            finish();
+            words.push_back(std::string(1, c));
+        } else {
+            inWord = true;
+            if (c == '\'' || c == '"')
+                quote = c;
+            else if (c == '$' || c == '`' || c == '\\' || c == '*' || c == '?' || c == '~')
+                unknown = true;
+            else
+                word += c;
+        }
+    }
+    finish();
+    return words;
+}
+
+// A program as execvp finds it: a name with a '/' as it stands (relative to the folder the
+// player starts in), any other through PATH.
+bool programExists(const std::string& name, const fs::path& folder) {
+    if (name.find('/') != std::string::npos) {
+        const fs::path path = name[0] == '/' ? fs::path(name) : folder / name;
+        return access(path.c_str(), X_OK) == 0;
+    }
+    const char* pathVariable = std::getenv("PATH");
+    std::stringstream path(pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin");
+    std::string entry;
+    while (std::getline(path, entry, ':')) {
+        const fs::path candidate = (entry.empty() ? folder : fs::path(entry)) / name;
+        std::error_code failure;
+        if (access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate, failure)) return true;
+    }
+    return false;
+}
+
+std::string notThere(const std::string& name) {
+    return name.find('/') != std::string::npos ? ", which is not there or not executable"
+                                               : ", which is not installed (not in PATH)";
+}
+
+}  // namespace
+
+std::string missingProgramOfScript(const fs::path& script) {
+    std::ifstream in(script, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line.rfind("#!", 0) != 0) return "";
+    const fs::path folder = script.parent_path();
+    std::vector<std::string> interpreter = wordsOf(line.substr(2));
+    if (interpreter.empty() || interpreter.front()[0] != '/') return "";
+    if (!programExists(interpreter.front(), folder))
+        return "is a script for " + interpreter.front() + notThere(interpreter.front());
+    const std::string shell = fs::path(interpreter.front()).filename() == "env" && interpreter.size() > 1
+                                  ? interpreter[1]
+                                  : fs::path(interpreter.front()).filename().string();
+    if (shell != "sh" && shell != "bash" && shell != "dash") return "";
+
+    for (int number = 2; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> words = wordsOf(line);
+        for (size_t i = 0; i + 1 < words.size(); ++i) {
+            const bool commandStart = i == 0 || words[i - 1] == ";" || words[i - 1] == "&" || words[i - 1] == "|";
+            if (!commandStart || words[i] != "exec") continue;
+            size_t program = i + 1;
+            while (program < words.size() && words[program][0] == '-') ++program;  // exec's own options
+            if (program >= words.size() || words[program] == "$" || words[program] == ";" || words[program] == "&" ||
+                words[program] == "|")
+                continue;
+            if (!programExists(words[program], folder))
+                return "runs " + words[program] + " (line " + std::to_string(number) + ": exec)" +
+                       notThere(words[program]);
+        }
+    }
+    return "";
+}
+
+}  // namespace host

@@ -374,6 +374,39 @@ uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
     }
 }
 
+namespace {
+
+// The offset of the first byte of that value from at on, up to end; end when there is none.
+uint16_t scanFor(const uint8_t* start, uint16_t at, uint16_t end, uint8_t value) {
+    if (at >= end) return end;
+    const uint8_t* from = start + at;
+    uint32_t left = static_cast<uint16_t>(end - at);
+    bool stopped;
+    asm("repne scasb" : "+D"(from), "+c"(left), "=@ccz"(stopped) : "a"(value) : "memory");
+    // The instruction stops one past the byte it found.
+    return stopped ? static_cast<uint16_t>(from - 1 - start) : end;
+}
+
+}  // namespace
+
+// The string instruction finds the first byte (in each case, for a letter: a pass for each,
+// each looked for again only once passed); only there is the second one looked at.
+uint16_t findBytePair(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
+                      uint8_t secondFold, uint16_t distance) {
+    const uint8_t other = static_cast<uint8_t>(first & ~firstFold);
+    uint16_t nextFirst = scanFor(start, 0, count, first);
+    uint16_t nextOther = other == first ? count : scanFor(start, 0, count, other);
+    for (;;) {
+        const uint16_t at = nextFirst < nextOther ? nextFirst : nextOther;
+        if (at >= count) return count;
+        if ((start[at + distance] | secondFold) == second) return at;
+        if (at == nextFirst)
+            nextFirst = scanFor(start, static_cast<uint16_t>(at + 1), count, first);
+        else
+            nextOther = scanFor(start, static_cast<uint16_t>(at + 1), count, other);
+    }
+}
+
 void disableInterrupts() { asm volatile("cli"); }
 
 void enableInterrupts() { asm volatile("sti"); }

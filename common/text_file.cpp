@@ -55,41 +55,34 @@ uint16_t shareOf(uint8_t character) {
     return 2;
 }
 
-// Two of the text's characters, at offset and offset + distance in it, that a place of the
-// text must hold: a letter as its small letter with the bit that tells the cases (20h) to be
-// set in the byte, every other character as itself.
+// Two of the text's characters that a place of the text must hold: the rarer one at offset
+// in the text and the other distance on (before it when negative); a letter as its small
+// letter with the bit that tells the cases (20h) to be set in the byte, every other
+// character as itself.
 struct CharacterPair {
     uint16_t offset;
-    uint16_t distance;
+    int16_t distance;
     uint8_t first, firstFold, second, secondFold;
 };
 
+uint8_t foldOf(char upper) { return upper >= 'A' && upper <= 'Z' ? 0x20 : 0; }
+
 // The text's two rarest characters (the one character twice for a text of one).
 CharacterPair rarestPairOf(const Text& upperText) {
-    uint16_t rarest = 0, next = upperText.length > 1 ? 1 : 0;
     auto share = [&](uint16_t at) { return shareOf(static_cast<uint8_t>(upperText.chars[at])); };
-    if (share(next) < share(rarest)) {
-        rarest = next;
-        next = 0;
-    }
-    for (uint16_t at = 2; at < upperText.length; ++at) {
-        if (share(at) < share(rarest)) {
-            next = rarest;
-            rarest = at;
-        } else if (share(at) < share(next)) {
-            next = at;
-        }
-    }
-    const uint16_t low = rarest < next ? rarest : next;
-    const uint16_t high = rarest < next ? next : rarest;
-    auto fold = [](char c) -> uint8_t { return c >= 'A' && c <= 'Z' ? 0x20 : 0; };
-    const char lowChar = upperText.chars[low], highChar = upperText.chars[high];
-    return {low,
-            static_cast<uint16_t>(high - low),
-            static_cast<uint8_t>(static_cast<uint8_t>(lowChar) | fold(lowChar)),
-            fold(lowChar),
-            static_cast<uint8_t>(static_cast<uint8_t>(highChar) | fold(highChar)),
-            fold(highChar)};
+    uint16_t rarest = 0;
+    for (uint16_t at = 1; at < upperText.length; ++at)
+        if (share(at) < share(rarest)) rarest = at;
+    uint16_t next = rarest;
+    for (uint16_t at = 0; at < upperText.length; ++at)
+        if (at != rarest && (next == rarest || share(at) < share(next))) next = at;
+    const char first = upperText.chars[rarest], second = upperText.chars[next];
+    return {rarest,
+            static_cast<int16_t>(next - rarest),
+            static_cast<uint8_t>(static_cast<uint8_t>(first) | foldOf(first)),
+            foldOf(first),
+            static_cast<uint8_t>(static_cast<uint8_t>(second) | foldOf(second)),
+            foldOf(second)};
 }
 
 // The first place from start on where the text may begin, as both characters of the pair

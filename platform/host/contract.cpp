@@ -163,14 +163,14 @@ uint16_t countBytesNarrow(const uint8_t* start, uint16_t count, uint8_t value) {
 }
 
 uint16_t findPairOneByOne(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
-                          uint8_t secondFold, uint16_t distance) {
+                          uint8_t secondFold, int16_t distance) {
     for (uint16_t at = 0; at < count; ++at)
         if ((start[at] | firstFold) == first && (start[at + distance] | secondFold) == second) return at;
     return count;
 }
 
 [[gnu::target("avx2")]] uint16_t findPairWide(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold,
-                                              uint8_t second, uint8_t secondFold, uint16_t distance) {
+                                              uint8_t second, uint8_t secondFold, int16_t distance) {
     const __m256i firstFolds = _mm256_set1_epi8(static_cast<char>(firstFold));
     const __m256i firsts = _mm256_set1_epi8(static_cast<char>(first));
     const __m256i secondFolds = _mm256_set1_epi8(static_cast<char>(secondFold));
@@ -189,7 +189,7 @@ uint16_t findPairOneByOne(const uint8_t* start, uint16_t count, uint8_t first, u
 }
 
 uint16_t findPairNarrow(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
-                        uint8_t secondFold, uint16_t distance) {
+                        uint8_t secondFold, int16_t distance) {
     const __m128i firstFolds = _mm_set1_epi8(static_cast<char>(firstFold));
     const __m128i firsts = _mm_set1_epi8(static_cast<char>(first));
     const __m128i secondFolds = _mm_set1_epi8(static_cast<char>(secondFold));
@@ -214,7 +214,7 @@ uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
 }
 
 uint16_t findBytePair(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
-                      uint8_t secondFold, uint16_t distance) {
+                      uint8_t secondFold, int16_t distance) {
     return (wideVectors ? findPairWide : findPairNarrow)(start, count, first, firstFold, second, secondFold, distance);
 }
 

@@ -1,4 +1,4 @@
-// The floor of a search over a file: read it in pieces of 16 KB, as the search does, and
+// The floor of a search over a file: read it in pieces of 32 KB, as the search does, and
 // count its CRs, as the search must to know its line numbers; prints the count.
 //   read_and_count FILE
 #include <fcntl.h>
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    static unsigned char buffer[16384];
+    static unsigned char buffer[32768];
     unsigned long lines = 0;
     ssize_t got;
     while ((got = read(file, buffer, sizeof buffer)) > 0) {

@@ -10,12 +10,15 @@ constexpr uint16_t longestProgramPath = 79;
 constexpr uint16_t longestCommandTail = 126;
 
 // Leaves the drive of the module folder with that folder as its current directory, and the
-// current drive and its directory as they were.
+// current drive and its directory as they were. A disc changed in the current drive may no
+// longer hold the saved folder: then that drive's root, so that the user can go on.
 void presetCdDirectory(const Text& moduleFolder) {
     char saved[256];
     platform::currentDirectory(saved, sizeof saved);
     checkIo(platform::changeDirectory(moduleFolder.cString()));
-    checkIo(platform::changeDirectory(saved));
+    if (platform::changeDirectory(saved) == 0) return;
+    const char root[] = {saved[0], ':', '\\', 0};
+    checkIo(platform::changeDirectory(root));
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/browser_state.h"
 #include "app/catalogue.h"
 #include "app/random_play.h"
+#include "app/result_table.h"
 #include "app/search.h"
 #include "common/text_file.h"
 #include "platform/host/frontend/key_script.h"
@@ -45,12 +48,13 @@ void useKeys(const std::string& script) {
     host::pc().frontEnd = std::make_unique<RepeatingKeys>(keys);
 }
 
-// Reads the whole catalogue in pieces of the given size; returns the bytes read.
-size_t readWhole(const std::string& path, std::vector<char>& buffer) {
+// Reads the catalogue in pieces of the given size, up to at least limit bytes (the whole by
+// default); returns the bytes read.
+size_t readWhole(const std::string& path, std::vector<char>& buffer, size_t limit = SIZE_MAX) {
     size_t bytes = 0;
     const int file = open(path.c_str(), O_RDONLY);
     ssize_t got;
-    while ((got = read(file, buffer.data(), buffer.size())) > 0) {
+    while (bytes < limit && (got = read(file, buffer.data(), buffer.size())) > 0) {
         bytes += static_cast<size_t>(got);
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -72,13 +76,38 @@ double secondsOf(const std::chrono::steady_clock::duration& duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-// The whole search, and beside it (counter vsPlainRead) how many times as long it takes as
-// a plain read of the catalogue in pieces of 4 KB, timed in the same way between runs.
-void scan(benchmark::State& state, const char* keys) {
-    useKeys(keys);
+// The bytes a search for the text reads: up to the line of its 500th hit, in whole reads of
+// the text file's buffer, or the whole file.
+size_t bytesSearched(const std::string& path, std::string text) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string catalogue((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto upper = [](std::string value) {
+        for (char& c : value)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return value;
+    };
+    text = upper(text);
+    int hits = 0;
+    for (size_t start = 0; start < catalogue.size();) {
+        size_t end = catalogue.find('\r', start);
+        end = end == std::string::npos ? catalogue.size() : end + 1;
+        if (upper(catalogue.substr(start, end - start)).find(text) != std::string::npos && ++hits == maximumHits) {
+            const size_t reads = (end + textFileBufferSize - 1) / textFileBufferSize * textFileBufferSize;
+            return reads < catalogue.size() ? reads : catalogue.size();
+        }
+        start = end;
+    }
+    return catalogue.size();
+}
+
+// The whole search for the text, and beside it (counter vsPlainRead) how many times as long
+// it takes as a plain read of the same bytes in pieces of the size the scan reads, timed in
+// the same way between runs. The bytes per second are those the search read.
+void scan(benchmark::State& state, const char* text) {
+    useKeys(std::string("\\r") + text + "\\r");
     const std::string path = (demoFolder / "VORLANDA.DAT").string();
-    const auto size = std::filesystem::file_size(path);
-    std::vector<char> buffer(4096);
+    const size_t bytes = bytesSearched(path, text);
+    std::vector<char> buffer(textFileBufferSize);
     int16_t hits = 0;
     std::chrono::steady_clock::duration scanning{}, reading{};
     for (auto _ : state) {
@@ -87,18 +116,20 @@ void scan(benchmark::State& state, const char* keys) {
         const auto scanned = std::chrono::steady_clock::now();
         state.PauseTiming();
         const auto readStart = std::chrono::steady_clock::now();
-        readWhole(path, buffer);
+        readWhole(path, buffer, bytes);
         reading += std::chrono::steady_clock::now() - readStart;
         state.ResumeTiming();
         scanning += scanned - start;
     }
     state.counters["hits"] = hits;
     state.counters["vsPlainRead"] = secondsOf(scanning) / secondsOf(reading);
-    // Bytes as if the whole file was read, for comparison with the plain read.
-    state.SetBytesProcessed(static_cast<int64_t>(size) * static_cast<int64_t>(state.iterations()));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK_CAPTURE(scan, neverMatches, "qxqxqxqx\\r")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(scan, mod500Hits, "mod\\r")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan, neverMatches, "qxqxqxqx")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan, blankFirst, " qzx")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan, twoBlanksFirst, "  zq")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan, commonLetters, "dome")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scan, mod500Hits, "mod")->Unit(benchmark::kMicrosecond);
 
 // Random play on disc 4 (the longest reads), picks ended by an Esc after the last one; the
 // player named does not exist, so a launch costs only its failed start.

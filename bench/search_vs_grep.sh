@@ -1,46 +1,82 @@
 #!/usr/bin/env bash
-# The whole headless program doing one search of the demo catalogue, beside grep -c -i -F
-# on the same file, at two sizes: the demo's 12,238 lines and the same catalogue 20 times
-# (244,760 lines). Runs alternate between the two commands; each figure is the median of
-# RUNS runs (default 21), in milliseconds, and the ratio is program / grep.
+# The whole headless program doing one search of the demo catalogue without hits, beside
+# grep -c -i -F, rg -c -i -F and a plain read with a CR count (read_and_count, the floor) on
+# the same file, for each text of a table, at three sizes: the demo's 12,238 lines, the same
+# catalogue 20 times (244,760 lines) and 100 times (1,223,800 lines). The commands take
+# turns; each figure is the median of RUNS runs (default 21), in milliseconds, timed by the
+# shell's own clock (no process started around a run); the ratios are program / other.
+# grep and rg write their count to a file: GNU grep stops at the first match when its output
+# is /dev/null. Both run in the C locale, byte by byte as the program reads; rg gets a text
+# with CP437 letters as its bytes in a regular expression, since -F takes only UTF-8.
 #   bash bench/search_vs_grep.sh BUILD_FOLDER [RUNS]
 set -eu
+export LC_ALL=C
 build=${1:-build}
 runs=${2:-21}
+for needed in quorvista make_demo_collection read_and_count; do
+  [ -x "$build/$needed" ] || { echo "no $build/$needed: a build with the benchmarks has it"; exit 1; }
+done
+command -v rg > /dev/null || { echo "no rg: bash tools/install-dependencies.sh --tests"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/make_demo_collection" "$work/small" > /dev/null
-mkdir -p "$work/large"
-for _ in $(seq 20); do cat "$work/small/VORLANDA.DAT"; done > "$work/large/VORLANDA.DAT"
-for size in small large; do printf 'P.EXE\r\n\r\n' > "$work/$size/VORLANDA.CFG"; done
+"$build/make_demo_collection" "$work/x1" > /dev/null
+for times in 20 100; do
+  mkdir -p "$work/x$times"
+  for _ in $(seq "$times"); do cat "$work/x1/VORLANDA.DAT"; done > "$work/x$times/VORLANDA.DAT"
+done
+for size in x1 x20 x100; do printf 'P.EXE\r\n\r\n' > "$work/$size/VORLANDA.CFG"; done
 
-# Microseconds one run of the command takes, its output thrown away.
+# The texts as the program's key scripts write them (\xHH a CP437 code); none is in the
+# catalogue but "mod", which stops the search at its 500th hit.
+texts=(zzqqxx ' qzx' '  zq' eqzx aqzx '\x82\x8a\x90' 'e e e' 'oe  ' dome qj mod)
+
+# Microseconds one run of the command takes, its output to a file.
 elapsed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" > /dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo $(( (end - start) / 1000 ))
+  local start=$EPOCHREALTIME
+  "$@" > "$work/output" 2>&1 || true
+  local end=$EPOCHREALTIME
+  echo $(( ${end/./} - ${start/./} ))
 }
 
 median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
 
-# One line: the program's and grep's medians for one text at one size, and their ratio.
-compare() {
-  local size=$1 text=$2 program=() grep=()
-  for _ in $(seq "$runs"); do
-    program+=("$(elapsed "$build/quorvista" --ui headless --keys "\\r$text\\r" "$work/$size")")
-    grep+=("$(elapsed grep -c -i -F "$text" "$work/$size/VORLANDA.DAT")")
-  done
-  local p g
-  p=$(printf '%s\n' "${program[@]}" | median)
-  g=$(printf '%s\n' "${grep[@]}" | median)
-  local lines
-  lines=$(wc -l < "$work/$size/VORLANDA.DAT")
-  awk -v p="$p" -v g="$g" -v t="$text" -v l="$lines" \
-    'BEGIN { printf "%7d lines, \"%s\": program %.2f ms, grep -c -i -F %.2f ms, ratio %.2f\n", l, t, p / 1000, g / 1000, p / g }'
+# The text's bytes as a regular expression for rg.
+byte_pattern() {
+  printf '(?-u)'
+  printf '%s' "$1" | od -An -v -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/^/\\x/; s/ /\\x/g'
 }
 
-compare small zzqqxx
-compare large zzqqxx
-compare small mod
+# One row: the four medians for one text at one size, and the program's ratios.
+compare() {
+  local size=$1 script=$2 bytes file=$work/$1/VORLANDA.DAT
+  bytes=$(printf '%b' "$script")
+  local rg_arguments=()
+  if grep -q '[^ -~]' <<< "$bytes"; then
+    rg_arguments=("$(byte_pattern "$bytes")")
+  else
+    rg_arguments=(-F "$bytes")
+  fi
+  local program=() grep=() rg=() floor=()
+  for _ in $(seq "$runs"); do
+    program+=("$(elapsed "$build/quorvista" --ui headless --keys "\\r$script\\r" "$work/$size")")
+    grep+=("$(elapsed grep -c -i -F "$bytes" "$file")")
+    rg+=("$(elapsed rg -c -i "${rg_arguments[@]}" "$file")")
+    floor+=("$(elapsed "$build/read_and_count" "$file")")
+  done
+  local p g r f lines
+  p=$(printf '%s\n' "${program[@]}" | median)
+  g=$(printf '%s\n' "${grep[@]}" | median)
+  r=$(printf '%s\n' "${rg[@]}" | median)
+  f=$(printf '%s\n' "${floor[@]}" | median)
+  lines=$(wc -l < "$file")
+  awk -v p="$p" -v g="$g" -v r="$r" -v f="$f" -v t="$script" -v l="$lines" 'BEGIN {
+    printf "%9d lines  %-16s program %8.2f ms  grep %8.2f (%.2fx)  rg %8.2f (%.2fx)  read+count %8.2f (%.2fx)\n",
+      l, "\"" t "\"", p / 1000, g / 1000, p / g, r / 1000, p / r, f / 1000, p / f }'
+}
+
+for size in x1 x20 x100; do
+  for text in "${texts[@]}"; do
+    [ "$text" = mod ] && [ "$size" != x1 ] && continue  # the first 500 lines, at any size
+    compare "$size" "$text"
+  done
+done

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What the terminal front-end costs a person's terminal, measured through a real pty:
 the bytes sent for one menu key press and for a whole search of the demo catalogue, and the
-time from start to the title screen drawn (median of 21 starts).
+time from start to the title screen drawn (median of 21 starts). The cursor position query
+(ESC [6n) is answered as a terminal answers it, with the cursor at the top left.
 
     python3 bench/terminal_bench.py BUILD_FOLDER
 """
@@ -30,8 +31,12 @@ def start():
     return pid, fd
 
 
+CURSOR_QUERY = b"\x1b[6n"
+
+
 def read_until_quiet(fd, quiet=0.3, wanted=None, limit=10.0, stop_at_wanted=False):
     data = b""
+    answered = 0
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
         if stop_at_wanted and wanted in data:
@@ -48,6 +53,9 @@ def read_until_quiet(fd, quiet=0.3, wanted=None, limit=10.0, stop_at_wanted=Fals
         if not chunk:
             break
         data += chunk
+        while data.count(CURSOR_QUERY) > answered:
+            os.write(fd, b"\x1b[1;1R")
+            answered += 1
     return data
 
 

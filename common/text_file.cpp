@@ -42,33 +42,63 @@ uint16_t nextByte(const TextFile& file, uint16_t start, uint8_t value) {
     return found ? offsetIn(file, found) : file.filled;
 }
 
-// Where the text's first character stands in the buffer, in either case for a letter a-z;
-// each of the two is looked for again only once the search has passed it.
-struct FirstCharacterPlaces {
-    uint8_t capital;
-    uint8_t small;  // the capital itself when it has no small letter
-    uint16_t nextCapital;
-    uint16_t nextSmall;
+// How many thousandths of a catalogue's bytes a character makes up, roughly (letters in either
+// case; from the collection's catalogue): the rarer two of the text's characters are the ones
+// looked for in the buffer, so that the places that hold both are few whatever the text.
+uint16_t shareOf(uint8_t character) {
+    static const uint8_t letterShares[26] = {34, 4,  13, 32, 44, 12, 9,  11, 31, 2, 9, 19, 36,
+                                             29, 45, 4,  1,  38, 18, 23, 16, 11, 2, 7, 5,  7};
+    if (character >= 'A' && character <= 'Z') return letterShares[character - 'A'];
+    if (character == ' ') return 410;
+    if (character == '.' || character == '\\' || character == lineFeed) return 20;
+    if (character >= '0' && character <= '9') return 4;
+    return 2;
+}
+
+// Two of the text's characters that a place of the text must hold: the rarer one at offset
+// in the text and the other distance on (before it when negative); a letter as its small
+// letter with the bit that tells the cases (20h) to be set in the byte, every other
+// character as itself.
+struct CharacterPair {
+    uint16_t offset;
+    int16_t distance;
+    uint8_t first, firstFold, second, secondFold;
 };
 
-FirstCharacterPlaces placesOf(const TextFile& file, char first) {
-    const uint8_t capital = static_cast<uint8_t>(first);
-    const uint8_t small = capital >= 'A' && capital <= 'Z' ? static_cast<uint8_t>(capital + ('a' - 'A')) : capital;
-    const uint16_t start = file.position;
-    return {capital, small, nextByte(file, start, capital),
-            small == capital ? file.filled : nextByte(file, start, small)};
+uint8_t foldOf(char upper) { return upper >= 'A' && upper <= 'Z' ? 0x20 : 0; }
+
+// The text's two rarest characters (the one character twice for a text of one).
+CharacterPair rarestPairOf(const Text& upperText) {
+    auto share = [&](uint16_t at) { return shareOf(static_cast<uint8_t>(upperText.chars[at])); };
+    uint16_t rarest = 0;
+    for (uint16_t at = 1; at < upperText.length; ++at)
+        if (share(at) < share(rarest)) rarest = at;
+    uint16_t next = rarest;
+    for (uint16_t at = 0; at < upperText.length; ++at)
+        if (at != rarest && (next == rarest || share(at) < share(next))) next = at;
+    const char first = upperText.chars[rarest], second = upperText.chars[next];
+    return {rarest,
+            static_cast<int16_t>(next - rarest),
+            static_cast<uint8_t>(static_cast<uint8_t>(first) | foldOf(first)),
+            foldOf(first),
+            static_cast<uint8_t>(static_cast<uint8_t>(second) | foldOf(second)),
+            foldOf(second)};
 }
 
-uint16_t nextPlace(const TextFile& file, FirstCharacterPlaces& places, uint16_t start) {
-    if (places.nextCapital < start) places.nextCapital = nextByte(file, start, places.capital);
-    if (places.small != places.capital && places.nextSmall < start)
-        places.nextSmall = nextByte(file, start, places.small);
-    return places.nextCapital < places.nextSmall ? places.nextCapital : places.nextSmall;
+// The first place from start on where the text may begin, as both characters of the pair
+// stand there; a place too late for the text when there is none.
+uint16_t nextPlace(const TextFile& file, const CharacterPair& pair, uint16_t start, uint16_t length) {
+    if (file.filled < length) return file.filled;
+    const uint16_t end = static_cast<uint16_t>(file.filled - length + 1);
+    if (start >= end) return end;
+    return static_cast<uint16_t>(
+        start + platform::findBytePair(file.buffer + start + pair.offset, static_cast<uint16_t>(end - start),
+                                       pair.first, pair.firstFold, pair.second, pair.secondFold, pair.distance));
 }
 
-// Whether the characters at chars, from the text's second on, are those of the text.
-bool restMatches(const char* chars, const Text& upperText) {
-    for (uint16_t i = 1; i < upperText.length; ++i)
+// Whether the characters at chars are those of the text.
+bool holdsTextAt(const char* chars, const Text& upperText) {
+    for (uint16_t i = 0; i < upperText.length; ++i)
         if (upperChar(chars[i]) != upperText.chars[i]) return false;
     return true;
 }
@@ -76,8 +106,7 @@ bool restMatches(const char* chars, const Text& upperText) {
 bool lineHolds(const Text& line, const Text& upperText) {
     if (upperText.length == 0) return true;
     for (uint16_t start = 0; start + upperText.length <= line.length; ++start)
-        if (upperChar(line.chars[start]) == upperText.chars[0] && restMatches(line.chars + start, upperText))
-            return true;
+        if (holdsTextAt(line.chars + start, upperText)) return true;
     return false;
 }
 
@@ -113,11 +142,11 @@ bool findInBuffer(TextFile& file, const Text& upperText, uint16_t& linesPassed, 
     const char* const chars = reinterpret_cast<const char*>(file.buffer);
     const uint16_t length = upperText.length;
     const bool holdsLineEnd = __builtin_memchr(upperText.chars, carriageReturn, length) != nullptr;
-    FirstCharacterPlaces places = placesOf(file, upperText.chars[0]);
+    const CharacterPair pair = rarestPairOf(upperText);
     uint16_t lineStart = file.position;
-    for (uint16_t place = nextPlace(file, places, lineStart); !holdsLineEnd && place + length <= file.filled;
-         place = nextPlace(file, places, static_cast<uint16_t>(place + 1))) {
-        if (!restMatches(chars + place, upperText)) continue;
+    for (uint16_t place = nextPlace(file, pair, lineStart, length); !holdsLineEnd && place + length <= file.filled;
+         place = nextPlace(file, pair, static_cast<uint16_t>(place + 1), length)) {
+        if (!holdsTextAt(chars + place, upperText)) continue;
         passLines(file, lineStart, place, linesPassed);
         if (place < lineStart || place + length - lineStart > Text::capacity) continue;
         const uint16_t lineEnd = nextByte(file, place, carriageReturn);

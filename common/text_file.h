@@ -13,7 +13,7 @@
 // Each read fills the whole buffer: the fewer reads, the faster a search. A platform with
 // little room for data (DOS) builds with a smaller one.
 #ifndef QUORVISTA_TEXT_FILE_BUFFER
-#define QUORVISTA_TEXT_FILE_BUFFER 16384
+#define QUORVISTA_TEXT_FILE_BUFFER 32768
 #endif
 constexpr uint16_t textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
 

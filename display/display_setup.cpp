@@ -5,6 +5,9 @@
 
 namespace {
 
+// Whether the system's display is on the screen, from prepareDisplay on.
+bool displayPrepared = false;
+
 constexpr uint16_t sequencerIndex = 0x3C4;
 constexpr uint16_t graphicsIndex = 0x3CE;
 constexpr uint16_t dacWriteIndex = 0x3C8;
@@ -73,6 +76,10 @@ void setPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     platform::outByte(dacData, blue);
 }
 
+void leaveDisplay() {
+    if (displayPrepared) setTextMode();
+}
+
 void setTextMode() {
     platform::InterruptRegisters registers = {};
     registers.ax = 0x0003;
@@ -80,6 +87,7 @@ void setTextMode() {
 }
 
 void prepareDisplay() {
+    displayPrepared = true;
     hideCursor();
     platform::clearConsoleScreen();
     uploadFont();

@@ -12,5 +12,8 @@ void setTextMode();
 
 // Once at start-up.
 void prepareDisplay();
+// The 80x25 colour text mode when prepareDisplay has run; nothing before, so that a report
+// made then follows what the console shows.
+void leaveDisplay();
 // Again after a player has run, since it may have changed the video mode.
 void restoreDisplay();

@@ -130,6 +130,15 @@ void enableInterrupts();
 // catalogue's line ends with it, so each platform gives its fastest way.
 uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value);
 
+// The first of the count places from start where the byte, with firstFold set in it, is
+// first and the byte distance places on (before it when negative), with secondFold set in
+// it, is second; count when there is none. The bytes from the distance on, up to count - 1
+// with the distance, are there to be read. The search finds a letter in either case so
+// (with 20h set, a capital is its small letter); the first is the rarer of the two, and each
+// platform gives its fastest way.
+uint16_t findBytePair(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
+                      uint8_t secondFold, int16_t distance);
+
 // ---- Program end ------------------------------------------------------------------------
 
 [[noreturn]] void endProgram(uint8_t exitCode);

@@ -374,6 +374,47 @@ uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
     }
 }
 
+namespace {
+
+// The first of the count places from start that holds value with the second byte of the
+// pair at its distance; count when none. Only where the string instruction stops is the
+// second byte looked at.
+uint16_t findPairOf(const uint8_t* start, uint16_t count, uint8_t value, uint8_t second, uint8_t secondFold,
+                    int16_t distance) {
+    const uint8_t* at = start;
+    uint32_t left = count;
+    while (left != 0) {
+        bool stopped;
+        asm("repne scasb" : "+D"(at), "+c"(left), "=@ccz"(stopped) : "a"(value) : "memory");
+        if (!stopped) break;
+        // The instruction stops one past the byte it found.
+        if ((at[distance - 1] | secondFold) == second) return static_cast<uint16_t>(at - 1 - start);
+    }
+    return count;
+}
+
+}  // namespace
+
+// A letter is looked for as each of its two bytes, a stretch at a time: the capital only up
+// to where the small letter stands. The stretches start short and double, so that each
+// string instruction runs long, and a search that goes on behind a place found covers again
+// no more than twice the way to the next place.
+uint16_t findBytePair(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
+                      uint8_t secondFold, int16_t distance) {
+    if (firstFold == 0) return findPairOf(start, count, first, second, secondFold, distance);
+    const uint8_t capital = static_cast<uint8_t>(first & ~firstFold);
+    uint16_t stretch = 128;
+    for (uint16_t from = 0; from < count;) {
+        const uint16_t places = count - from < stretch ? static_cast<uint16_t>(count - from) : stretch;
+        uint16_t found = findPairOf(start + from, places, first, second, secondFold, distance);
+        found = findPairOf(start + from, found, capital, second, secondFold, distance);
+        if (found < places) return static_cast<uint16_t>(from + found);
+        from = static_cast<uint16_t>(from + places);
+        if (stretch < 0x8000) stretch = static_cast<uint16_t>(stretch * 2);
+    }
+    return count;
+}
+
 void disableInterrupts() { asm volatile("cli"); }
 
 void enableInterrupts() { asm volatile("sti"); }

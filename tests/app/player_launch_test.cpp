@@ -6,6 +6,8 @@
 
 #include "app/browser_state.h"
 #include "app/catalogue.h"
+#include "display/display_setup.h"
+#include "display/screen.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "tests/support/child_run.h"
 #include "tests/support/player_fixture.h"
@@ -135,6 +137,66 @@ TEST_F(PlayerLaunch, APresetThatFailsEndsTheSystem) {
         EXPECT_EQ(result.console, "Erreur d'entrée/sortie " + std::to_string(c.code) + "\n") << c.what;
         EXPECT_TRUE(testing_support::playerRuns(program.path()).empty()) << c.what;
     }
+}
+
+// Started from the CD-ROM drive in a folder that is gone when the player is launched (DOS
+// keeps a drive's current directory across a disc change; the host PC goes back to the root
+// itself, so the folder is taken away here): the saved folder cannot be entered again, so the
+// launch goes back to that drive's root and the player runs. Only when the root fails too is
+// it the fatal report.
+TEST_F(PlayerLaunch, ASavedFolderThatIsGoneGivesWayToItsDrivesRoot) {
+    disc.write("MODULES/GROUPS/OTHER/OTHER.MOD", "module");
+    const fs::path gone = disc.path() / "MODULES/GROUPS";
+    const RunResult result = launch("", moduleFolder, modulePath, [gone] {
+        platform::changeDirectory("D:\\MODULES\\GROUPS\\OTHER");
+        fs::remove_all(gone);
+    });
+    EXPECT_EQ(result.exitCode, 0) << result.console;
+    EXPECT_EQ(result.report, "D:\\ D:\\");
+    const std::vector<PlayerRun> runs = testing_support::playerRuns(program.path());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(fs::path(runs[0].folder), disc.path());
+}
+
+TEST_F(PlayerLaunch, ASavedDriveWhoseRootCannotBeEnteredEitherEndsTheSystem) {
+    TempFolder other;
+    other.write("MODULES/GROUPS/OTHER/OTHER.MOD", "module");
+    RunSetup setup;
+    setup.programFolder = program.path();
+    setup.cdroms = {{'D', {disc.path()}}, {'E', {other.path()}}};
+    setup.body = [] {
+        ProgramFolder.assign("C:\\");
+        PlayerSettings.playerProgram.assign("PLAYER.EXE");
+        platform::changeDirectory("E:\\MODULES\\GROUPS\\OTHER");
+        host::pc().cdromDevices[1]->eject();
+        launchPlayer(textOf<255>(moduleFolder), textOf<255>(modulePath));
+    };
+    const RunResult result = runChild(setup);
+    EXPECT_EQ(result.exitCode, 152);
+    EXPECT_EQ(result.console, "Erreur d'entrée/sortie 152\n");
+    EXPECT_TRUE(testing_support::playerRuns(program.path()).empty());
+}
+
+// The fatal report leaves the console as the quit does: the 80x25 colour text mode, with its
+// own font, palette and cursor, and the screen cleared before the report.
+TEST_F(PlayerLaunch, TheFatalReportGivesBackTheTextMode) {
+    RunSetup setup;
+    setup.programFolder = program.path();
+    setup.cdroms = {{'D', {disc.path()}}};
+    setup.body = [] {
+        ProgramFolder.assign("C:\\");
+        PlayerSettings.playerProgram.assign("PLAYER.EXE");
+        prepareDisplay();
+        fillBlocks(7);
+        launchPlayer(textOf<255>("D:\\MODULES\\NOWHERE"), textOf<255>(modulePath));
+    };
+    setup.report = [] { return testing_support::displaySetUp(); };
+    const RunResult result = runChild(setup);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.console, "Erreur d'entrée/sortie 3\n");
+    EXPECT_EQ(result.report, "cursor 42,0,0");
+    EXPECT_EQ(result.text(1, 7, 80), std::string(80, ' '));
+    EXPECT_EQ(result.attribute(1, 7), 0x07);
 }
 
 TEST_F(PlayerLaunch, APlayerThatCannotStartIsNotReported) {

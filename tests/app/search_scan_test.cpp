@@ -10,6 +10,7 @@
 #include "app/catalogue.h"
 #include "common/text_file.h"
 #include "platform/host/pc.h"
+#include "platform/host_program/demo_collection/demo_collection.h"
 #include "tests/support/child_run.h"
 #include "tests/support/scan_comparison.h"
 #include "tests/support/temp_folder.h"
@@ -82,6 +83,30 @@ TEST(SearchScan, EqualsTheReferenceAtTheFiveHundredthHitAndWhereTheLineCounterTu
     std::string catalogue = std::string(1000, 'y') + "\r\n" + repeated(32764, "x\r\n") + "zq\r\nx\r\nzq\r\n" +
                             repeated(32700, "x\r\n") + "zq\r\n" + repeated(300, "x\r\n") + "zq\r\n";
     expectScansAgree(catalogue, {"zq", "x", "none"}, "more than 65,535 lines");
+}
+
+// Texts that begin with a blank, two blanks, an e or an a, CP437 letters, texts of only
+// common characters, of two characters, and ones with hits; the scan looks for the rarest
+// two characters of each, so each one takes another way through the buffer.
+const std::vector<std::string> textTable = {"zzqqxx", " qzx", "  zq", "eqzx", "aqzx", "\x82\x8a\x90", "e e e", "oe  ",
+                                            "dome",   "qj",   "mod",  "Mod",  "  ",   "e.",           "\\",    "s.mod",
+                                            "a",      "\x82", "1.",   "ri"};
+
+TEST(SearchScan, EqualsTheReferenceOnTheDemoCatalogueForATableOfTexts) {
+    std::string catalogue;
+    for (const demo::CatalogueEntry& entry : demo::makeCatalogue(demo::standardSeed))
+        catalogue += demo::catalogueLineOf(entry);
+    expectScansAgree(catalogue, textTable, "the demo catalogue");
+}
+
+// Each character of the table's texts on every line, so that each text's rarest two stand
+// together on every line, mostly without the text.
+TEST(SearchScan, EqualsTheReferenceWhereTheTextsCharactersAreOnEveryLine) {
+    std::string catalogue;
+    for (int i = 0; i < 3000; ++i)
+        catalogue += catalogueLine("QEZA\\E" + std::to_string(i % 97) + ".MOD",
+                                   i % 7 == 0 ? "q Zx e\x82 \x8a d.o.m.e" : "Qz qx E e a\x82\x8a \x90 doMe rI");
+    expectScansAgree(catalogue, textTable, "the texts' characters on every line");
 }
 
 TEST(SearchScan, EqualsTheReferenceOnRandomCatalogues) {

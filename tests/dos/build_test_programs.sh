@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the DOS test programs: TESTPLAY.COM (the test player), TESTRES.COM (the resident test
-# program) and DOORTEST.EXE (the door commands, with QUORVIST.EXE's start-up and CD-ROM code):
+# program), SCRSTATE.COM (what a program leaves of the display) and DOORTEST.EXE (the door
+# commands, with QUORVIST.EXE's start-up and CD-ROM code):
 #   bash tests/dos/build_test_programs.sh OUTPUT_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +19,7 @@ com() {  # NAME.COM START.S SOURCE.cpp
 }
 com TESTPLAY.COM com_start.S test_player.cpp
 com TESTRES.COM resident_start.S resident.cpp
+com SCRSTATE.COM com_start.S screen_state.cpp
 
 objects=()
 for source in "$here/door_probe.cpp" "$top"/cdrom/*.cpp "$dos/dos_contract.cpp"; do

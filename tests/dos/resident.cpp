@@ -3,16 +3,19 @@
 //   TESTRES V=hhhh  answers the CD-ROM extension's version call (int 2Fh, 150Ch) with
 //                   BX = hhhh (hex) and the carry clear; every other call is passed on
 //   TESTRES B=n     n timer ticks after loading, Ctrl-Break as the keyboard BIOS gives it
-// Both may be given. It then stays resident (int 21h, 31h) and ends with code 0; a tail it
+//   TESTRES D=n     every change of directory (int 21h, 3Bh) fails with error code n, as a
+//                   disc taken out at that moment would make it
+// Any of them may be given. It then stays resident (int 21h, 31h) and ends with code 0; a tail it
 // cannot read ends it with code 1, resident in nothing.
 #include <stdint.h>
 
 extern "C" {
-extern uint16_t old2F[2], old1C[2];
-extern uint16_t versionAnswer, breakTicks;
+extern uint16_t old2F[2], old1C[2], old21[2];
+extern uint16_t versionAnswer, breakTicks, directoryError;
 extern uint8_t answeringVersion;
 void multiplexHandler();
 void tickHandler();
+void dosHandler();
 extern char __image_end[];
 void residentMain();
 }
@@ -68,8 +71,8 @@ extern "C" void residentMain() {
     const char* tail;
     asm("" : "=r"(tail) : "0"(0x81));  // the tail lies at 81h of the PSP, this program's segment
     const uint16_t length = static_cast<uint8_t>(tail[-1]);
-    bool version = false, ticks = false;
-    uint16_t versionValue = 0, ticksValue = 0;
+    bool version = false, ticks = false, directory = false;
+    uint16_t versionValue = 0, ticksValue = 0, directoryValue = 0;
     for (uint16_t at = 0; at < length;) {
         if (tail[at] == ' ') {
             ++at;
@@ -82,11 +85,14 @@ extern "C" void residentMain() {
             version = true;
         } else if ((option == 'B' || option == 'b') && number(tail, length, at, 10, ticksValue) && ticksValue > 0) {
             ticks = true;
+        } else if ((option == 'D' || option == 'd') && number(tail, length, at, 10, directoryValue) &&
+                   directoryValue > 0) {
+            directory = true;
         } else {
             return;
         }
     }
-    if (!version && !ticks) return;
+    if (!version && !ticks && !directory) return;
     if (version) {
         versionAnswer = versionValue;
         answeringVersion = 1;
@@ -95,6 +101,10 @@ extern "C" void residentMain() {
     if (ticks) {
         breakTicks = ticksValue;
         hook(0x1C, tickHandler, old1C);
+    }
+    if (directory) {
+        directoryError = directoryValue;
+        hook(0x21, dosHandler, old21);
     }
     const uint16_t paragraphs = static_cast<uint16_t>((offsetOf(__image_end) + 15) / 16);
     dos({0x3100, 0, paragraphs, 0});

@@ -1,4 +1,4 @@
-/* TESTRES.COM's start-up and its two resident handlers; resident.cpp sets them up. */
+/* TESTRES.COM's start-up and its three resident handlers; resident.cpp sets them up. */
     .code16
     .section .startup, "ax"
     .globl start
@@ -10,11 +10,15 @@ start:
 
     .text
 
-    .globl old2F, old1C, versionAnswer, answeringVersion, breakTicks
+    .globl old2F, old1C, old21, versionAnswer, answeringVersion, breakTicks, directoryError
 old2F:
     .word 0, 0
 old1C:
     .word 0, 0
+old21:
+    .word 0, 0
+directoryError:
+    .word 0
 versionAnswer:
     .word 0
 answeringVersion:
@@ -54,3 +58,15 @@ tickHandler:
     popw %cx
     popw %ax
 1:  ljmp *%cs:old1C
+
+/* Interrupt 21h: a change of directory fails with the error code set up, the carry set;
+   every other call goes on to DOS. */
+    .globl dosHandler
+dosHandler:
+    cmpb $0x3B, %ah
+    jne 1f
+    movw %cs:directoryError, %ax
+    sti
+    stc
+    lret $2                         /* the caller's flags left behind: the carry stays set */
+1:  ljmp *%cs:old21

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "platform/platform.h"
@@ -37,6 +38,38 @@ TEST(CountBytes, StopsAtTheCount) {
     const std::vector<uint8_t> bytes(300, '\r');
     EXPECT_EQ(platform::countBytes(bytes.data(), 241, '\r'), 241);
     EXPECT_EQ(platform::countBytes(bytes.data() + 1, 0, '\r'), 0);
+}
+
+// The pair search against a place-by-place one: letters in either case through the fold,
+// other bytes only as themselves, the second byte before or behind the first, the place
+// found in every position of a vector and at the end.
+TEST(FindBytePair, EqualsAPlaceByPlaceSearch) {
+    std::mt19937 random(28);
+    const uint8_t alphabet[] = {'q', 'Q', 'z', 'Z', ' ', 'e', 'E', 0x82, 0x90, '\r', 0x11, '1'};
+    const struct {
+        uint8_t first, firstFold, second, secondFold;
+        int16_t distance;
+    } pairs[] = {{'q', 0x20, 'z', 0x20, 1}, {'z', 0x20, 'q', 0x20, -2}, {' ', 0, ' ', 0, 1},
+                 {0x82, 0, 'e', 0x20, 7},   {'q', 0x20, 'q', 0x20, 0},  {'1', 0, 0x90, 0, -1}};
+    for (int round = 0; round < 400; ++round) {
+        const unsigned length = std::uniform_int_distribution<unsigned>(0, 200)(random);
+        std::vector<uint8_t> bytes(length + 16);
+        for (uint8_t& byte : bytes) byte = alphabet[random() % sizeof alphabet];
+        for (const auto& pair : pairs) {
+            // Places from 7 on, so that a second byte up to 7 before is there to be read.
+            const uint8_t* start = bytes.data() + 7;
+            const uint16_t count = length > 14 ? static_cast<uint16_t>(length - 14) : 0;
+            uint16_t expected = count;
+            for (uint16_t at = 0; at < count && expected == count; ++at)
+                if ((start[at] | pair.firstFold) == pair.first &&
+                    (start[at + pair.distance] | pair.secondFold) == pair.second)
+                    expected = at;
+            EXPECT_EQ(platform::findBytePair(start, count, pair.first, pair.firstFold, pair.second, pair.secondFold,
+                                             pair.distance),
+                      expected)
+                << "round " << round << ", first " << int(pair.first) << ", distance " << pair.distance;
+        }
+    }
 }
 
 }  // namespace

@@ -13,7 +13,15 @@
 #      in the search text arrows are left out and character E0h typed as Alt and 224 on the
 #      keypad is kept; exit code 0;
 #   4. TESTRES B=55: Ctrl-Break three seconds in, at the title screen, ends the program at its
-#      key read with exit code 255.
+#      key read with exit code 255;
+#   5. started from the CD-ROM drive, in a folder of the first of two disc images, the disc
+#      changed (Ctrl-F4) to one without that folder: a play from the list goes back to the
+#      drive's root after the player's preset, the player runs, exit code 0;
+#   6. TESTRES D=3 (every change of directory fails with error 3): a play from the list ends
+#      the program with the fatal report, exit code 3, and SCRSTATE.COM run right after it
+#      finds the 80x25 colour text mode with its own font, palette and cursor, the report on
+#      the first row and nothing else on the screen.
+# The script waits for each screen it expects by asking for captures until one shows it.
 # Before runs 1 to 3 DOORTEST.EXE sends the door commands by that run's route: DOSBox's
 # driver must answer every one of them, alike on all routes.
 #   dos_under_dosbox.sh DOS_BUILD_FOLDER QUORVISTA MAKE_DEMO_COLLECTION COMPARE_CAPTURE
@@ -38,7 +46,17 @@ exit_code() { tr -d '\r ' < "$work/c/RC$1.TXT" 2>/dev/null || echo none; }
 "$make_demo" "$work/demo" > /dev/null || exit 1
 disc=$work/demo/DISC3
 mkdir -p "$work/c" "$work/captures"
-cp "$dos/QUORVIST.EXE" "$dos/TESTPLAY.COM" "$dos/TESTRES.COM" "$dos/DOORTEST.EXE" "$work/demo/VORLANDA.DAT" "$work/c/"
+cp "$dos/QUORVIST.EXE" "$dos/TESTPLAY.COM" "$dos/TESTRES.COM" "$dos/SCRSTATE.COM" "$dos/DOORTEST.EXE" \
+  "$work/demo/VORLANDA.DAT" "$work/c/"
+# Run 5's two discs as images with the names DOS reads: the first with a folder only it has,
+# the second with the module of "kivel".
+mkdir -p "$work/disc-a/MODULES/GROUPS/OTHER" "$work/disc-b/MODULES/AUTHORS.R-Z/KIVEL"
+echo other > "$work/disc-a/MODULES/GROUPS/OTHER/OTHER.MOD"
+cp "$disc/MODULES/AUTHORS.R-Z/KIVEL/CLOCKWIS.MOD" "$work/disc-b/MODULES/AUTHORS.R-Z/KIVEL/"
+for image in disc-a disc-b; do
+  genisoimage -quiet -relaxed-filenames -allow-multidot -l -d -o "$work/$image.iso" "$work/$image" 2> /dev/null ||
+    { echo "FAIL: genisoimage made no $image.iso"; exit 1; }
+done
 printf 'TESTPLAY.COM\r\n-x\r\n' > "$work/c/VORLANDA.CFG"
 
 # The host's pictures of the same screens.
@@ -70,6 +88,7 @@ goto e$1
 :n$1
 echo other > C:\RC$1.TXT
 :e$1
+c:
 if exist C:\PLAYED.TXT ren C:\PLAYED.TXT PLAYED$1.TXT
 cd \\
 RUN
@@ -92,6 +111,10 @@ CONF
   run 2 V=0200
   run 3 V=0000
   run 4 B=55
+  printf 'mount -u d\nimgmount d %s %s -t iso\nd:\ncd \\MODULES\\GROUPS\\OTHER\n' "$work/disc-a.iso" "$work/disc-b.iso"
+  run 5
+  printf 'c:\n@echo off\nC:\\TESTRES D=3\nC:\\QUORVIST.EXE\nif errorlevel 4 goto x6\n'
+  printf 'if errorlevel 3 echo 3 > C:\\RC6.TXT\n:x6\nC:\\SCRSTATE.COM\n'
   echo exit
 } > "$work/dosbox.conf"
 
@@ -101,7 +124,8 @@ started=$(now)
 dosbox -conf "$work/dosbox.conf" -exit > "$work/dosbox.log" 2>&1 &
 dosbox_pid=$!
 wait_for_window --class dosbox || { fail "no DOSBox window: $(tail -2 "$work/dosbox.log")"; exit 1; }
-key() { xdotool key --window "$window" "$@" 2>/dev/null; sleep 0.3; }
+# Keys go into the keyboard buffer as typed; each screen they lead to is waited for.
+key() { xdotool key --window "$window" --delay 60 "$@" 2>/dev/null; }
 
 # True once DOSBox's capture of the screen matches the host's picture NAME, tried for up to
 # SECONDS (default 8).
@@ -162,8 +186,8 @@ disc_request() {  # RUN
   pressed=$(now)
   key space
   key Escape
-  sleep 3
-  expect_screen disc-request "run $1: during the settle wait" 2
+  sleep 1
+  expect_screen disc-request "run $1: during the settle wait" 4
   if shows title 20; then
     settle=$(between "$pressed" "$(now)")
     awk -v s="$settle" 'BEGIN { exit !(s >= 6) }' ||
@@ -208,7 +232,6 @@ key a Left b Up
 xdotool keydown --window "$window" Alt_L 2>/dev/null
 key KP_2 KP_2 KP_4
 xdotool keyup --window "$window" Alt_L 2>/dev/null
-sleep 0.3
 expect_screen typed-e0 "run 3: a, Left, b, Up and character E0h typed in the search text"
 key Escape
 key Escape
@@ -217,11 +240,46 @@ wait_for_exit 3 10 || fail "run 3 did not end"
 # Run 4: Ctrl-Break, no key typed.
 expect_screen title "run 4: start"
 wait_for_exit 4 15 || fail "run 4 did not end after Ctrl-Break"
+
+# Run 5: from D:\MODULES\GROUPS\OTHER on the first disc, the second disc put in.
+expect_screen title "run 5: start"
+key ctrl+F4
+search_and_play 5
+key Escape
+expect_screen title "run 5: back from the list"
+key Escape
+wait_for_exit 5 10 || fail "run 5 did not end"
+
+# Run 6: the preset's change of directory fails.
+expect_screen title "run 6: start"
+key Return
+key k i v e l Return
+expect_screen results "run 6: the result list"
+key Return
+for _ in $(seq 50); do [ -s "$work/c/SCREEN.TXT" ] && break; sleep 0.2; done
 for _ in $(seq 50); do kill -0 "$dosbox_pid" 2>/dev/null || break; sleep 0.1; done
 ended=$(now)
 
-for n in 1 2 3; do [ "$(exit_code $n)" = 0 ] || fail "run $n: exit code $(exit_code $n)"; done
+for n in 1 2 3 5; do [ "$(exit_code $n)" = 0 ] || fail "run $n: exit code $(exit_code $n)"; done
 [ "$(exit_code 4)" = 255 ] || fail "Ctrl-Break: exit code $(exit_code 4), not 255"
+[ "$(exit_code 6)" = 3 ] || fail "run 6: exit code $(exit_code 6), not 3"
+
+# The play after the disc change: the player ran on the CD-ROM drive at its root.
+played5=$(tr -d '\r' < "$work/c/PLAYED5.TXT" 2>/dev/null | head -4)
+[ "$played5" = 'tail=[-x D:\MODULES\AUTHORS.R-Z\KIVEL\CLOCKWIS.MOD]
+drive=D
+C:\
+D:\' ] || fail "run 5: the test player recorded: $played5"
+
+# What the fatal report left of the display.
+screen=$(tr -d '\r' < "$work/c/SCREEN.TXT" 2>/dev/null)
+[ "$screen" = "mode 03
+cursor 0607
+colour4 2A0000
+font rom
+row1 [Erreur d'entr$(printf '\x82')e/sortie 3]
+attribute 07
+rows2to25 0" ] || fail "run 6: the display after the fatal report: $(tr '\n' ';' <<< "$screen")"
 
 # The play from the list, on every route.
 expected='tail=[-x D:\MODULES\AUTHORS.R-Z\KIVEL\CLOCKWIS.MOD]
@@ -263,6 +321,7 @@ done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "DOSBox: screens pixel for pixel as the host's; search and play on all three routes; $((played - 1)) random plays;"
+echo "a play after a disc change from the CD-ROM drive; the text mode given back at a fatal report;"
 echo "disc request settle $settle1 s (1510h) and $settle2 s (direct); Ctrl-Break exit 255;" \
   "session $(between "$started" "$ended") s. DOSBox's driver answered the door commands:"
 paste -s -d';' "$work/drive1.txt"

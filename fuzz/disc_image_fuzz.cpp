@@ -30,8 +30,9 @@ int imageFile() {
 
 void readAll(host::Drives& drives, host::Files& files, const std::string& folder,
              const std::vector<host::DiscEntry>& path, host::DiscImage& image, int depth) {
-    std::vector<host::DiscEntry> entries;
-    if (depth > depthLimit || !image.list(path, entries)) return;
+    const std::vector<host::DiscEntry>* listed = depth > depthLimit ? nullptr : image.list(path);
+    if (listed == nullptr) return;
+    std::vector<host::DiscEntry> entries = *listed;
     if (entries.size() > entryLimit) entries.resize(entryLimit);
     for (const host::DiscEntry& entry : entries) {
         const std::string dosPath = folder + "\\" + entry.name;

@@ -44,6 +44,22 @@ const Kind kinds[] = {
      "D:\\DATA\\LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
 };
 
+// The names of a folder of the root, sorted; none when it is not there.
+std::vector<std::string> sortedNames(host::DiscImage& image, const std::string& folderName) {
+    const std::vector<host::DiscEntry>* root = image.list({});
+    if (root == nullptr) return {};
+    for (const host::DiscEntry& folder : *root) {
+        if (folder.name != folderName) continue;
+        const std::vector<host::DiscEntry>* entries = image.list({folder});
+        if (entries == nullptr) return {};
+        std::vector<std::string> names;
+        for (const host::DiscEntry& entry : *entries) names.push_back(entry.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    return {};
+}
+
 class DiscImages : public ::testing::Test {
 protected:
     DiscImages() {
@@ -111,30 +127,14 @@ TEST_F(DiscImages, RockRidgeNamesComeBeforeJolietAndPrimaryNamesAreTrimmed) {
     std::string error;
     std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
     ASSERT_TRUE(image) << error;
-    std::vector<host::DiscEntry> root, data;
-    ASSERT_TRUE(image->list({}, root));
-    const host::DiscEntry* folder = nullptr;
-    for (const host::DiscEntry& entry : root)
-        if (entry.name == "DATA") folder = &entry;
-    ASSERT_NE(folder, nullptr);
-    ASSERT_TRUE(image->list({*folder}, data));
-    std::vector<std::string> names;
-    for (const host::DiscEntry& entry : data) names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{longName, "Lower Case.txt", "NOEXT"}));
+    EXPECT_EQ(sortedNames(*image, "DATA"), (std::vector<std::string>{longName, "Lower Case.txt", "NOEXT"}));
 
     const fs::path plain =
         testing_support::makeImage(source.path(), images.path() / "plain.iso", ImageKind::primaryNames);
     image = host::DiscImage::openFile(plain, error);
     ASSERT_TRUE(image) << error;
-    ASSERT_TRUE(image->list({}, root));
-    for (const host::DiscEntry& entry : root)
-        if (entry.name == "DATA") folder = &entry;
-    ASSERT_TRUE(image->list({*folder}, data));
-    names.clear();
-    for (const host::DiscEntry& entry : data) names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"LLLLLLLL", "LOWER CA.TXT", "NOEXT"})) << "no \";1\", no final \".\"";
+    EXPECT_EQ(sortedNames(*image, "DATA"), (std::vector<std::string>{"LLLLLLLL", "LOWER CA.TXT", "NOEXT"}))
+        << "no \";1\", no final \".\"";
 }
 
 // The optical drive's way in (the library's device reading) tried on a .cue/.bin pair,
@@ -246,10 +246,10 @@ TEST_F(DiscImages, AFolderLoopLeadsNowhereForEver) {
     std::string error;
     std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
     ASSERT_TRUE(image) << error;
-    std::vector<host::DiscEntry> root;
-    ASSERT_TRUE(image->list({}, root));
-    const auto a = std::find_if(root.begin(), root.end(), [](const host::DiscEntry& e) { return e.name == "A"; });
-    ASSERT_NE(a, root.end());
+    const std::vector<host::DiscEntry>* root = image->list({});
+    ASSERT_NE(root, nullptr);
+    const auto a = std::find_if(root->begin(), root->end(), [](const host::DiscEntry& e) { return e.name == "A"; });
+    ASSERT_NE(a, root->end());
     const uint32_t rootSector = littleEndian32(bytes, 16 * 2048 + 156 + 2);
     // B's record in A's folder: length of name at 32, the name at 33, extent at 2.
     size_t record = a->sector * 2048;

@@ -89,11 +89,12 @@ bool findEntry(const fs::path& folder, const std::string& dosName, fs::path& fou
     return true;
 }
 
+// The image keeps each name in capitals, so the rule of betterMatch is met without a copy.
 const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std::string& dosName) {
     const std::string wanted = upperAscii(utf8OfCp437(dosName));
     const DiscEntry* found = nullptr;
     for (const DiscEntry& entry : entries)
-        if (betterMatch(entry.name, wanted, found ? found->name : std::string())) found = &entry;
+        if (entry.upperName == wanted && (found == nullptr || entry.name < found->name)) found = &entry;
     return found;
 }
 
@@ -214,13 +215,14 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
 // device failure, as on a damaged disc.
 uint16_t Drives::walkImage(const std::shared_ptr<DiscImage>& image, const std::vector<std::string>& names,
                            bool wantDirectory, ResolvedPath& resolved) {
-    std::vector<DiscEntry> folders, entries;
+    std::vector<DiscEntry> folders;
     DiscEntry found;
     found.folder = true;
     for (size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
-        if (!image->list(folders, entries)) return dosError::driveNotReady;
-        const DiscEntry* entry = findImageEntry(entries, names[i]);
+        const std::vector<DiscEntry>* entries = image->list(folders);
+        if (entries == nullptr) return dosError::driveNotReady;
+        const DiscEntry* entry = findImageEntry(*entries, names[i]);
         if (entry == nullptr) return last && !wantDirectory ? dosError::fileNotFound : dosError::pathNotFound;
         if (!last && !entry->folder) return dosError::pathNotFound;
         found = *entry;

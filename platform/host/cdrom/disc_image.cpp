@@ -42,7 +42,8 @@ uint32_t sectorsOf(uint32_t bytes) { return bytes / sectorBytes + (bytes % secto
 // What a file holds where a volume's first descriptor would be: in plain 2048-byte sectors,
 // in raw sectors (after their 16-byte header), or neither. A file that is not a regular one
 // (a pipe, a device) is not opened, as reading it could wait for ever.
-enum class Layout { unreadable, none, plain, raw };
+// A Nero image ends in a footer that points at its track tables.
+enum class Layout { unreadable, none, plain, raw, nero };
 
 Layout layoutOf(const fs::path& file, uint64_t& bytes) {
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -56,8 +57,13 @@ Layout layoutOf(const fs::path& file, uint64_t& bytes) {
             return pread(descriptor, id, sizeof id, offset) == static_cast<ssize_t>(sizeof id) &&
                    std::memcmp(id, ISO_STANDARD_ID, sizeof id) == 0;
         };
+        const auto footerAt = [&](off_t fromEnd, const char* mark) {
+            return status.st_size >= fromEnd && pread(descriptor, id, 4, status.st_size - fromEnd) == 4 &&
+                   std::memcmp(id, mark, 4) == 0;
+        };
         layout = volumeAt(firstDescriptor * sectorBytes + 1)       ? Layout::plain
                  : volumeAt(firstDescriptor * rawSectorBytes + 17) ? Layout::raw
+                 : footerAt(12, "NER5") || footerAt(8, "NERO")     ? Layout::nero
                                                                    : Layout::none;
     }
     ::close(descriptor);
@@ -321,6 +327,11 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
         error = "cannot read " + file.string();
         return nullptr;
     }
+    if (layout == Layout::nero) {
+        // libcdio's Nero driver is not relied on: it is not proven on images people have.
+        error = "a Nero NRG image, which is not read (make an ISO image of it with nrg2iso): " + file.string();
+        return nullptr;
+    }
     if (layout != Layout::none)
         return IsoFileImage::open(file, layout == Layout::plain ? sectorBytes : rawSectorBytes, bytes, error);
 
@@ -330,6 +341,15 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
     if (bytes <= cueSheetLimit) {
         std::ifstream stream(file, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    }
+    if (isCdrdaoToc(text)) {
+        // libcdio reads a TOC's raw sectors right, but misreads its MODE1 (2048-byte) ones.
+        const std::string mode = firstTocTrackMode(text);
+        if (mode == "MODE1_RAW") return DeviceImage::open(file.string(), DRIVER_CDRDAO, error);
+        error = "a cdrdao TOC file whose first track is " + (mode.empty() ? std::string("missing") : mode) +
+                ", which is not read (only MODE1_RAW is; give the data file of a MODE1 track as an ISO image): " +
+                file.string();
+        return nullptr;
     }
     DataTrack track;
     if (text.empty()) error = "not a disc image or cue sheet";

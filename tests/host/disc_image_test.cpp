@@ -191,6 +191,95 @@ TEST_F(DiscImages, ASectorThatCannotBeReadLaterIsADriveNotReady) {
     EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\BIG.MOD", bytes), platform::dosError::driveNotReady);
 }
 
+// The sheets and images people have beside cue sheets: a cdrdao TOC of raw sectors is read
+// through the library; what it would misread, and Nero images, are refused by name.
+TEST_F(DiscImages, OtherSheetFormsAreReadOrRefusedByName) {
+    const fs::path cue = testing_support::makeImage(source.path(), images.path() / "raw.iso", ImageKind::rawCueSheet);
+    const fs::path iso = testing_support::makeImage(source.path(), images.path() / "plain.iso", ImageKind::rockRidge);
+    std::string nero = testing_support::contentOf(iso).substr(0, 20 * 2048);
+    nero.replace(16 * 2048 + 1, 5, "XXXXX");  // no volume where an ISO file has it
+    nero += std::string("NER5\0\0\0\0\0\0\0\0", 12);
+    const struct {
+        const char* what;
+        std::string file, contents;
+        const char* refusal;  // null: read
+    } cases[] = {
+        {"TOC of raw sectors", "raw.toc",
+         "CD_ROM\n\n// data\nTRACK MODE1_RAW\nDATAFILE \"" + (images.path() / "raw.bin").string() + "\"\n", nullptr},
+        {"TOC naming its file relative to it", "relative.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"raw.bin\"\n",
+         "a cdrdao TOC file, which is read only when"},
+        {"cue sheet with a byte-order mark and CR line ends", "bom.cue",
+         "\xEF\xBB\xBF"
+         "FILE \"raw.bin\" BINARY\r  TRACK 01 MODE1/2352\r    INDEX 01 00:00:00\r",
+         nullptr},
+        {"TOC of 2048-byte sectors", "plain.toc", "CD_ROM\nTRACK MODE1\nDATAFILE \"plain.iso\"\n",
+         "a cdrdao TOC file, which is read only when"},
+        {"TOC of audio", "audio.toc", "CD_DA\nTRACK AUDIO\nFILE \"raw.bin\" 0\n",
+         "a cdrdao TOC file, which is read only when"},
+        {"Nero image", "disc.nrg", nero, "a Nero NRG image, which is not read"},
+    };
+    ASSERT_TRUE(fs::exists(cue));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = images.path() / c.file;
+        std::ofstream(file, std::ios::binary) << c.contents;
+        std::string error;
+        std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(image);
+            EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(image) << error;
+        load(image);
+        std::string bytes;
+        EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", bytes), 0);
+        EXPECT_EQ(bytes, moduleBytes);
+    }
+}
+
+// A folder record may claim up to 4 GB; a real folder is a few hundred KB. The root that
+// claims more is refused at start, a folder deeper down when it is looked into.
+TEST_F(DiscImages, AFolderClaimingMoreThanAFolderHoldsIsRefused) {
+    const fs::path file =
+        testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::primaryNames);
+    std::string bytes = testing_support::contentOf(file);
+    const auto claim = [&](size_t record, uint32_t size) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[record + 10 + i] = static_cast<char>(size >> (8 * i));
+            bytes[record + 17 - i] = static_cast<char>(size >> (8 * i));
+        }
+    };
+    const uint32_t claimed = 600u << 20;
+    const size_t rootRecord = 16 * 2048 + 156;
+    const std::string good = bytes;
+    claim(rootRecord, claimed);
+    std::ofstream(file, std::ios::binary) << bytes;
+    fs::resize_file(file, 700ull << 20);  // sparse: the claim lies inside the image
+    std::string error;
+    EXPECT_FALSE(host::DiscImage::openFile(file, error));
+    EXPECT_EQ(error, "a folder record claims 629145600 bytes, more than a folder holds: " + file.string());
+
+    // MODULES, in the root's folder.
+    bytes = good;
+    const uint32_t rootSector =
+        static_cast<uint8_t>(bytes[rootRecord + 2]) | static_cast<uint8_t>(bytes[rootRecord + 3]) << 8;
+    size_t record = rootSector * 2048;
+    while (bytes[record] != 0 && bytes.compare(record + 33, 7, "MODULES") != 0)
+        record += static_cast<uint8_t>(bytes[record]);
+    ASSERT_NE(bytes[record], 0);
+    claim(record, claimed);
+    std::ofstream(file, std::ios::binary) << bytes;
+    fs::resize_file(file, 700ull << 20);
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+    ASSERT_TRUE(image) << error;
+    load(image);
+    std::string read;
+    EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", read), platform::dosError::driveNotReady);
+    EXPECT_EQ(readThrough("D:\\DATA\\NOEXT", read), 0) << "the rest of the disc is read";
+}
+
 TEST(CueSheet, FirstDataTrack) {
     const struct {
         const char* text;
@@ -212,6 +301,10 @@ TEST(CueSheet, FirstDataTrack) {
         {"TRACK 01 MODE1/2352\n", false, 0, ""},
         {"just some text\n", false, 0, ""},
         {"FILE \"d.bin\x01\" BINARY\n", false, 0, ""},
+        {"\xEF\xBB\xBF"
+         "FILE \"d.bin\" BINARY\r\n TRACK 01 MODE1/2352\r\n INDEX 01 00:00:00\r\n",
+         true, 2352, "/f/d.bin"},
+        {"FILE \"d.bin\" BINARY\r TRACK 01 MODE1/2048\r INDEX 01 00:00:00\r", true, 2048, "/f/d.bin"},
     };
     for (const auto& c : cases) {
         host::DataTrack track;

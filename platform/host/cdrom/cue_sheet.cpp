@@ -53,6 +53,16 @@ bool isCdrdaoToc(const std::string& text) {
     return false;
 }
 
+bool tocNamesOnlyAbsoluteFiles(const std::string& text) {
+    for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
+        std::istringstream words(line);
+        std::string command, file;
+        if (!(words >> command) || (command != "FILE" && command != "DATAFILE")) continue;
+        if (!fileNameOf(words, file) || !std::filesystem::path(file).is_absolute()) return false;
+    }
+    return true;
+}
+
 std::string firstTocTrackMode(const std::string& text) {
     for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
         std::istringstream words(line);

@@ -21,6 +21,8 @@ bool readCueSheet(const std::string& text, const std::filesystem::path& folder, 
 
 // True when the text is a cdrdao TOC file (its first word CD_ROM, CD_DA, CD_ROM_XA or CD_I).
 bool isCdrdaoToc(const std::string& text);
+// True when every file a TOC file names is named from the root ("/...").
+bool tocNamesOnlyAbsoluteFiles(const std::string& text);
 // The mode of a TOC file's first track (MODE1, MODE1_RAW, AUDIO, ...); empty for none.
 std::string firstTocTrackMode(const std::string& text);
 

@@ -343,12 +343,15 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
         text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     }
     if (isCdrdaoToc(text)) {
-        // libcdio reads a TOC's raw sectors right, but misreads its MODE1 (2048-byte) ones.
+        // libcdio (2.1) reads a TOC's raw sectors right, but misreads its MODE1 (2048-byte)
+        // ones and looks for a relative file name in the current folder, not the TOC's.
         const std::string mode = firstTocTrackMode(text);
-        if (mode == "MODE1_RAW") return DeviceImage::open(file.string(), DRIVER_CDRDAO, error);
-        error = "a cdrdao TOC file whose first track is " + (mode.empty() ? std::string("missing") : mode) +
-                ", which is not read (only MODE1_RAW is; give the data file of a MODE1 track as an ISO image): " +
-                file.string();
+        if (mode == "MODE1_RAW" && tocNamesOnlyAbsoluteFiles(text))
+            return DeviceImage::open(file.string(), DRIVER_CDRDAO, error);
+        error =
+            "a cdrdao TOC file, which is read only when its first track is MODE1_RAW and its files are "
+            "named from the root (make a cue sheet of it with toc2cue): " +
+            file.string();
         return nullptr;
     }
     DataTrack track;

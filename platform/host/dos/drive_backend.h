@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/host/cdrom/disc_image.h"
 
@@ -21,6 +22,9 @@ public:
     // Changes whenever another disc may be in the drive.
     virtual unsigned mediaGeneration() const { return 0; }
     virtual bool isCdrom() const { return false; }
+    // A file looked up on the drive was not found (its DOS path from the root,
+    // "\MODULES\X.MOD"): a changer may bring the disc that holds it.
+    virtual void notFound(const std::string&) {}
 };
 
 class FolderDrive : public DriveBackend {

@@ -98,6 +98,14 @@ const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std
     return found;
 }
 
+// A path as the drive's root sees it: a relative one is taken from the current directory.
+std::string pathFromRoot(const std::vector<std::string>& current, const std::string& path) {
+    if (!path.empty() && isSeparator(path[0])) return path;
+    std::string full;
+    for (const std::string& name : current) full += "\\" + name;
+    return full + "\\" + path;
+}
+
 // True when the existing path, links followed, lies inside the root.
 bool insideRoot(const fs::path& root, const fs::path& path) {
     std::error_code error;
@@ -241,7 +249,10 @@ uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, Resolved
     size_t rest = 0;
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr) return dosError::invalidDrive;
-    return walk(*target, drive, dosPath, rest, wanted, resolved);
+    const uint16_t code = walk(*target, drive, dosPath, rest, wanted, resolved);
+    if (wanted == PathWanted::file && (code == dosError::fileNotFound || code == dosError::pathNotFound))
+        target->backend->notFound(pathFromRoot(target->current, dosPath.substr(rest)));
+    return code;
 }
 
 bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {

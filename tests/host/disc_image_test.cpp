@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "platform/host/cdrom/cue_sheet.h"
 #include "platform/host/cdrom/disc_changer.h"
+#include "platform/host/cdrom/iso_folder.h"
 #include "platform/host/dos/drives.h"
 #include "platform/host/dos/files.h"
 #include "platform/platform.h"
@@ -43,6 +45,12 @@ const Kind kinds[] = {
     {"mixed-mode cue sheet", ImageKind::mixedModeCueSheet,
      "D:\\DATA\\LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
 };
+
+uint32_t littleEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
 
 // The names of a folder of the root, sorted; none when it is not there.
 std::vector<std::string> sortedNames(host::DiscImage& image, const std::string& folderName) {
@@ -280,6 +288,64 @@ TEST_F(DiscImages, AFolderClaimingMoreThanAFolderHoldsIsRefused) {
     EXPECT_EQ(readThrough("D:\\DATA\\NOEXT", read), 0) << "the rest of the disc is read";
 }
 
+// Our folder reader, which raw images use, against the library's, which ISO files use: the
+// same entries, by the same names, for each kind of names, in a folder of several sectors.
+TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
+    for (int i = 0; i < 300; ++i) source.write("MANY/Module number " + std::to_string(i) + ".mod", "m");
+    const struct {
+        const char* what;
+        ImageKind kind;
+        host::FolderNames names;
+    } cases[] = {{"primary names", ImageKind::primaryNames, host::FolderNames::primary},
+                 {"ISO level 4", ImageKind::level4, host::FolderNames::primary},
+                 {"Joliet", ImageKind::joliet, host::FolderNames::joliet},
+                 {"Rock Ridge", ImageKind::rockRidge, host::FolderNames::rockRidge}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = testing_support::makeImage(source.path(), images.path() / "disc.iso", c.kind);
+        const std::string bytes = testing_support::contentOf(file);
+        std::string error;
+        std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+        ASSERT_TRUE(image) << error;
+        const host::SectorReader read = [&](uint32_t sector, uint8_t* data) {
+            if ((sector + 1) * 2048ull > bytes.size()) return false;
+            std::memcpy(data, bytes.data() + sector * 2048ull, 2048);
+            return true;
+        };
+        // The root of the tree whose names are shown: Joliet's in the supplementary
+        // descriptor (sector 17 here), the others' in the primary one.
+        const size_t descriptor = (c.names == host::FolderNames::joliet ? 17 : 16) * 2048;
+        host::DiscEntry root;
+        root.sector = littleEndian32(bytes, descriptor + 156 + 2);
+        root.size = littleEndian32(bytes, descriptor + 156 + 10);
+        const auto sorted = [](std::vector<host::DiscEntry> entries) {
+            std::vector<std::string> shown;
+            for (const host::DiscEntry& entry : entries)
+                shown.push_back(entry.name + (entry.folder ? "/ " : " ") + std::to_string(entry.sector) + " " +
+                                std::to_string(entry.size));
+            std::sort(shown.begin(), shown.end());
+            return shown;
+        };
+        std::vector<host::DiscEntry> ours;
+        ASSERT_TRUE(host::readIsoFolder(read, root.sector, root.size, c.names, ours));
+        const std::vector<host::DiscEntry>* theirs = image->list({});
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_EQ(sorted(ours), sorted(*theirs));
+        int folders = 0;
+        for (const host::DiscEntry& folder : *theirs) {
+            if (!folder.folder) continue;
+            ++folders;
+            ASSERT_TRUE(host::readIsoFolder(read, folder.sector, folder.size, c.names, ours));
+            const std::vector<host::DiscEntry>* listed = image->list({folder});
+            ASSERT_NE(listed, nullptr);
+            EXPECT_EQ(sorted(ours), sorted(*listed)) << folder.name;
+            if (folder.name == "MANY") EXPECT_GT(folder.size, 2048u * 4);
+        }
+        EXPECT_EQ(folders, 3);
+        fs::remove(file);
+    }
+}
+
 TEST(CueSheet, FirstDataTrack) {
     const struct {
         const char* text;
@@ -322,12 +388,6 @@ TEST(CueSheet, FirstDataTrack) {
 }  // namespace
 
 namespace {
-
-uint32_t littleEndian32(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-    return value;
-}
 
 // A folder whose record points back at the root: paths through it go round and round, and
 // every lookup still ends.

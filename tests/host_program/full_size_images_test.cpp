@@ -130,6 +130,16 @@ TEST(FullSizeImages, EachFormIsFoundWholeAndPlaysAModuleOfAFolderOfSeveralSector
         EXPECT_EQ(fs::path(runs[0].arguments[1]).filename(), moduleName);
         ASSERT_EQ(runs[0].files.size(), 1u);
         EXPECT_EQ(runs[0].files[0], testing_support::checksumOf(moduleBytes) + " 700");
+
+        // In turn, that key only opens the tray: the keys run out before any play.
+        if (form.kind == ImageKind::rockRidge) {
+            fs::remove(program.path() / "player.log");
+            EXPECT_EQ(runProgram({"--ui", "headless", "--clock", "10:00:00.00", "--changer-in-turn", "--keys",
+                                  "\\rZEZUX82\\r\\rx", "--cdrom", changer, program.path().string()},
+                                 work.path() / "run.txt"),
+                      255);
+            EXPECT_TRUE(testing_support::playerRuns(program.path()).empty());
+        }
         fs::remove_all(images);
     }
 }

@@ -339,7 +339,9 @@ TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
             const std::vector<host::DiscEntry>* listed = image->list({folder});
             ASSERT_NE(listed, nullptr);
             EXPECT_EQ(sorted(ours), sorted(*listed)) << folder.name;
-            if (folder.name == "MANY") EXPECT_GT(folder.size, 2048u * 4);
+            if (folder.name == "MANY") {
+                EXPECT_GT(folder.size, 2048u * 4);
+            }
         }
         EXPECT_EQ(folders, 3);
         fs::remove(file);

@@ -102,7 +102,8 @@ TEST(FullSizeImages, EachFormIsFoundWholeAndPlaysAModuleOfAFolderOfSeveralSector
         for (int disc = 1; disc <= 4; ++disc) {
             discs.push_back(testing_support::makeImage(collection / ("DISC" + std::to_string(disc)),
                                                        images / ("disc" + std::to_string(disc) + ".iso"), form.kind));
-            changer += (disc > 1 ? "," : "") + discs.back().string();
+            if (disc > 1) changer += ',';
+            changer += discs.back().string();
         }
         std::shared_ptr<host::DiscImage> discFour = host::DiscImage::openFile(discs[3], error);
         ASSERT_TRUE(discFour) << error;

@@ -290,8 +290,14 @@ TEST_F(DiscImages, AFolderClaimingMoreThanAFolderHoldsIsRefused) {
 
 // Our folder reader, which raw images use, against the library's, which ISO files use: the
 // same entries, by the same names, for each kind of names, in a folder of several sectors.
+// One difference is ours: a Rock Ridge name that goes on in a continuation area, which the
+// library (2.1) cuts at the end of the record.
 TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
     for (int i = 0; i < 300; ++i) source.write("MANY/Module number " + std::to_string(i) + ".mod", "m");
+    // A Rock Ridge name too long for its record goes on in a continuation area; a letter
+    // outside ASCII is two bytes of UTF-8, and one UCS-2 code in Joliet.
+    source.write("DATA/" + std::string(240, 'N'), "x");
+    source.write("DATA/Ch\xC3\xA2teau d'eau.txt", "x");
     const struct {
         const char* what;
         ImageKind kind;
@@ -318,11 +324,13 @@ TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
         host::DiscEntry root;
         root.sector = littleEndian32(bytes, descriptor + 156 + 2);
         root.size = littleEndian32(bytes, descriptor + 156 + 10);
-        const auto sorted = [](std::vector<host::DiscEntry> entries) {
+        const std::string continued(240, 'N');
+        const auto sorted = [&](std::vector<host::DiscEntry> entries) {
             std::vector<std::string> shown;
             for (const host::DiscEntry& entry : entries)
-                shown.push_back(entry.name + (entry.folder ? "/ " : " ") + std::to_string(entry.sector) + " " +
-                                std::to_string(entry.size));
+                if (entry.name.rfind(continued.substr(0, 100), 0) != 0)
+                    shown.push_back(entry.name + (entry.folder ? "/ " : " ") + std::to_string(entry.sector) + " " +
+                                    std::to_string(entry.size));
             std::sort(shown.begin(), shown.end());
             return shown;
         };
@@ -339,6 +347,10 @@ TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
             const std::vector<host::DiscEntry>* listed = image->list({folder});
             ASSERT_NE(listed, nullptr);
             EXPECT_EQ(sorted(ours), sorted(*listed)) << folder.name;
+            if (folder.name == "DATA" && c.names == host::FolderNames::rockRidge) {
+                EXPECT_TRUE(std::any_of(ours.begin(), ours.end(),
+                                        [&](const host::DiscEntry& entry) { return entry.name == continued; }));
+            }
             if (folder.name == "MANY") {
                 EXPECT_GT(folder.size, 2048u * 4);
             }

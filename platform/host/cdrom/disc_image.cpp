@@ -40,9 +40,9 @@ void silenceLibrary() { cdio_log_set_handler(quietLog); }
 uint32_t sectorsOf(uint32_t bytes) { return bytes / sectorBytes + (bytes % sectorBytes != 0); }
 
 // What a file holds where a volume's first descriptor would be: in plain 2048-byte sectors,
-// in raw sectors (after their 16-byte header), or neither. A file that is not a regular one
-// (a pipe, a device) is not opened, as reading it could wait for ever.
-// A Nero image ends in a footer that points at its track tables.
+// in raw sectors (after their 16-byte header), or neither; a Nero image is told by the
+// footer that ends it. A file that is not a regular one (a pipe, a device) is not opened,
+// as reading it could wait for ever.
 enum class Layout { unreadable, none, plain, raw, nero };
 
 Layout layoutOf(const fs::path& file, uint64_t& bytes) {

@@ -360,6 +360,47 @@ TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
     }
 }
 
+// What --check warns of: names the plain ISO 9660 names do not hold, which DOS and DOSBox
+// read. genisoimage without relaxed names makes the "-" of a folder name "_" there; a folder
+// counts once for all it holds, and a folder whose plain name is the same is looked into.
+TEST(PlainNames, NamesThatDosDoesNotSeeAreCounted) {
+    TempFolder disc, same, images;
+    disc.write("MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD", "a");
+    disc.write("MODULES/AUTHORS.A-F/KIVEL/CLOCKWIS.MOD", "b");
+    disc.write("MODULES/MISC/CHIPTUNE.A-F/TUNE.MOD", "c");
+    disc.write("MODULES/MISC/FUNK/GROOVE.MOD", "d");
+    same.write("MODULES/MISC/FUNK/GROOVE.MOD", "d");
+    const struct {
+        const char* what;
+        const TempFolder& source;
+        ImageKind kind;
+        size_t count;
+    } cases[] = {
+        {"Rock Ridge", disc, ImageKind::rockRidge, 2},
+        {"Joliet", disc, ImageKind::joliet, 2},
+        {"MODE1/2352 cue sheet", disc, ImageKind::rawCueSheet, 2},
+        {"plain names only", disc, ImageKind::primaryNames, 0},
+        {"Rock Ridge, every name plain already", same, ImageKind::rockRidge, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(
+            testing_support::makeImage(c.source.path(), images.path() / "disc.iso", c.kind), error);
+        ASSERT_TRUE(image) << error;
+        std::vector<std::string> examples;
+        EXPECT_EQ(image->namesUnlikePlainNames(examples, 5), c.count);
+        std::sort(examples.begin(), examples.end());
+        if (c.count == 2) {
+            EXPECT_EQ(examples, (std::vector<std::string>{"MODULES/AUTHORS.A-F", "MODULES/MISC/CHIPTUNE.A-F"}));
+            EXPECT_EQ(image->namesUnlikePlainNames(examples, 1), 2u);
+            EXPECT_EQ(examples.size(), 1u);
+        } else {
+            EXPECT_TRUE(examples.empty());
+        }
+    }
+}
+
 TEST(CueSheet, FirstDataTrack) {
     const struct {
         const char* text;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The resident size of a run given the four demo discs as 650 MB disc images (sparse files)
-# against a run given them as folders: a search, a play of the module found, the end. Images
-# are read in place, so the two should stay within 10 MB of each other.
+# The resident size of a run given the four demo discs as 650 MB disc images (sparse files),
+# as ISO images and as BIN/CUE of raw sectors, against a run given them as folders: a search,
+# a play of the module found, the end. Images are read in place, so each should stay within
+# 10 MB of the folders.
 #   bash bench/image_memory.sh BUILD_FOLDER
 set -eu
 build=$(cd "${1:-build}" && pwd)
@@ -13,12 +14,16 @@ trap 'rm -rf "$work"' EXIT
 printf 'PLAYER.SH\r\n-q\r\n' > "$work/demo/VORLANDA.CFG"
 printf '#!/bin/sh\ntouch "%s/played"\n' "$work" > "$work/demo/PLAYER.SH"
 chmod +x "$work/demo/PLAYER.SH"
-folders=() images=()
+here=$(cd "$(dirname "$0")" && pwd)
+folders=() images=() cues=()
 for disc in 1 2 3 4; do
   genisoimage -quiet -R -J -o "$work/disc$disc.iso" "$work/demo/DISC$disc"
+  python3 "$here/raw_cue.py" "$work/disc$disc.iso" "$work/disc$disc.bin" "$work/disc$disc.cue"
   truncate -s 650M "$work/disc$disc.iso"
+  truncate -s $((650 * 1024 * 1024 / 2048 * 2352)) "$work/disc$disc.bin"
   folders+=("$work/demo/DISC$disc")
   images+=("$work/disc$disc.iso")
+  cues+=("$work/disc$disc.cue")
 done
 
 # The peak resident size of one run, which must have played the module and then run out of
@@ -38,8 +43,11 @@ residentKb() {
 join() { local IFS=,; echo "$*"; }
 asFolders=$(residentKb "$(join "${folders[@]}")")
 asImages=$(residentKb "$(join "${images[@]}")")
+asCues=$(residentKb "$(join "${cues[@]}")")
 echo "four disc folders:          $asFolders KB resident at most"
-echo "four 650 MB disc images:    $asImages KB resident at most"
-difference=$((asImages - asFolders))
-echo "difference:                 $difference KB (goal: within 10240 KB)"
-[ "${difference#-}" -le 10240 ]
+echo "four 650 MB ISO images:     $asImages KB resident at most"
+echo "four 650 MB BIN/CUE (2352): $asCues KB resident at most"
+isoDifference=$((asImages - asFolders))
+cueDifference=$((asCues - asFolders))
+echo "differences:                $isoDifference KB and $cueDifference KB (goal: each within 10240 KB)"
+[ "${isoDifference#-}" -le 10240 ] && [ "${cueDifference#-}" -le 10240 ]

@@ -1,9 +1,12 @@
 // Disc images of any bytes, read through the drive layer as the system reads a disc: the
 // image is opened, every folder and file reached from its root is looked up by its DOS path
-// and read. Whatever the bytes, nothing crashes, hangs or grows without bound.
+// and read, and its names are set against its plain names as --check does. The same bytes
+// are tried as an ISO file (folders read by the library) and in raw 2352-byte frames
+// (folders read by us). Whatever the bytes, nothing crashes, hangs or grows without bound.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,8 +33,9 @@ int imageFile() {
 
 void readAll(host::Drives& drives, host::Files& files, const std::string& folder,
              const std::vector<host::DiscEntry>& path, host::DiscImage& image, int depth) {
-    std::vector<host::DiscEntry> entries;
-    if (depth > depthLimit || !image.list(path, entries)) return;
+    const std::vector<host::DiscEntry>* listed = depth > depthLimit ? nullptr : image.list(path);
+    if (listed == nullptr) return;
+    std::vector<host::DiscEntry> entries = *listed;
     if (entries.size() > entryLimit) entries.resize(entryLimit);
     for (const host::DiscEntry& entry : entries) {
         const std::string dosPath = folder + "\\" + entry.name;
@@ -53,20 +57,51 @@ void readAll(host::Drives& drives, host::Files& files, const std::string& folder
     }
 }
 
+// The sectors of the input, from sector 16 on, in 2352-byte frames (sync and header, the
+// data, the error fields left zero).
+std::string inRawFrames(const uint8_t* data, size_t size) {
+    std::string frames(16 * 2352, '\0');
+    for (size_t at = 0; at < size; at += 2048) {
+        std::string frame(2352, '\0');
+        frame.replace(1, 10, std::string(10, '\xFF'));
+        frame[15] = 1;
+        frame.replace(16, std::min<size_t>(2048, size - at), reinterpret_cast<const char*>(data + at),
+                      std::min<size_t>(2048, size - at));
+        frames += frame;
+    }
+    return frames;
+}
+
+void readImage(const std::string& path) {
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(path, error);
+    if (!image) return;
+    host::Drives drives;
+    host::Files files(drives);
+    drives.map(3, std::make_shared<host::DiscChanger>(std::vector<host::Disc>{{{}, image}}));
+    readAll(drives, files, "D:", {}, *image, 0);
+    std::vector<std::string> examples;
+    image->namesUnlikePlainNames(examples, 3);
+}
+
 }  // namespace
+
+// libiso9660 2.1 loses the strings of some Rock Ridge link fields (SL) it reads: a few
+// bytes per listing, which the image keeps for good, so they do not grow. That is the
+// library's; leaks of ours are still reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libiso9660.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int descriptor = imageFile();
     if (descriptor < 0 || ftruncate(descriptor, 0) != 0 || ftruncate(descriptor, leadingBytes) != 0) return 0;
     if (pwrite(descriptor, data, size, leadingBytes) != static_cast<ssize_t>(size)) return 0;
     const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+    readImage(path);
 
-    std::string error;
-    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(path, error);
-    if (!image) return 0;
-    host::Drives drives;
-    host::Files files(drives);
-    drives.map(3, std::make_shared<host::DiscChanger>(std::vector<host::Disc>{{{}, image}}));
-    readAll(drives, files, "D:", {}, *image, 0);
+    const std::string frames = inRawFrames(data, size);
+    if (ftruncate(descriptor, 0) != 0 ||
+        pwrite(descriptor, frames.data(), frames.size(), 0) != static_cast<ssize_t>(frames.size()))
+        return 0;
+    readImage(path);
     return 0;
 }

@@ -440,6 +440,20 @@ std::string folderList() {
     return list;
 }
 
+// DOS's CD-ROM extension and DOSBox read an image by its plain ISO 9660 names only.
+void noteNamesDosCannotRead(Report& report, const std::string& name, DiscImage& image) {
+    std::vector<std::string> examples;
+    const size_t count = image.namesUnlikePlainNames(examples, 3);
+    if (count == 0) return;
+    std::string shown;
+    for (const std::string& example : examples) shown += (shown.empty() ? "" : ", ") + example;
+    if (count > examples.size()) shown += ", ...";
+    report.note(name + ": the DOS build and DOSBox read its plain ISO 9660 names, in which " + std::to_string(count) +
+                (count == 1 ? " name differs" : " names differ") + " (" + shown +
+                "): they will not find what lies there (make the image with genisoimage -R -J "
+                "-relaxed-filenames, whose plain names keep such names)");
+}
+
 // The drive's discs: a changer's folders and images, or the disc where a device is mounted.
 std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
     std::vector<DiscToCheck> discs;
@@ -463,6 +477,7 @@ std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
             report.problem(path + ": " + error, "give a disc folder, an ISO image or a cue sheet");
             continue;
         }
+        if (disc.disc.image) noteNamesDosCannotRead(report, disc.name, *disc.disc.image);
         discs.push_back(disc);
     }
     return discs;

@@ -24,6 +24,10 @@ const char* const usageText =
     "  --cdrom L=PATH[,PATH...]  a CD-ROM drive at letter L (B: to Z:): disc folders, .iso\n"
     "                            or .cue images (a changer, first disc loaded), or a Linux\n"
     "                            optical device such as /dev/sr0\n"
+    "  --changer-in-turn         a changer loads its discs in turn, as a cartridge changer:\n"
+    "                            eject opens the tray, closing it loads the next disc\n"
+    "                            (default: the tray closes by itself on the disc that holds\n"
+    "                            the file looked for, else on the next)\n"
     "  --drive L=PATH            a further fixed drive\n"
     "  --ui terminal|window|headless\n"
     "                            where the screen goes (default: terminal when standard\n"
@@ -67,6 +71,7 @@ enum OptionCode {
     demoOption,
     configOption,
     noConfigOption,
+    changerInTurnOption,
 };
 
 const struct option longOptions[] = {
@@ -82,6 +87,7 @@ const struct option longOptions[] = {
     {"demo", optional_argument, nullptr, demoOption},
     {"config", required_argument, nullptr, configOption},
     {"no-config", no_argument, nullptr, noConfigOption},
+    {"changer-in-turn", no_argument, nullptr, changerInTurnOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -257,6 +263,8 @@ bool parseWords(int argc, char** argv, Options& options, bool inFile, int& opera
             options.check = true;
         } else if (code == noConfigOption) {
             options.noConfig = true;
+        } else if (code == changerInTurnOption) {
+            options.changerInTurn = true;
         } else if (code == demoOption) {
             options.demo = true;
             // The folder may also follow as the next word, as long as it is no option.

@@ -26,6 +26,7 @@ struct Options {
     std::string pngPath;
     std::optional<uint32_t> clockStart;  // hundredths of the day
     uint16_t cdromVersion = 0x0217;
+    bool changerInTurn = false;  // a changer's close loads the next disc, not the one asked for
     bool check = false;
     bool demo = false;
     std::string demoFolder;  // empty: the user's data folder

@@ -57,7 +57,7 @@ bool mapProgramFolder(Pc& machine, const std::string& path, std::string& error) 
     return true;
 }
 
-bool mapCdrom(Pc& machine, const DriveOption& drive, std::string& error) {
+bool mapCdrom(Pc& machine, const DriveOption& drive, ChangerOrder order, std::string& error) {
     std::shared_ptr<CdromDevice> device;
     if (drive.paths.size() == 1 && isDeviceNode(drive.paths.front())) {
         std::unique_ptr<OpticalDriveControl> control = openLinuxCdrom(drive.paths.front(), error);
@@ -70,13 +70,17 @@ bool mapCdrom(Pc& machine, const DriveOption& drive, std::string& error) {
             if (!discOf(path, disc, error)) return false;
             discs.push_back(disc);
         }
-        device = std::make_shared<DiscChanger>(discs);
+        device = std::make_shared<DiscChanger>(discs, order);
     }
     const unsigned number = static_cast<unsigned>(drive.letter - 'A');
     machine.drives.map(number, device);
     machine.cdromExtension.attach(number, device.get());
     machine.cdromDevices.push_back(device);
     return true;
+}
+
+ChangerOrder changerOrderOf(const Options& options) {
+    return options.changerInTurn ? ChangerOrder::inTurn : ChangerOrder::asked;
 }
 
 // A file we are to write at the end: its folder must let us make it, or the file itself
@@ -102,7 +106,7 @@ bool configureDrives(Pc& machine, const Options& options, std::string& error) {
         machine.drives.map(static_cast<unsigned>(drive.letter - 'A'), std::make_shared<FolderDrive>(folder));
     }
     for (const DriveOption& drive : options.cdroms)
-        if (!mapCdrom(machine, drive, error)) return false;
+        if (!mapCdrom(machine, drive, changerOrderOf(options), error)) return false;
     machine.cdromExtension.version = options.cdromVersion;
     if (options.clockStart) machine.clock.startScripted(*options.clockStart);
     return true;
@@ -118,7 +122,7 @@ bool checkFrontEnd(const Options& options, std::string& error) {
 
 bool mapDemoDrives(Pc& machine, const Options& options, std::string& error) {
     return mapProgramFolder(machine, options.programFolder, error) &&
-           mapCdrom(machine, demoChanger(options.programFolder), error);
+           mapCdrom(machine, demoChanger(options.programFolder), changerOrderOf(options), error);
 }
 
 bool openFrontEnd(Pc& machine, const Options& options, const WindowOpener& openWindow, std::string& error) {

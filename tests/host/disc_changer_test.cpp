@@ -81,3 +81,64 @@ TEST_F(ChangerFiles, AReadAfterTheDiscChangedFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// Four discs; the file of each is on it alone, COMMON.MOD on the second and the fourth.
+class AskedChanger : public ::testing::Test {
+protected:
+    AskedChanger() {
+        for (int i = 0; i < 4; ++i) discs[i].write("MODULES/DISC" + std::to_string(i + 1) + ".MOD", "x");
+        discs[1].write("MODULES/COMMON.MOD", "2");
+        discs[3].write("MODULES/COMMON.MOD", "4");
+    }
+    std::shared_ptr<host::DiscChanger> changer(host::ChangerOrder order) {
+        std::vector<std::filesystem::path> folders;
+        for (const TempFolder& disc : discs) folders.push_back(disc.path());
+        auto made = std::make_shared<host::DiscChanger>(folders, order);
+        drives.map(3, made);
+        return made;
+    }
+    bool found(const std::string& path) {
+        host::ResolvedPath resolved;
+        return drives.resolve(path, host::PathWanted::file, resolved) == 0;
+    }
+    TempFolder discs[4];
+    host::Drives drives;
+};
+
+// Each case: the lookup that fails on disc 1, then one eject; the disc then in the drive.
+TEST_F(AskedChanger, OneEjectBringsTheDiscThatHoldsTheFileLookedFor) {
+    const struct {
+        const char* what;
+        const char* lookup;
+        int loaded;  // 0 = the first disc
+    } cases[] = {
+        {"the fourth disc's file", "D:\\MODULES\\DISC4.MOD", 3},
+        {"without regard to case", "d:\\modules\\disc3.mod", 2},
+        {"the first of two that hold it", "D:\\MODULES\\COMMON.MOD", 1},
+        {"relative to the current directory (a new disc starts at its root)", "DISC4.MOD", 3},
+        {"on no disc: the next in turn", "D:\\MODULES\\NOWHERE.MOD", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto device = changer(host::ChangerOrder::asked);
+        ASSERT_EQ(drives.changeDirectory("D:\\MODULES"), 0);
+        ASSERT_FALSE(found(c.lookup));
+        EXPECT_EQ(device->eject(), 0);
+        EXPECT_FALSE(device->doorOpen()) << "the tray closed by itself";
+        EXPECT_EQ(device->loaded(), c.loaded);
+        EXPECT_TRUE(found("D:\\MODULES\\DISC" + std::to_string(c.loaded + 1) + ".MOD"));
+    }
+}
+
+TEST_F(AskedChanger, InTurnTheTrayStaysOpenAndClosingLoadsTheNext) {
+    auto device = changer(host::ChangerOrder::inTurn);
+    ASSERT_FALSE(found("D:\\MODULES\\DISC4.MOD"));
+    EXPECT_EQ(device->eject(), 0);
+    EXPECT_TRUE(device->doorOpen());
+    EXPECT_EQ(device->closeTray(), 0);
+    EXPECT_EQ(device->loaded(), 1);
+}
+
+}  // namespace

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "platform/host/cdrom/cue_sheet.h"
 #include "platform/host/cdrom/disc_changer.h"
+#include "platform/host/cdrom/iso_folder.h"
 #include "platform/host/dos/drives.h"
 #include "platform/host/dos/files.h"
 #include "platform/platform.h"
@@ -43,6 +45,28 @@ const Kind kinds[] = {
     {"mixed-mode cue sheet", ImageKind::mixedModeCueSheet,
      "D:\\DATA\\LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
 };
+
+uint32_t littleEndian32(const std::string& bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// The names of a folder of the root, sorted; none when it is not there.
+std::vector<std::string> sortedNames(host::DiscImage& image, const std::string& folderName) {
+    const std::vector<host::DiscEntry>* root = image.list({});
+    if (root == nullptr) return {};
+    for (const host::DiscEntry& folder : *root) {
+        if (folder.name != folderName) continue;
+        const std::vector<host::DiscEntry>* entries = image.list({folder});
+        if (entries == nullptr) return {};
+        std::vector<std::string> names;
+        for (const host::DiscEntry& entry : *entries) names.push_back(entry.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    return {};
+}
 
 class DiscImages : public ::testing::Test {
 protected:
@@ -111,30 +135,14 @@ TEST_F(DiscImages, RockRidgeNamesComeBeforeJolietAndPrimaryNamesAreTrimmed) {
     std::string error;
     std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
     ASSERT_TRUE(image) << error;
-    std::vector<host::DiscEntry> root, data;
-    ASSERT_TRUE(image->list({}, root));
-    const host::DiscEntry* folder = nullptr;
-    for (const host::DiscEntry& entry : root)
-        if (entry.name == "DATA") folder = &entry;
-    ASSERT_NE(folder, nullptr);
-    ASSERT_TRUE(image->list({*folder}, data));
-    std::vector<std::string> names;
-    for (const host::DiscEntry& entry : data) names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{longName, "Lower Case.txt", "NOEXT"}));
+    EXPECT_EQ(sortedNames(*image, "DATA"), (std::vector<std::string>{longName, "Lower Case.txt", "NOEXT"}));
 
     const fs::path plain =
         testing_support::makeImage(source.path(), images.path() / "plain.iso", ImageKind::primaryNames);
     image = host::DiscImage::openFile(plain, error);
     ASSERT_TRUE(image) << error;
-    ASSERT_TRUE(image->list({}, root));
-    for (const host::DiscEntry& entry : root)
-        if (entry.name == "DATA") folder = &entry;
-    ASSERT_TRUE(image->list({*folder}, data));
-    names.clear();
-    for (const host::DiscEntry& entry : data) names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"LLLLLLLL", "LOWER CA.TXT", "NOEXT"})) << "no \";1\", no final \".\"";
+    EXPECT_EQ(sortedNames(*image, "DATA"), (std::vector<std::string>{"LLLLLLLL", "LOWER CA.TXT", "NOEXT"}))
+        << "no \";1\", no final \".\"";
 }
 
 // The optical drive's way in (the library's device reading) tried on a .cue/.bin pair,
@@ -191,6 +199,208 @@ TEST_F(DiscImages, ASectorThatCannotBeReadLaterIsADriveNotReady) {
     EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\BIG.MOD", bytes), platform::dosError::driveNotReady);
 }
 
+// The sheets and images people have beside cue sheets: a cdrdao TOC of raw sectors is read
+// through the library; what it would misread, and Nero images, are refused by name.
+TEST_F(DiscImages, OtherSheetFormsAreReadOrRefusedByName) {
+    const fs::path cue = testing_support::makeImage(source.path(), images.path() / "raw.iso", ImageKind::rawCueSheet);
+    const fs::path iso = testing_support::makeImage(source.path(), images.path() / "plain.iso", ImageKind::rockRidge);
+    std::string nero = testing_support::contentOf(iso).substr(0, 20 * 2048);
+    nero.replace(16 * 2048 + 1, 5, "XXXXX");  // no volume where an ISO file has it
+    nero += std::string("NER5\0\0\0\0\0\0\0\0", 12);
+    const struct {
+        const char* what;
+        std::string file, contents;
+        const char* refusal;  // null: read
+    } cases[] = {
+        {"TOC of raw sectors", "raw.toc",
+         "CD_ROM\n\n// data\nTRACK MODE1_RAW\nDATAFILE \"" + (images.path() / "raw.bin").string() + "\"\n", nullptr},
+        {"TOC naming its file relative to it", "relative.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"raw.bin\"\n",
+         "a cdrdao TOC file, which is read only when"},
+        {"cue sheet with a byte-order mark and CR line ends", "bom.cue",
+         "\xEF\xBB\xBF"
+         "FILE \"raw.bin\" BINARY\r  TRACK 01 MODE1/2352\r    INDEX 01 00:00:00\r",
+         nullptr},
+        {"TOC of 2048-byte sectors", "plain.toc", "CD_ROM\nTRACK MODE1\nDATAFILE \"plain.iso\"\n",
+         "a cdrdao TOC file, which is read only when"},
+        {"TOC of audio", "audio.toc", "CD_DA\nTRACK AUDIO\nFILE \"raw.bin\" 0\n",
+         "a cdrdao TOC file, which is read only when"},
+        {"Nero image", "disc.nrg", nero, "a Nero NRG image, which is not read"},
+    };
+    ASSERT_TRUE(fs::exists(cue));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = images.path() / c.file;
+        std::ofstream(file, std::ios::binary) << c.contents;
+        std::string error;
+        std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(image);
+            EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(image) << error;
+        load(image);
+        std::string bytes;
+        EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", bytes), 0);
+        EXPECT_EQ(bytes, moduleBytes);
+    }
+}
+
+// A folder record may claim up to 4 GB; a real folder is a few hundred KB. The root that
+// claims more is refused at start, a folder deeper down when it is looked into.
+TEST_F(DiscImages, AFolderClaimingMoreThanAFolderHoldsIsRefused) {
+    const fs::path file =
+        testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::primaryNames);
+    std::string bytes = testing_support::contentOf(file);
+    const auto claim = [&](size_t record, uint32_t size) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[record + 10 + i] = static_cast<char>(size >> (8 * i));
+            bytes[record + 17 - i] = static_cast<char>(size >> (8 * i));
+        }
+    };
+    const uint32_t claimed = 600u << 20;
+    const size_t rootRecord = 16 * 2048 + 156;
+    const std::string good = bytes;
+    claim(rootRecord, claimed);
+    std::ofstream(file, std::ios::binary) << bytes;
+    fs::resize_file(file, 700ull << 20);  // sparse: the claim lies inside the image
+    std::string error;
+    EXPECT_FALSE(host::DiscImage::openFile(file, error));
+    EXPECT_EQ(error, "a folder record claims 629145600 bytes, more than a folder holds: " + file.string());
+
+    // MODULES, in the root's folder.
+    bytes = good;
+    const uint32_t rootSector =
+        static_cast<uint8_t>(bytes[rootRecord + 2]) | static_cast<uint8_t>(bytes[rootRecord + 3]) << 8;
+    size_t record = rootSector * 2048;
+    while (bytes[record] != 0 && bytes.compare(record + 33, 7, "MODULES") != 0)
+        record += static_cast<uint8_t>(bytes[record]);
+    ASSERT_NE(bytes[record], 0);
+    claim(record, claimed);
+    std::ofstream(file, std::ios::binary) << bytes;
+    fs::resize_file(file, 700ull << 20);
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+    ASSERT_TRUE(image) << error;
+    load(image);
+    std::string read;
+    EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", read), platform::dosError::driveNotReady);
+    EXPECT_EQ(readThrough("D:\\DATA\\NOEXT", read), 0) << "the rest of the disc is read";
+}
+
+// Our folder reader, which raw images use, against the library's, which ISO files use: the
+// same entries, by the same names, for each kind of names, in a folder of several sectors.
+// One difference is ours: a Rock Ridge name that goes on in a continuation area, which the
+// library (2.1) cuts at the end of the record.
+TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
+    for (int i = 0; i < 300; ++i) source.write("MANY/Module number " + std::to_string(i) + ".mod", "m");
+    // A Rock Ridge name too long for its record goes on in a continuation area; a letter
+    // outside ASCII is two bytes of UTF-8, and one UCS-2 code in Joliet.
+    source.write("DATA/" + std::string(240, 'N'), "x");
+    source.write("DATA/Ch\xC3\xA2teau d'eau.txt", "x");
+    const struct {
+        const char* what;
+        ImageKind kind;
+        host::FolderNames names;
+    } cases[] = {{"primary names", ImageKind::primaryNames, host::FolderNames::primary},
+                 {"ISO level 4", ImageKind::level4, host::FolderNames::primary},
+                 {"Joliet", ImageKind::joliet, host::FolderNames::joliet},
+                 {"Rock Ridge", ImageKind::rockRidge, host::FolderNames::rockRidge}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = testing_support::makeImage(source.path(), images.path() / "disc.iso", c.kind);
+        const std::string bytes = testing_support::contentOf(file);
+        std::string error;
+        std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+        ASSERT_TRUE(image) << error;
+        const host::SectorReader read = [&](uint32_t sector, uint8_t* data) {
+            if ((sector + 1) * 2048ull > bytes.size()) return false;
+            std::memcpy(data, bytes.data() + sector * 2048ull, 2048);
+            return true;
+        };
+        // The root of the tree whose names are shown: Joliet's in the supplementary
+        // descriptor (sector 17 here), the others' in the primary one.
+        const size_t descriptor = (c.names == host::FolderNames::joliet ? 17 : 16) * 2048;
+        host::DiscEntry root;
+        root.sector = littleEndian32(bytes, descriptor + 156 + 2);
+        root.size = littleEndian32(bytes, descriptor + 156 + 10);
+        const std::string continued(240, 'N');
+        const auto sorted = [&](std::vector<host::DiscEntry> entries) {
+            std::vector<std::string> shown;
+            for (const host::DiscEntry& entry : entries)
+                if (entry.name.rfind(continued.substr(0, 100), 0) != 0)
+                    shown.push_back(entry.name + (entry.folder ? "/ " : " ") + std::to_string(entry.sector) + " " +
+                                    std::to_string(entry.size));
+            std::sort(shown.begin(), shown.end());
+            return shown;
+        };
+        std::vector<host::DiscEntry> ours;
+        ASSERT_TRUE(host::readIsoFolder(read, root.sector, root.size, c.names, ours));
+        const std::vector<host::DiscEntry>* theirs = image->list({});
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_EQ(sorted(ours), sorted(*theirs));
+        int folders = 0;
+        for (const host::DiscEntry& folder : *theirs) {
+            if (!folder.folder) continue;
+            ++folders;
+            ASSERT_TRUE(host::readIsoFolder(read, folder.sector, folder.size, c.names, ours));
+            const std::vector<host::DiscEntry>* listed = image->list({folder});
+            ASSERT_NE(listed, nullptr);
+            EXPECT_EQ(sorted(ours), sorted(*listed)) << folder.name;
+            if (folder.name == "DATA" && c.names == host::FolderNames::rockRidge) {
+                EXPECT_TRUE(std::any_of(ours.begin(), ours.end(),
+                                        [&](const host::DiscEntry& entry) { return entry.name == continued; }));
+            }
+            if (folder.name == "MANY") {
+                EXPECT_GT(folder.size, 2048u * 4);
+            }
+        }
+        EXPECT_EQ(folders, 3);
+        fs::remove(file);
+    }
+}
+
+// What --check warns of: names the plain ISO 9660 names do not hold, which DOS and DOSBox
+// read. genisoimage without relaxed names makes the "-" of a folder name "_" there; a folder
+// counts once for all it holds, and a folder whose plain name is the same is looked into.
+TEST(PlainNames, NamesThatDosDoesNotSeeAreCounted) {
+    TempFolder disc, same, images;
+    disc.write("MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD", "a");
+    disc.write("MODULES/AUTHORS.A-F/KIVEL/CLOCKWIS.MOD", "b");
+    disc.write("MODULES/MISC/CHIPTUNE.A-F/TUNE.MOD", "c");
+    disc.write("MODULES/MISC/FUNK/GROOVE.MOD", "d");
+    same.write("MODULES/MISC/FUNK/GROOVE.MOD", "d");
+    const struct {
+        const char* what;
+        const TempFolder& source;
+        ImageKind kind;
+        size_t count;
+    } cases[] = {
+        {"Rock Ridge", disc, ImageKind::rockRidge, 2},
+        {"Joliet", disc, ImageKind::joliet, 2},
+        {"MODE1/2352 cue sheet", disc, ImageKind::rawCueSheet, 2},
+        {"plain names only", disc, ImageKind::primaryNames, 0},
+        {"Rock Ridge, every name plain already", same, ImageKind::rockRidge, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(
+            testing_support::makeImage(c.source.path(), images.path() / "disc.iso", c.kind), error);
+        ASSERT_TRUE(image) << error;
+        std::vector<std::string> examples;
+        EXPECT_EQ(image->namesUnlikePlainNames(examples, 5), c.count);
+        std::sort(examples.begin(), examples.end());
+        if (c.count == 2) {
+            EXPECT_EQ(examples, (std::vector<std::string>{"MODULES/AUTHORS.A-F", "MODULES/MISC/CHIPTUNE.A-F"}));
+            EXPECT_EQ(image->namesUnlikePlainNames(examples, 1), 2u);
+            EXPECT_EQ(examples.size(), 1u);
+        } else {
+            EXPECT_TRUE(examples.empty());
+        }
+    }
+}
+
 TEST(CueSheet, FirstDataTrack) {
     const struct {
         const char* text;
@@ -212,6 +422,10 @@ TEST(CueSheet, FirstDataTrack) {
         {"TRACK 01 MODE1/2352\n", false, 0, ""},
         {"just some text\n", false, 0, ""},
         {"FILE \"d.bin\x01\" BINARY\n", false, 0, ""},
+        {"\xEF\xBB\xBF"
+         "FILE \"d.bin\" BINARY\r\n TRACK 01 MODE1/2352\r\n INDEX 01 00:00:00\r\n",
+         true, 2352, "/f/d.bin"},
+        {"FILE \"d.bin\" BINARY\r TRACK 01 MODE1/2048\r INDEX 01 00:00:00\r", true, 2048, "/f/d.bin"},
     };
     for (const auto& c : cases) {
         host::DataTrack track;
@@ -230,12 +444,6 @@ TEST(CueSheet, FirstDataTrack) {
 
 namespace {
 
-uint32_t littleEndian32(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-    return value;
-}
-
 // A folder whose record points back at the root: paths through it go round and round, and
 // every lookup still ends.
 TEST_F(DiscImages, AFolderLoopLeadsNowhereForEver) {
@@ -246,10 +454,10 @@ TEST_F(DiscImages, AFolderLoopLeadsNowhereForEver) {
     std::string error;
     std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
     ASSERT_TRUE(image) << error;
-    std::vector<host::DiscEntry> root;
-    ASSERT_TRUE(image->list({}, root));
-    const auto a = std::find_if(root.begin(), root.end(), [](const host::DiscEntry& e) { return e.name == "A"; });
-    ASSERT_NE(a, root.end());
+    const std::vector<host::DiscEntry>* root = image->list({});
+    ASSERT_NE(root, nullptr);
+    const auto a = std::find_if(root->begin(), root->end(), [](const host::DiscEntry& e) { return e.name == "A"; });
+    ASSERT_NE(a, root->end());
     const uint32_t rootSector = littleEndian32(bytes, 16 * 2048 + 156 + 2);
     // B's record in A's folder: length of name at 32, the name at 33, extent at 2.
     size_t record = a->sector * 2048;

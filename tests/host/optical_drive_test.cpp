@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/host/dos/drives.h"
 #include "platform/platform.h"
 #include "tests/support/disc_images.h"
@@ -32,6 +34,8 @@ struct FakeDrive : host::OpticalDriveControl {
         current = State::discReady;
         return true;
     }
+    bool mediaChanged() override { return std::exchange(changed, false); }
+    bool changed = false;  // the kernel's media change, reported once
 };
 
 TEST(OpticalDrive, DoorAndFilesFollowTheKernel) {
@@ -118,6 +122,43 @@ TEST(OpticalDrive, WithoutAMountTheDiscIsReadFromTheDevice) {
     EXPECT_FALSE(unreadable.ready());
     EXPECT_FALSE(unreadable.ready());
     EXPECT_EQ(reads, 1);
+}
+
+// The disc request ejects, the user swaps the disc, the request closes the tray, and the
+// lookup comes next: nothing polls the drive between, yet the lookup reads the new disc.
+// The kernel's own media change (a swap by the drive's button) counts as well.
+TEST(OpticalDrive, EachEjectCloseAndMediaChangeBringsTheNewDisc) {
+    testing_support::TempFolder folder, one, two;
+    const auto table = folder.write("mounts", "/dev/sda1 / ext4 rw 0 0\n");
+    one.write("MODULES/ONE.MOD", "1");
+    two.write("MODULES/TWO.MOD", "2");
+    const std::filesystem::path discs[] = {
+        testing_support::makeImage(one.path(), folder.path() / "one.iso", testing_support::ImageKind::rockRidge),
+        testing_support::makeImage(two.path(), folder.path() / "two.iso", testing_support::ImageKind::rawCueSheet)};
+    int inTray = 0;
+    auto control = std::make_unique<FakeDrive>();
+    FakeDrive& fake = *control;
+    auto drive = std::make_shared<host::OpticalDrive>(
+        std::move(control), "/dev/fakecd", table.string(), [&](const std::string&) {
+            std::string error;
+            return std::shared_ptr<host::DiscImage>(host::DiscImage::openFile(discs[inTray], error));
+        });
+    host::Drives drives;
+    drives.map(3, drive);
+    host::ResolvedPath resolved;
+    const auto found = [&](const char* path) { return drives.resolve(path, host::PathWanted::file, resolved) == 0; };
+    ASSERT_TRUE(found("D:\\MODULES\\ONE.MOD"));
+
+    inTray = 1;
+    fake.changed = true;
+    EXPECT_TRUE(found("D:\\MODULES\\TWO.MOD")) << "the kernel saw the disc change";
+
+    ASSERT_EQ(drive->eject(), 0);
+    inTray = 0;
+    ASSERT_EQ(drive->closeTray(), 0);
+    EXPECT_TRUE(found("D:\\MODULES\\ONE.MOD")) << "the disc put in while the tray was out";
+    EXPECT_FALSE(found("D:\\MODULES\\TWO.MOD"));
+    EXPECT_EQ(fake.commands, "EC");
 }
 
 TEST(OpticalDrive, AMissingDeviceIsSaidAtOnce) {

@@ -1,6 +1,7 @@
 #include "platform/host/cdrom/cue_sheet.h"
 
 #include <sstream>
+#include <vector>
 
 #include "platform/host/text/ascii_case.h"
 
@@ -18,7 +19,58 @@ bool fileNameOf(std::istringstream& line, std::string& name) {
     return static_cast<bool>(line >> name);
 }
 
+// The lines of a text whose lines end in CR LF, LF or CR alone.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// A UTF-8 byte-order mark, which some editors put at the start of a text.
+std::string withoutByteOrderMark(const std::string& text) {
+    return text.rfind("\xEF\xBB\xBF", 0) == 0 ? text.substr(3) : text;
+}
+
 }  // namespace
+
+bool isCdrdaoToc(const std::string& text) {
+    for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first.rfind("//", 0) == 0) continue;
+        return first == "CD_ROM" || first == "CD_DA" || first == "CD_ROM_XA" || first == "CD_I";
+    }
+    return false;
+}
+
+bool tocNamesOnlyAbsoluteFiles(const std::string& text) {
+    for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
+        std::istringstream words(line);
+        std::string command, file;
+        if (!(words >> command) || (command != "FILE" && command != "DATAFILE")) continue;
+        if (!fileNameOf(words, file) || !std::filesystem::path(file).is_absolute()) return false;
+    }
+    return true;
+}
+
+std::string firstTocTrackMode(const std::string& text) {
+    for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
+        std::istringstream words(line);
+        std::string command, mode;
+        if (words >> command >> mode && command == "TRACK") return mode;
+    }
+    return "";
+}
 
 bool readCueSheet(const std::string& text, const std::filesystem::path& folder, DataTrack& track, std::string& error) {
     for (unsigned char c : text)
@@ -26,10 +78,9 @@ bool readCueSheet(const std::string& text, const std::filesystem::path& folder, 
             error = "not a disc image or cue sheet";
             return false;
         }
-    std::istringstream lines(text);
-    std::string line, file;
+    std::string file;
     bool anyFile = false, inDataTrack = false;
-    while (std::getline(lines, line)) {
+    for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
         std::istringstream words(line);
         std::string command;
         if (!(words >> command)) continue;

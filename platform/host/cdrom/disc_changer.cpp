@@ -1,10 +1,26 @@
 #include "platform/host/cdrom/disc_changer.h"
 
+#include "platform/host/dos/drives.h"
+
 namespace host {
 
-DiscChanger::DiscChanger(const std::vector<std::filesystem::path>& folders) {
+namespace {
+
+// Looked up as the system would, with the disc alone in a drive of its own.
+bool discHolds(const Disc& disc, const std::string& path) {
+    Drives drives;
+    drives.map(3, std::make_shared<DiscChanger>(std::vector<Disc>{disc}));
+    ResolvedPath resolved;
+    return drives.resolve("D:" + path, PathWanted::file, resolved) == 0;
+}
+
+}  // namespace
+
+DiscChanger::DiscChanger(const std::vector<std::filesystem::path>& folders, ChangerOrder order) : order_(order) {
     for (const std::filesystem::path& folder : folders) discs_.push_back({folder, nullptr});
 }
+
+void DiscChanger::notFound(const std::string& path) { lastNotFound_ = path; }
 
 uint8_t DiscChanger::eject() {
     if (locked_) return deviceError::generalFailure;
@@ -12,6 +28,7 @@ uint8_t DiscChanger::eject() {
     loaded_ = -1;
     trayOpen_ = true;
     ++generation_;
+    if (order_ == ChangerOrder::asked) return closeTray();
     return deviceError::none;
 }
 
@@ -20,10 +37,17 @@ uint8_t DiscChanger::setLock(bool locked) {
     return deviceError::none;
 }
 
+int DiscChanger::discToLoad() const {
+    if (order_ == ChangerOrder::asked && !lastNotFound_.empty())
+        for (size_t i = 0; i < discs_.size(); ++i)
+            if (discHolds(discs_[i], lastNotFound_)) return static_cast<int>(i);
+    return (last_ + 1) % static_cast<int>(discs_.size());
+}
+
 uint8_t DiscChanger::closeTray() {
     if (!trayOpen_) return deviceError::none;
     trayOpen_ = false;
-    loaded_ = static_cast<int>((last_ + 1) % static_cast<int>(discs_.size()));
+    loaded_ = discToLoad();
     ++generation_;
     return deviceError::none;
 }

@@ -1,9 +1,13 @@
-// A drive fed from a list of discs, each a folder or a disc image: eject opens the tray and
-// takes the disc out, closing it loads the next disc of the list (after the last, the
-// first again).
+// A drive fed from a list of discs, each a folder or a disc image. In turn (a cartridge
+// changer): eject opens the tray and takes the disc out, closing it loads the next disc of
+// the list (after the last, the first again). As asked (the host program's default): the
+// changer knows the file last looked for in vain, and closes its tray by itself once the
+// disc is out, on the first disc of the list that holds that file, else on the next in
+// turn; one eject then brings the disc the system asks for.
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/host/cdrom/cdrom_device.h"
@@ -15,16 +19,20 @@ struct Disc {
     std::shared_ptr<DiscImage> image;  // or an image (then the folder is empty)
 };
 
+enum class ChangerOrder { inTurn, asked };
+
 class DiscChanger : public CdromDevice {
 public:
     // The first disc is loaded and the tray closed.
-    explicit DiscChanger(std::vector<Disc> discs) : discs_(std::move(discs)) {}
-    explicit DiscChanger(const std::vector<std::filesystem::path>& folders);
+    explicit DiscChanger(std::vector<Disc> discs, ChangerOrder order = ChangerOrder::inTurn)
+        : discs_(std::move(discs)), order_(order) {}
+    explicit DiscChanger(const std::vector<std::filesystem::path>& folders, ChangerOrder order = ChangerOrder::inTurn);
 
     bool ready() const override { return !trayOpen_ && loaded_ >= 0; }
     std::filesystem::path root() const override { return ready() ? discs_[loaded_].folder : std::filesystem::path(); }
     std::shared_ptr<DiscImage> image() const override { return ready() ? discs_[loaded_].image : nullptr; }
     unsigned mediaGeneration() const override { return generation_; }
+    void notFound(const std::string& path) override;
 
     bool doorOpen() const override { return trayOpen_; }
     bool doorLocked() const override { return locked_; }
@@ -33,13 +41,20 @@ public:
     uint8_t setLock(bool locked) override;
     uint8_t closeTray() override;
 
+    // The disc loaded (0 for the first of the list), -1 while the tray is empty.
+    int loaded() const { return loaded_; }
+
 private:
     std::vector<Disc> discs_;
+    ChangerOrder order_;
     int loaded_ = 0;
     int last_ = 0;
     bool trayOpen_ = false;
     bool locked_ = false;
     unsigned generation_ = 0;
+    std::string lastNotFound_;  // from the root, "\MODULES\X.MOD"; empty for none
+
+    int discToLoad() const;
 };
 
 }  // namespace host

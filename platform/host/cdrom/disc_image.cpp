@@ -8,10 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <set>
 
 #include "platform/host/cdrom/cue_sheet.h"
+#include "platform/host/cdrom/iso_folder.h"
+#include "platform/host/text/ascii_case.h"
 
 namespace host {
 
@@ -35,19 +39,11 @@ void silenceLibrary() { cdio_log_set_handler(quietLog); }
 
 uint32_t sectorsOf(uint32_t bytes) { return bytes / sectorBytes + (bytes % sectorBytes != 0); }
 
-// The primary name without its ";1" version and without a final "." (a name with no
-// extension).
-std::string trimmedPrimaryName(std::string name) {
-    const size_t version = name.rfind(';');
-    if (version != std::string::npos) name.erase(version);
-    if (!name.empty() && name.back() == '.') name.pop_back();
-    return name;
-}
-
 // What a file holds where a volume's first descriptor would be: in plain 2048-byte sectors,
-// in raw sectors (after their 16-byte header), or neither. A file that is not a regular one
-// (a pipe, a device) is not opened, as reading it could wait for ever.
-enum class Layout { unreadable, none, plain, raw };
+// in raw sectors (after their 16-byte header), or neither; a Nero image is told by the
+// footer that ends it. A file that is not a regular one (a pipe, a device) is not opened,
+// as reading it could wait for ever.
+enum class Layout { unreadable, none, plain, raw, nero };
 
 Layout layoutOf(const fs::path& file, uint64_t& bytes) {
     const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -61,12 +57,23 @@ Layout layoutOf(const fs::path& file, uint64_t& bytes) {
             return pread(descriptor, id, sizeof id, offset) == static_cast<ssize_t>(sizeof id) &&
                    std::memcmp(id, ISO_STANDARD_ID, sizeof id) == 0;
         };
+        const auto footerAt = [&](off_t fromEnd, const char* mark) {
+            return status.st_size >= fromEnd && pread(descriptor, id, 4, status.st_size - fromEnd) == 4 &&
+                   std::memcmp(id, mark, 4) == 0;
+        };
         layout = volumeAt(firstDescriptor * sectorBytes + 1)       ? Layout::plain
                  : volumeAt(firstDescriptor * rawSectorBytes + 17) ? Layout::raw
+                 : footerAt(12, "NER5") || footerAt(8, "NERO")     ? Layout::nero
                                                                    : Layout::none;
     }
     ::close(descriptor);
     return layout;
+}
+
+// Joliet marks its descriptor with one of three escape sequences (its levels 1 to 3).
+bool isJoliet(const uint8_t* descriptor) {
+    const uint8_t* escape = descriptor + 88;
+    return escape[0] == '%' && escape[1] == '/' && (escape[2] == '@' || escape[2] == 'C' || escape[2] == 'E');
 }
 
 class IsoFileImage : public DiscImage {
@@ -86,6 +93,7 @@ public:
             return nullptr;
         }
         image->sectorCount_ = static_cast<uint32_t>(fileBytes / frameBytes);
+        image->ownFolderReads_ = frameBytes != sectorBytes;
         if (!image->start(error)) {
             error += ": " + file.string();
             return nullptr;
@@ -153,11 +161,21 @@ bool DiscImage::rootsInside(std::string& error) {
         if (type == ISO_VD_END) break;
         if (type != ISO_VD_PRIMARY && type != ISO_VD_SUPPLEMENTARY) continue;
         // Both descriptors keep the root's record at the same place.
-        const iso9660_dir_t* root = &reinterpret_cast<const iso9660_pvd_t*>(descriptor)->root_directory_record;
-        if (!extentInside(from_733(root->extent), from_733(root->size))) {
+        const iso9660_dir_t* record = &reinterpret_cast<const iso9660_pvd_t*>(descriptor)->root_directory_record;
+        DiscEntry root;
+        root.folder = true;
+        root.sector = from_733(record->extent);
+        root.size = from_733(record->size);
+        if (!extentInside(root.sector, root.size)) {
             error = "a folder record points past the end of the image";
             return false;
         }
+        if (root.size > folderByteLimit) {
+            error = "a folder record claims " + std::to_string(root.size) + " bytes, more than a folder holds";
+            return false;
+        }
+        if (type == ISO_VD_PRIMARY && !primary) primaryRoot_ = root;
+        if (type == ISO_VD_SUPPLEMENTARY && isJoliet(descriptor) && jolietRoot_.size == 0) jolietRoot_ = root;
         primary = primary || type == ISO_VD_PRIMARY;
     }
     if (!primary) error = "not an ISO 9660 volume";
@@ -166,23 +184,28 @@ bool DiscImage::rootsInside(std::string& error) {
 
 bool DiscImage::start(std::string& error) {
     if (!rootsInside(error)) return false;
-    // Rock Ridge marks itself in the root's own entry of the primary tree.
-    bool rockRidge = false;
     if (!readVolume(false)) {
         error = "the volume cannot be read";
         return false;
     }
+    if (ownFolderReads_) {
+        rockRidge_ = folderHasRockRidge([this](uint32_t sector, uint8_t* data) { return readSectors(sector, 1, data); },
+                                        primaryRoot_.sector);
+        primaryNames_ = !rockRidge_ && jolietRoot_.size == 0;
+        return true;
+    }
+    // Rock Ridge marks itself in the root's own entry of the primary tree.
     if (CdioList_t* root = readFolder("/")) {
         for (CdioListNode_t* node = _cdio_list_begin(root); node != nullptr; node = _cdio_list_node_next(node)) {
             const iso9660_stat_t* entry = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
-            if (std::strcmp(entry->filename, ".") == 0) rockRidge = entry->rr.b3_rock == yep;
+            if (std::strcmp(entry->filename, ".") == 0) rockRidge_ = entry->rr.b3_rock == yep;
         }
         iso9660_filelist_free(root);
     } else {
         error = "the root folder cannot be read";
         return false;
     }
-    if (rockRidge) return true;
+    if (rockRidge_) return true;
     if (readVolume(true) && jolietInUse()) return true;
     primaryNames_ = true;
     if (readVolume(false)) return true;
@@ -194,18 +217,36 @@ bool DiscImage::extentInside(uint32_t sector, uint32_t size) const {
     return sector <= sectorCount_ && sectorsOf(size) <= sectorCount_ - sector;
 }
 
-bool DiscImage::list(const std::vector<DiscEntry>& folderPath, std::vector<DiscEntry>& entries) {
-    entries.clear();
+bool DiscImage::readOwnFolder(const DiscEntry& folder, FolderNames names, std::vector<DiscEntry>& entries) {
+    if (!extentInside(folder.sector, folder.size) || folder.size > folderByteLimit) return false;
+    return readIsoFolder([this](uint32_t sector, uint8_t* data) { return readSectors(sector, 1, data); }, folder.sector,
+                         folder.size, names, entries);
+}
+
+FolderNames DiscImage::shownNames() const {
+    return rockRidge_ ? FolderNames::rockRidge : primaryNames_ ? FolderNames::primary : FolderNames::joliet;
+}
+
+const std::vector<DiscEntry>* DiscImage::list(const std::vector<DiscEntry>& folderPath) {
     std::string path = "/";
     for (const DiscEntry& folder : folderPath) {
-        if (!extentInside(folder.sector, folder.size)) return false;
+        if (!extentInside(folder.sector, folder.size) || folder.size > folderByteLimit) return nullptr;
         path += folder.libraryName + "/";
     }
     const auto known = listings_.find(path);
-    if (known != listings_.end()) {
-        entries = known->second;
-        return true;
+    if (known != listings_.end()) return &known->second;
+    std::vector<DiscEntry> entries;
+    if (ownFolderReads_) {
+        const DiscEntry& root = shownNames() == FolderNames::joliet ? jolietRoot_ : primaryRoot_;
+        if (!readOwnFolder(folderPath.empty() ? root : folderPath.back(), shownNames(), entries)) return nullptr;
+    } else if (!readLibraryFolder(path, entries)) {
+        return nullptr;
     }
+    for (DiscEntry& entry : entries) entry.upperName = upperAscii(entry.name);
+    return &listings_.emplace(path, std::move(entries)).first->second;
+}
+
+bool DiscImage::readLibraryFolder(const std::string& path, std::vector<DiscEntry>& entries) {
     CdioList_t* listing = readFolder(path);
     if (listing == nullptr) return false;
     for (CdioListNode_t* node = _cdio_list_begin(listing); node != nullptr; node = _cdio_list_node_next(node)) {
@@ -224,8 +265,40 @@ bool DiscImage::list(const std::vector<DiscEntry>& folderPath, std::vector<DiscE
         if (!entry.name.empty()) entries.push_back(entry);
     }
     iso9660_filelist_free(listing);
-    listings_.emplace(path, entries);
     return true;
+}
+
+size_t DiscImage::namesUnlikePlainNames(std::vector<std::string>& examples, size_t wanted) {
+    examples.clear();
+    if (primaryNames_) return 0;
+    struct Pair {
+        DiscEntry shown, plain;
+        std::string path;
+    };
+    std::vector<Pair> pending = {{shownNames() == FolderNames::joliet ? jolietRoot_ : primaryRoot_, primaryRoot_, ""}};
+    std::set<uint32_t> seen;  // a folder that holds itself is walked once
+    size_t count = 0;
+    std::vector<DiscEntry> shown, plain;
+    while (!pending.empty()) {
+        const Pair pair = pending.back();
+        pending.pop_back();
+        if (!seen.insert(pair.shown.sector).second || !readOwnFolder(pair.shown, shownNames(), shown) ||
+            !readOwnFolder(pair.plain, FolderNames::primary, plain))
+            continue;
+        for (const DiscEntry& entry : shown) {
+            const std::string path = pair.path.empty() ? entry.name : pair.path + "/" + entry.name;
+            const std::string wantedName = upperAscii(entry.name);
+            const auto match = std::find_if(plain.begin(), plain.end(), [&](const DiscEntry& candidate) {
+                return upperAscii(candidate.name) == wantedName;
+            });
+            if (match == plain.end()) {
+                if (++count <= wanted) examples.push_back(path);
+            } else if (entry.folder && match->folder) {
+                pending.push_back({entry, *match, path});
+            }
+        }
+    }
+    return count;
 }
 
 bool DiscImage::read(const DiscEntry& file, uint64_t offset, uint8_t* buffer, size_t count, size_t& got) {
@@ -254,6 +327,11 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
         error = "cannot read " + file.string();
         return nullptr;
     }
+    if (layout == Layout::nero) {
+        // libcdio's Nero driver is not relied on: it is not proven on images people have.
+        error = "a Nero NRG image, which is not read (make an ISO image of it with nrg2iso): " + file.string();
+        return nullptr;
+    }
     if (layout != Layout::none)
         return IsoFileImage::open(file, layout == Layout::plain ? sectorBytes : rawSectorBytes, bytes, error);
 
@@ -263,6 +341,18 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
     if (bytes <= cueSheetLimit) {
         std::ifstream stream(file, std::ios::binary);
         text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    }
+    if (isCdrdaoToc(text)) {
+        // libcdio (2.1) reads a TOC's raw sectors right, but misreads its MODE1 (2048-byte)
+        // ones and looks for a relative file name in the current folder, not the TOC's.
+        const std::string mode = firstTocTrackMode(text);
+        if (mode == "MODE1_RAW" && tocNamesOnlyAbsoluteFiles(text))
+            return DeviceImage::open(file.string(), DRIVER_CDRDAO, error);
+        error =
+            "a cdrdao TOC file, which is read only when its first track is MODE1_RAW and its files are "
+            "named from the root (make a cue sheet of it with toc2cue): " +
+            file.string();
+        return nullptr;
     }
     DataTrack track;
     if (text.empty()) error = "not a disc image or cue sheet";

@@ -31,6 +31,7 @@ public:
     bool eject() override { return ioctl(descriptor_, CDROMEJECT, 0) == 0; }
     bool lockDoor(bool locked) override { return ioctl(descriptor_, CDROM_LOCKDOOR, locked ? 1 : 0) == 0; }
     bool closeTray() override { return ioctl(descriptor_, CDROMCLOSETRAY, 0) == 0; }
+    bool mediaChanged() override { return ioctl(descriptor_, CDROM_MEDIA_CHANGED, CDSL_CURRENT) == 1; }
 
 private:
     int descriptor_;
@@ -100,6 +101,7 @@ OpticalDrive::OpticalDrive(std::unique_ptr<OpticalDriveControl> control, std::st
 OpticalDriveControl::State OpticalDrive::state() const {
     const OpticalDriveControl::State now = control_->state();
     const bool isReady = now == OpticalDriveControl::State::discReady;
+    if (control_->mediaChanged()) ++generation_;
     if (isReady != lastReady_) {
         lastReady_ = isReady;
         ++generation_;
@@ -142,9 +144,13 @@ bool OpticalDrive::discPresent() const {
     return now == OpticalDriveControl::State::discReady || now == OpticalDriveControl::State::notReady;
 }
 
+// The user may swap the disc while the tray is out, and nothing need poll the drive between
+// the eject and the close: each counts another disc.
 uint8_t OpticalDrive::eject() {
     if (locked_) return deviceError::generalFailure;
-    return control_->eject() ? deviceError::none : deviceError::generalFailure;
+    if (!control_->eject()) return deviceError::generalFailure;
+    ++generation_;
+    return deviceError::none;
 }
 
 uint8_t OpticalDrive::setLock(bool locked) {
@@ -153,6 +159,10 @@ uint8_t OpticalDrive::setLock(bool locked) {
     return deviceError::none;
 }
 
-uint8_t OpticalDrive::closeTray() { return control_->closeTray() ? deviceError::none : deviceError::generalFailure; }
+uint8_t OpticalDrive::closeTray() {
+    if (!control_->closeTray()) return deviceError::generalFailure;
+    ++generation_;
+    return deviceError::none;
+}
 
 }  // namespace host

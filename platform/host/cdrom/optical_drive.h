@@ -21,6 +21,8 @@ public:
     virtual bool eject() = 0;
     virtual bool lockDoor(bool locked) = 0;
     virtual bool closeTray() = 0;
+    // True once after the kernel saw another disc come in (or the disc go).
+    virtual bool mediaChanged() = 0;
 };
 
 // The device node opened for the CD-ROM ioctls; null with a reason when it cannot be.
@@ -55,7 +57,8 @@ private:
     std::string device_;
     std::string mountTable_;
     bool locked_ = false;
-    // A disc that leaves the drive ends what was known of the last one.
+    // Another disc may be in after each eject and close, after the kernel's media change, and
+    // when the drive's readiness changes; the file layer asks mediaGeneration.
     mutable bool lastReady_ = false;
     mutable unsigned generation_ = 0;
     DiscReader readDisc_;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/host/cdrom/disc_image.h"
 
@@ -20,6 +21,9 @@ public:
     virtual std::shared_ptr<DiscImage> image() const { return nullptr; }
     // Changes whenever another disc may be in the drive.
     virtual unsigned mediaGeneration() const { return 0; }
+    // A file looked up on the drive was not found (its DOS path from the root,
+    // "\MODULES\X.MOD"): a changer may bring the disc that holds it.
+    virtual void notFound(const std::string&) {}
 };
 
 class FolderDrive : public DriveBackend {

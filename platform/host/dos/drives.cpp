@@ -92,12 +92,21 @@ bool findEntry(const std::string& folder, const std::string& dosName, const std:
     return kind != EntryKind::missing;
 }
 
+// The image keeps each name in capitals, so the rule of betterMatch is met without a copy.
 const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std::string& dosName) {
     const std::string wanted = upperAscii(utf8OfCp437(dosName));
     const DiscEntry* found = nullptr;
     for (const DiscEntry& entry : entries)
-        if (betterMatch(entry.name, wanted, found ? found->name : std::string())) found = &entry;
+        if (entry.upperName == wanted && (found == nullptr || entry.name < found->name)) found = &entry;
     return found;
+}
+
+// A path as the drive's root sees it: a relative one is taken from the current directory.
+std::string pathFromRoot(const std::vector<std::string>& current, const std::string& path) {
+    if (!path.empty() && isSeparator(path[0])) return path;
+    std::string full;
+    for (const std::string& name : current) full += "\\" + name;
+    return full + "\\" + path;
 }
 
 // True when the existing path, links followed, lies inside the root. Only asked for a path
@@ -243,13 +252,14 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
 // device failure, as on a damaged disc.
 uint16_t Drives::walkImage(const std::shared_ptr<DiscImage>& image, const std::vector<std::string>& names,
                            bool wantDirectory, ResolvedPath& resolved) {
-    std::vector<DiscEntry> folders, entries;
+    std::vector<DiscEntry> folders;
     DiscEntry found;
     found.folder = true;
     for (size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
-        if (!image->list(folders, entries)) return dosError::driveNotReady;
-        const DiscEntry* entry = findImageEntry(entries, names[i]);
+        const std::vector<DiscEntry>* entries = image->list(folders);
+        if (entries == nullptr) return dosError::driveNotReady;
+        const DiscEntry* entry = findImageEntry(*entries, names[i]);
         if (entry == nullptr) return last && !wantDirectory ? dosError::fileNotFound : dosError::pathNotFound;
         if (!last && !entry->folder) return dosError::pathNotFound;
         found = *entry;
@@ -268,7 +278,10 @@ uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, Resolved
     size_t rest = 0;
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr) return dosError::invalidDrive;
-    return walk(*target, drive, dosPath, rest, wanted, resolved);
+    const uint16_t code = walk(*target, drive, dosPath, rest, wanted, resolved);
+    if (wanted == PathWanted::file && (code == dosError::fileNotFound || code == dosError::pathNotFound))
+        target->backend->notFound(pathFromRoot(target->current, dosPath.substr(rest)));
+    return code;
 }
 
 bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {

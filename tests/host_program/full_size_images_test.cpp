@@ -110,7 +110,7 @@ TEST(FullSizeImages, EachFormIsFoundWholeAndPlaysAModuleOfAFolderOfSeveralSector
         EXPECT_GT(folderBytes(*discFour, moduleFolder), 2048u) << "the module's folder needs several sectors";
 
         const fs::path said = work.path() / "check.txt";
-        EXPECT_EQ(runProgram({"--check", "--cdrom", changer, collection.string()}, said), 0);
+        EXPECT_EQ(runProgram({"--check", "--cdrom", changer, program.path().string()}, said), 0);
         const std::string report = testing_support::contentOf(said);
         for (int disc = 1; disc <= 4; ++disc)
             EXPECT_NE(report.find(discs[disc - 1].string() + " is disc " + std::to_string(disc) + ", with all its"),

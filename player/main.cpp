@@ -1,5 +1,5 @@
 // Quorvista's module player: decodes with libopenmpt and plays through SDL2's audio,
-// showing the module, a progress line and per-channel meters in its terminal.
+// showing the module, where it is, its pattern and per-channel meters in its terminal.
 //   quorvista-play MODULE
 //   quorvista-play --render FILE.wav MODULE
 #include <fcntl.h>
@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/services/keyboard.h"
 #include "player/audio_output.h"
 #include "player/decoder.h"
+#include "player/key_reader.h"
 #include "player/player_screen.h"
 #include "player/printable_text.h"
 #include "player/terminal_modes.h"
@@ -29,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto redrawInterval = 40ms;  // 25 redraws a second at most
+constexpr double seekSeconds = 5;
+constexpr int gainStep = 3, lowestGain = -30, highestGain = 6;  // decibels
 
 void say(const std::string& line) { std::fprintf(stderr, "quorvista-play: %s\n", player::printableText(line).c_str()); }
 
@@ -65,98 +69,171 @@ void print(const std::string& text) {
     std::fflush(stdout);
 }
 
-enum class Key { none, end, pause };
+enum class Action { none, end, pause, seekBack, seekOn, louder, softer, mute, subsongBefore, subsongAfter };
 
-// One byte at a time, so that a second Esc typed with the first stays waiting for whoever
-// reads next (random play ends on an Esc found waiting after a module).
-Key waitForKey(Clock::duration timeout, bool& keysOpen) {
-    // A draw that took longer than the interval leaves no time to wait (and poll would take a
-    // negative time as waiting for ever).
-    const auto wait = std::clamp<Clock::duration>(timeout, Clock::duration::zero(), redrawInterval);
-    const int milliseconds = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
-    pollfd input = {STDIN_FILENO, POLLIN, 0};
-    if (!keysOpen) {
-        poll(nullptr, 0, milliseconds);
-        return Key::none;
+struct Command {
+    Action action = Action::none;
+    int channel = 0;  // for mute
+};
+
+// The codes of one key: 0 and a scan code for the arrows and page keys.
+Command commandOf(const std::vector<uint8_t>& codes) {
+    if (codes.size() == 2 && codes[0] == 0) {
+        switch (codes[1]) {
+            case host::scanCode::left: return {Action::seekBack};
+            case host::scanCode::right: return {Action::seekOn};
+            case host::scanCode::pageUp: return {Action::subsongBefore};
+            case host::scanCode::pageDown: return {Action::subsongAfter};
+            default: return {};
+        }
     }
-    if (poll(&input, 1, milliseconds) <= 0) return Key::none;
-    char byte = 0;
-    const ssize_t got = read(STDIN_FILENO, &byte, 1);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) keysOpen = false;  // no more keys will come
-    if (got != 1) return Key::none;
-    if (byte == 0x1B || byte == 'q' || byte == 'Q') return Key::end;
-    if (byte == ' ') return Key::pause;
-    return Key::none;
+    if (codes.size() != 1) return {};
+    const uint8_t code = codes[0];
+    if (code == 27 || code == 'q' || code == 'Q') return {Action::end};
+    if (code == ' ') return {Action::pause};
+    if (code == '+' || code == '=') return {Action::louder};
+    if (code == '-' || code == '_') return {Action::softer};
+    if (code == '[') return {Action::subsongBefore};
+    if (code == ']') return {Action::subsongAfter};
+    if (code >= '1' && code <= '9') return {Action::mute, code - '1'};
+    if (code == '0') return {Action::mute, 9};
+    return {};
 }
 
-int play(player::Decoder& decoder, const std::string& path) {
-    player::AudioOutput output;
+class Play {
+public:
+    Play(player::Decoder& decoder, const std::string& path) : decoder_(decoder), path_(path) {}
+    int run();
+
+private:
+    void decodeInSilence();
+    void draw(bool finished);
+    void obey(const Command& command);
+
+    player::Decoder& decoder_;
+    const std::string& path_;
+    player::AudioOutput output_;
+    bool heard_ = false, paused_ = false, decoded_ = false, drawing_ = false;
+    int width_ = 0, height_ = 0, headerHeight_ = 0;
+    player::BlockPainter painter_;
+    player::PatternText pattern_;
+    player::PlayState state_;
+    // Without a device the module is decoded all the same, in step with the time played,
+    // so that the progress line, the pattern and the meters move as they would.
+    std::vector<int16_t> silence_ = std::vector<int16_t>(2 * 4096);
+    uint64_t silentFrames_ = 0;
+    Clock::duration played_{};  // neither a pause nor a stop (Ctrl-Z) counts
+};
+
+void Play::decodeInSilence() {
+    const double seconds = std::chrono::duration<double>(played_).count();
+    const auto due = static_cast<uint64_t>(seconds * player::Decoder::sampleRate);
+    while (!decoded_ && silentFrames_ < due) {
+        const size_t wanted = std::min<uint64_t>(due - silentFrames_, silence_.size() / 2);
+        const size_t got = decoder_.render(silence_.data(), wanted);
+        silentFrames_ += got;
+        decoded_ = got < wanted;
+    }
+}
+
+void Play::draw(bool finished) {
+    {
+        player::AudioOutput::Lock lock(output_);
+        const int channels = decoder_.info().channels;
+        state_.seconds = decoder_.info().seconds;
+        state_.position = finished ? state_.seconds : decoder_.positionSeconds();
+        state_.levels = finished ? std::vector<float>(static_cast<size_t>(channels), 0.0f) : decoder_.channelLevels();
+        state_.muted.clear();
+        for (int channel = 0; channel < channels; ++channel) state_.muted.push_back(decoder_.muted(channel));
+        state_.at = decoder_.patternPosition();
+        pattern_.update(decoder_, state_.at.pattern, state_.at.rows, width_);
+    }
+    state_.paused = paused_;
+    state_.gainDecibels = decoder_.gain();
+    state_.subsong = decoder_.subsong();
+    state_.subsongs = decoder_.info().subsongs;
+    state_.pattern = &pattern_;
+    state_.linesAbove = headerHeight_;
+    print(painter_.repaint(player::blockLines(state_, width_, height_)));
+}
+
+void Play::obey(const Command& command) {
+    player::AudioOutput::Lock lock(output_);
+    const double position = decoder_.positionSeconds(), seconds = decoder_.info().seconds;
+    switch (command.action) {
+        case Action::pause:
+            paused_ = !paused_;
+            output_.pause(paused_);
+            break;
+        case Action::seekBack: decoder_.seekTo(std::max(position - seekSeconds, 0.0)); break;
+        case Action::seekOn:
+            // Never past the end: an arrow does not end the module.
+            if (position + seekSeconds < seconds) decoder_.seekTo(position + seekSeconds);
+            break;
+        case Action::louder: decoder_.setGain(std::min(decoder_.gain() + gainStep, highestGain)); break;
+        case Action::softer: decoder_.setGain(std::max(decoder_.gain() - gainStep, lowestGain)); break;
+        case Action::mute: decoder_.setMuted(command.channel, !decoder_.muted(command.channel)); break;
+        case Action::subsongBefore:
+        case Action::subsongAfter: {
+            const int step = command.action == Action::subsongAfter ? 1 : -1;
+            const int subsong = decoder_.subsong() + step;
+            if (subsong < 0 || subsong >= decoder_.info().subsongs) break;
+            decoder_.selectSubsong(subsong);
+            decoded_ = false;
+            break;
+        }
+        case Action::none:
+        case Action::end: break;
+    }
+    output_.moved();
+}
+
+int Play::run() {
     std::string reason;
-    const bool heard = output.open(decoder, reason);
-    int width = 0, height = 0;
-    terminalSize(width, height);
-    const std::string notice = heard ? "" : player::noDeviceNotice(reason, isatty(STDOUT_FILENO) ? width : 200);
+    heard_ = output_.open(decoder_, reason);
+    terminalSize(width_, height_);
+    const std::string notice = heard_ ? "" : player::noDeviceNotice(reason, isatty(STDOUT_FILENO) ? width_ : 200);
 
     player::TerminalModes terminal;
-    const bool drawing = isatty(STDOUT_FILENO);
+    drawing_ = isatty(STDOUT_FILENO);
     std::string header;
-    for (const std::string& line : player::headerLines(decoder.info(), path, notice)) header += line + "\n";
+    const std::vector<std::string> headerLines = player::headerLines(decoder_.info(), path_, notice);
+    for (const std::string& line : headerLines) header += line + "\n";
+    headerHeight_ = static_cast<int>(headerLines.size());
     print(header);
 
-    player::BlockPainter painter;
-    player::PlayState state;
-    state.seconds = decoder.info().seconds;
-    bool keysOpen = true, paused = false, decoded = false;
-    // Without a device the module is decoded all the same, in step with the clock, so that
-    // the progress line and the meters move as they would.
-    std::vector<int16_t> silence(2 * 4096);
-    uint64_t silentFrames = 0;
-    Clock::duration played{};
-    Clock::time_point resumed = Clock::now(), lastDrawn{};
+    player::KeyReader keys;
+    Clock::time_point lastTick = Clock::now(), lastDrawn{};
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (!heard && !paused) {
-            const double seconds = std::chrono::duration<double>(played + (now - resumed)).count();
-            const auto due = static_cast<uint64_t>(seconds * player::Decoder::sampleRate);
-            while (!decoded && silentFrames < due) {
-                const size_t wanted = std::min<uint64_t>(due - silentFrames, silence.size() / 2);
-                const size_t got = decoder.render(silence.data(), wanted);
-                silentFrames += got;
-                decoded = got < wanted;
-            }
-        }
-        const bool finished = heard ? output.finished() : decoded;
-        if (drawing && (finished || now - lastDrawn >= redrawInterval)) {
-            {
-                player::AudioOutput::Lock lock(output);
-                state.position = finished ? state.seconds : decoder.positionSeconds();
-                state.levels = finished ? std::vector<float>(static_cast<size_t>(decoder.info().channels), 0.0f)
-                                        : decoder.channelLevels();
-            }
-            state.paused = paused;
-            int newWidth = 0, newHeight = 0;
-            terminalSize(newWidth, newHeight);
-            if (newWidth != width || newHeight != height || player::TerminalModes::takeContinued()) painter.restart();
-            width = newWidth;
-            height = newHeight;
-            print(painter.repaint(player::blockLines(state, width, height)));
+        // A stop (Ctrl-Z) ends while the loop waits: the time it took is not played.
+        const bool continued = player::TerminalModes::takeContinued();
+        if (!paused_ && !continued) played_ += now - lastTick;
+        lastTick = now;
+        if (!heard_ && !paused_) decodeInSilence();
+        const bool finished = heard_ ? output_.finished() : decoded_;
+        if (drawing_ && (finished || continued || now - lastDrawn >= redrawInterval)) {
+            int width = 0, height = 0;
+            terminalSize(width, height);
+            if (width != width_ || height != height_ || continued) painter_.restart();
+            width_ = width;
+            height_ = height;
+            draw(finished);
             lastDrawn = now;
         }
         if (finished) break;
-        const Key key = waitForKey(drawing ? lastDrawn + redrawInterval - Clock::now() : redrawInterval, keysOpen);
-        if (key == Key::end) break;
-        if (key == Key::pause) {
-            paused = !paused;
-            output.pause(paused);
-            if (paused)
-                played += Clock::now() - resumed;
-            else
-                resumed = Clock::now();
-        }
+        const auto wait =
+            std::clamp<Clock::duration>(drawing_ ? lastDrawn + redrawInterval - Clock::now() : redrawInterval,
+                                        Clock::duration::zero(), redrawInterval);
+        const Command command =
+            commandOf(keys.next(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count())));
+        if (command.action == Action::end) break;
+        if (command.action != Action::none) obey(command);
     }
-    if (!drawing) {
-        player::AudioOutput::Lock lock(output);
-        print("  " + player::clockText(decoder.positionSeconds()) + " / " + player::clockText(state.seconds) + "\n");
+    if (!drawing_) {
+        player::AudioOutput::Lock lock(output_);
+        print("  " + player::clockText(decoder_.positionSeconds()) + " / " +
+              player::clockText(decoder_.info().seconds) + "\n");
     }
     return 0;
 }
@@ -165,9 +242,18 @@ void usage(std::FILE* to) {
     std::fprintf(to,
                  "usage: quorvista-play MODULE\n"
                  "       quorvista-play --render FILE.wav MODULE\n"
+                 "       quorvista-play --render - MODULE > FILE.wav\n"
+                 "       quorvista-play --help | --version\n"
                  "Plays a module (MOD, S3M, XM, IT and the other kinds libopenmpt reads) on the sound device,\n"
-                 "or writes it to FILE.wav (48 kHz, 16-bit stereo). While it plays: Esc or q ends it, Space\n"
-                 "pauses.\n");
+                 "or writes it as a WAV file (48 kHz, 16-bit stereo; \"-\": standard output).\n"
+                 "Keys while it plays:\n"
+                 "  Esc, q             end the module\n"
+                 "  Space              pause, and go on\n"
+                 "  Left, Right        5 seconds back, 5 seconds on\n"
+                 "  +, -               volume up, down (3 dB a step)\n"
+                 "  1 to 9, 0          mute or unmute channels 1 to 10\n"
+                 "  [, ] or PgUp, PgDn the subsong before, after\n"
+                 "SDL_AUDIODRIVER chooses SDL's sound driver (pulseaudio, pipewire, alsa, ...).\n");
 }
 
 }  // namespace
@@ -176,6 +262,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         usage(stdout);
+        return 0;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::printf("quorvista-play %s\n", QUORVISTA_VERSION);
         return 0;
     }
     std::string wavPath, path;
@@ -200,11 +290,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!wavPath.empty()) {
-        if (!player::renderToWav(decoder, wavPath, error)) {
+        player::Decoder counter;
+        if (!counter.open(bytes, error) || !player::renderToWav(decoder, counter, wavPath, error)) {
             say(error);
             return 1;
         }
         return 0;
     }
-    return play(decoder, path);
+    Play play(decoder, path);
+    return play.run();
 }

@@ -13,17 +13,13 @@ make_demo=$2
 heard_check=$3
 work=$(mktemp -d)
 server=quorvista-heard-$$
-pulse_pid=
+source "$(dirname "$0")/private_pulseaudio.sh"
 record_pid=
 name=
 stop_all() {
   [ -n "$record_pid" ] && kill "$record_pid" 2>/dev/null
   [ -n "$name" ] && tmux -L "$server-$name" kill-server 2>/dev/null
-  if [ -n "$pulse_pid" ]; then
-    kill "$pulse_pid" 2>/dev/null
-    for _ in $(seq 50); do kill -0 "$pulse_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pulse_pid" 2>/dev/null
-  fi
+  stop_private_pulseaudio
   rm -rf "$work"
 }
 trap stop_all EXIT
@@ -37,16 +33,7 @@ done
 module=$work/demo/DISC1/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD
 
 # The server and its clients see only the test's folders: its socket, cookie and state.
-mkdir -p "$work/runtime" "$work/home"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-unset PULSE_SERVER PULSE_SINK DBUS_SESSION_BUS_ADDRESS
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=error \
-  -L "module-null-sink sink_name=heard rate=48000 channels=2" -L module-native-protocol-unix \
-  2> "$work/pulseaudio.log" &
-pulse_pid=$!
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && pactl info > /dev/null 2>&1 && break; sleep 0.1; done
-pactl info > /dev/null 2>&1 || { echo "FAIL: the PulseAudio server did not start: $(cat "$work/pulseaudio.log")"; exit 1; }
+start_private_pulseaudio "$work" || { echo "FAIL: no sound server"; exit 1; }
 
 screen() { tmux -L "$server-$name" capture-pane -p -t play; }
 

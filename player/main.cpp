@@ -165,27 +165,30 @@ void Play::obey(const Command& command) {
             paused_ = !paused_;
             output_.pause(paused_);
             break;
-        case Action::seekBack: decoder_.seekTo(std::max(position - seekSeconds, 0.0)); break;
+        case Action::seekBack:
+            decoder_.seekTo(std::max(position - seekSeconds, 0.0));
+            output_.moved();
+            break;
         case Action::seekOn:
             // Never past the end: an arrow does not end the module.
             if (position + seekSeconds < seconds) decoder_.seekTo(position + seekSeconds);
+            output_.moved();
             break;
         case Action::louder: decoder_.setGain(std::min(decoder_.gain() + gainStep, highestGain)); break;
         case Action::softer: decoder_.setGain(std::max(decoder_.gain() - gainStep, lowestGain)); break;
         case Action::mute: decoder_.setMuted(command.channel, !decoder_.muted(command.channel)); break;
         case Action::subsongBefore:
         case Action::subsongAfter: {
-            const int step = command.action == Action::subsongAfter ? 1 : -1;
-            const int subsong = decoder_.subsong() + step;
+            const int subsong = decoder_.subsong() + (command.action == Action::subsongAfter ? 1 : -1);
             if (subsong < 0 || subsong >= decoder_.info().subsongs) break;
             decoder_.selectSubsong(subsong);
             decoded_ = false;
+            output_.moved();
             break;
         }
         case Action::none:
         case Action::end: break;
     }
-    output_.moved();
 }
 
 int Play::run() {

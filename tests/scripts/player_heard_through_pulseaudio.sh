@@ -14,6 +14,7 @@ heard_check=$3
 work=$(mktemp -d)
 server=quorvista-heard-$$
 source "$(dirname "$0")/private_pulseaudio.sh"
+pulse_leak=$(cd "$(dirname "$0")" && pwd)/libpulse.supp
 record_pid=
 name=
 stop_all() {
@@ -48,7 +49,8 @@ play_and_record() {
   # The recording runs before the player starts: the monitor sends silence until then.
   for _ in $(seq 50); do [ -s "$work/$name.raw" ] && break; sleep 0.1; done
   tmux -L "$server-$name" new-session -d -s play -x 100 -y 40 \
-    "SDL_AUDIODRIVER=pulseaudio $player $module; echo \$? > $work/ended; sleep 30"
+    "SDL_AUDIODRIVER=pulseaudio LSAN_OPTIONS=suppressions=$pulse_leak\${LSAN_OPTIONS:+:\$LSAN_OPTIONS} $player $module;
+     echo \$? > $work/ended; sleep 30"
   local step=0
   while [ $# -gt 1 ]; do
     sleep "$1"

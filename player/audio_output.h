@@ -22,6 +22,9 @@ public:
     bool open(Decoder& decoder, std::string& reason);
 
     void pause(bool paused);
+    // The decoder was moved (a seek, another subsong): it has frames to give again. Call
+    // it holding the lock.
+    void moved() { decoded_ = false; }
     // True once the decoder has given its last frame and the device has had time to play it.
     bool finished() const;
 

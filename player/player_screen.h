@@ -1,5 +1,6 @@
 // What the player shows in its terminal: the module's header once, then a block of lines
-// (the progress line, the keys, one meter per channel) redrawn in place.
+// (the progress line, where the module is, the keys, one meter per channel and, when the
+// terminal has the rows for it, the pattern around the row playing) redrawn in place.
 #pragma once
 
 #include <string>
@@ -17,15 +18,44 @@ std::vector<std::string> headerLines(const ModuleInfo& info, const std::string& 
 // header's indent of two).
 std::string noDeviceNotice(const std::string& reason, int width);
 
+// How the pattern view fits a width: the channels it shows and the width of each cell.
+struct PatternColumns {
+    int channels = 0;
+    int cellWidth = 0;
+};
+PatternColumns patternColumns(int channels, int fullCellWidth, int rows, int width);
+
+// The rows of the pattern playing as the view shows them, one string of cells per row,
+// made once for each pattern and width (the pattern itself never changes).
+class PatternText {
+public:
+    // Makes the rows of the pattern for the width, unless they are made already.
+    void update(const Decoder& decoder, int pattern, int rowCount, int width);
+    const std::vector<std::string>& rows() const { return rows_; }
+    const PatternColumns& columns() const { return columns_; }
+
+private:
+    int pattern_ = -1, width_ = -1;
+    PatternColumns columns_;
+    std::vector<std::string> rows_;
+};
+
 struct PlayState {
     double position = 0;  // seconds
-    double seconds = 0;   // the module's length
+    double seconds = 0;   // the subsong's length
     bool paused = false;
     std::vector<float> levels;  // per channel, 0 to 1
+    std::vector<bool> muted;    // per channel
+    int gainDecibels = 0;
+    int subsong = 0, subsongs = 1;
+    PatternPosition at;
+    const PatternText* pattern = nullptr;  // the pattern playing, or none
+    int linesAbove = 0;                    // the header, kept on the screen while the pattern view leaves room
 };
 
 // The block for a terminal of the given size; every line fits in the width. The meters
-// take what rows are left, the rest of the channels are not shown.
+// take what rows are left, the rest of the channels are not shown; the pattern view comes
+// below them only when at least five of its rows fit.
 std::vector<std::string> blockLines(const PlayState& state, int width, int height);
 
 // "m:ss".

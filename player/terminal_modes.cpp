@@ -56,9 +56,13 @@ void onStop(int) {
     continued = 1;
 }
 
+void onContinue(int) { continued = 1; }
+
 }  // namespace
 
 TerminalModes::TerminalModes() {
+    // A stop by SIGSTOP runs no handler of ours: the continue says it too.
+    std::signal(SIGCONT, onContinue);
     keysTaken = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &savedModes) == 0;
     cursorTaken = isatty(STDOUT_FILENO);
     if (!keysTaken && !cursorTaken) return;
@@ -68,6 +72,7 @@ TerminalModes::TerminalModes() {
 }
 
 TerminalModes::~TerminalModes() {
+    std::signal(SIGCONT, SIG_DFL);
     giveBack();
     keysTaken = cursorTaken = false;
 }

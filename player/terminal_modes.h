@@ -12,7 +12,8 @@ public:
     TerminalModes(const TerminalModes&) = delete;
     TerminalModes& operator=(const TerminalModes&) = delete;
 
-    // True once after the player was stopped and continued: the screen wants a full redraw.
+    // True once after the player was stopped and continued: the time since is not played,
+    // and the screen wants a full redraw.
     static bool takeContinued();
 };
 

@@ -9,6 +9,7 @@
 #include "app/catalogue.h"
 #include "platform/host/text/cp437_text.h"
 #include "platform/host_program/demo_collection/demo_collection.h"
+#include "tests/player/module_fixture.h"
 
 namespace {
 
@@ -16,6 +17,31 @@ struct Rendered {
     double seconds = 0;
     double rms = 0;  // of both channels, full scale 1
 };
+
+// The frames from where the decoder is, up to a number of seconds (all when 0).
+std::vector<int16_t> renderFrames(player::Decoder& decoder, double seconds = 0) {
+    std::vector<int16_t> all, block(2 * 4096);
+    const size_t wanted = static_cast<size_t>(seconds * player::Decoder::sampleRate);
+    while (seconds == 0 || all.size() / 2 < wanted) {
+        const size_t frames = seconds == 0 ? block.size() / 2 : std::min(block.size() / 2, wanted - all.size() / 2);
+        const size_t got = decoder.render(block.data(), frames);
+        all.insert(all.end(), block.begin(), block.begin() + static_cast<long>(2 * got));
+        if (got < frames) break;
+    }
+    return all;
+}
+
+double rmsOf(const std::vector<int16_t>& samples) {
+    double squares = 0;
+    for (int16_t sample : samples) squares += std::pow(sample / 32768.0, 2);
+    return samples.empty() ? 0 : std::sqrt(squares / static_cast<double>(samples.size()));
+}
+
+player::Decoder& opened(player::Decoder& decoder, const std::string& module) {
+    std::string error;
+    EXPECT_TRUE(decoder.open(module, error)) << error;
+    return decoder;
+}
 
 Rendered renderWhole(player::Decoder& decoder) {
     std::vector<int16_t> block(2 * 4096);
@@ -124,6 +150,88 @@ TEST(Decoder, DemoModulesRenderToTheirStatedLength) {
         EXPECT_NEAR(rendered.seconds, demo::moduleSeconds, 0.2) << entry.author << "\\" << entry.name;
         EXPECT_GT(rendered.rms, 0.01) << entry.author << "\\" << entry.name << " is silent";
     }
+}
+
+// What a listener changes: each against a decoder of the same module left alone.
+TEST(Decoder, GainScalesTheWholeOutput) {
+    const std::string module = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    player::Decoder plain, softer, louder;
+    opened(softer, module).setGain(-6);
+    opened(louder, module).setGain(3);
+    const double rms = rmsOf(renderFrames(opened(plain, module)));
+    ASSERT_GT(rms, 0.01);
+    EXPECT_NEAR(rmsOf(renderFrames(softer)) / rms, std::pow(10, -6 / 20.0), 0.01);
+    EXPECT_NEAR(rmsOf(renderFrames(louder)) / rms, std::pow(10, 3 / 20.0), 0.01);
+    EXPECT_EQ(softer.gain(), -6);
+}
+
+// Channel 1 plays the lead, channel 2 the bass, 3 and 4 nothing: muting 1 leaves the bass
+// alone, muting 3 changes nothing, and unmuting brings the lead back.
+TEST(Decoder, AMutedChannelIsNotHeard) {
+    const std::string module = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    player::Decoder whole, noLead, noBass, noThird, backAgain;
+    opened(noLead, module).setMuted(0, true);
+    opened(noBass, module).setMuted(1, true);
+    opened(noThird, module).setMuted(2, true);
+    opened(backAgain, module).setMuted(0, true);
+    backAgain.setMuted(0, false);
+    EXPECT_TRUE(noLead.muted(0));
+    EXPECT_FALSE(noLead.muted(1));
+    EXPECT_FALSE(backAgain.muted(0));
+    const double all = rmsOf(renderFrames(opened(whole, module))), lead = rmsOf(renderFrames(noBass)),
+                 bass = rmsOf(renderFrames(noLead));
+    EXPECT_GT(lead, 0.01);
+    EXPECT_GT(bass, 0.01);
+    EXPECT_LT(bass, all * 0.9);
+    EXPECT_LT(lead, all * 0.9);
+    // Uncorrelated parts: their powers add up to the whole's.
+    EXPECT_NEAR(lead * lead + bass * bass, all * all, all * all * 0.15);
+    EXPECT_NEAR(rmsOf(renderFrames(noThird)), all, all * 0.01);
+    EXPECT_NEAR(rmsOf(renderFrames(backAgain)), all, all * 0.01);
+    noLead.setMuted(9, true);  // no such channel: nothing happens
+    EXPECT_FALSE(noLead.muted(9));
+}
+
+TEST(Decoder, ASeekMovesThePositionWithinTheModule) {
+    const std::string module = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    player::Decoder decoder;
+    opened(decoder, module);
+    renderFrames(decoder, 1.0);
+    EXPECT_NEAR(decoder.positionSeconds(), 1.0, 0.05);
+    decoder.seekTo(6.0);
+    EXPECT_NEAR(decoder.positionSeconds(), 6.0, 0.13);  // a seek lands on a row (0.12 s)
+    const player::PatternPosition at = decoder.patternPosition();
+    EXPECT_EQ(at.row, 50);
+    EXPECT_EQ(at.rows, 64);
+    EXPECT_EQ(at.speed, 6);
+    EXPECT_EQ(at.tempo, 125);
+    EXPECT_NEAR(static_cast<double>(renderFrames(decoder).size()) / 2 / player::Decoder::sampleRate,
+                demo::moduleSeconds - 6.0, 0.15)
+        << "it plays on from there to the end";
+    decoder.seekTo(-3);
+    EXPECT_NEAR(decoder.positionSeconds(), 0, 1e-6);
+}
+
+TEST(Decoder, SubsongsAreCountedAndEachPlaysOnItsOwn) {
+    const std::string demoModule = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    player::Decoder decoder;
+    opened(decoder, player_test::moduleOfTwoSubsongs(demoModule));
+    EXPECT_EQ(decoder.info().subsongs, 2);
+    EXPECT_EQ(decoder.subsong(), 0);
+    EXPECT_NEAR(decoder.info().seconds, 3 * demo::moduleSeconds, 0.01);
+    EXPECT_EQ(decoder.patternPosition().pattern, 0);
+    decoder.selectSubsong(1);
+    EXPECT_EQ(decoder.subsong(), 1);
+    EXPECT_EQ(decoder.patternPosition().pattern, 1);
+    EXPECT_EQ(decoder.patternPosition().order, 3);
+    EXPECT_NEAR(decoder.info().seconds, demo::moduleSeconds, 0.01);
+    EXPECT_NEAR(static_cast<double>(renderFrames(decoder).size()) / 2 / player::Decoder::sampleRate,
+                decoder.info().seconds, 0.15);
+    decoder.selectSubsong(5);
+    EXPECT_EQ(decoder.subsong(), 1) << "kept within the subsongs there are";
+
+    player::Decoder single;
+    EXPECT_EQ(opened(single, demoModule).info().subsongs, 1);
 }
 
 }  // namespace

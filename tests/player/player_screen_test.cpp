@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <libopenmpt/libopenmpt.hpp>
+
+#include "platform/host_program/demo_collection/demo_collection.h"
+#include "tests/player/module_fixture.h"
 
 namespace {
 
@@ -78,9 +82,9 @@ TEST(BlockPainter, RewritesOnlyTheLinesThatChangedAndEndsBelowTheBlock) {
 TEST(PlayerScreen, BlockFitsTheTerminal) {
     const struct {
         int width, height, channels;
-        size_t lines;  // progress, keys, meter rows
-    } cases[] = {{80, 24, 4, 2 + 1},   {80, 24, 32, 2 + 8}, {40, 24, 4, 2 + 2}, {20, 24, 4, 2 + 4},
-                 {200, 50, 64, 2 + 7}, {80, 8, 64, 2 + 4},  {10, 3, 4, 2 + 1}};
+        size_t lines;  // progress, where, two of keys, meter rows
+    } cases[] = {{80, 24, 4, 4 + 1},   {80, 24, 32, 4 + 8}, {40, 24, 4, 4 + 2}, {20, 24, 4, 4 + 4},
+                 {200, 50, 64, 4 + 7}, {80, 8, 64, 4 + 3},  {10, 3, 4, 4 + 1}};
     for (const auto& c : cases) {
         player::PlayState state;
         state.position = 61.5;
@@ -95,8 +99,10 @@ TEST(PlayerScreen, BlockFitsTheTerminal) {
             EXPECT_NE(lines[0].find("paused"), std::string::npos) << lines[0];
         }
         if (c.width >= 80) {
-            EXPECT_NE(lines[1].find("Esc Esc ends random play"), std::string::npos) << lines[1];
+            EXPECT_NE(lines[3].find("Esc Esc ends random play"), std::string::npos) << lines[3];
+            EXPECT_NE(lines[2].find("Left/Right: 5 s back/on"), std::string::npos) << lines[2];
         }
+        if (c.height > 5) EXPECT_LT(lines.size(), static_cast<size_t>(c.height)) << "the block fits in the rows";
     }
 }
 
@@ -111,7 +117,135 @@ TEST(PlayerScreen, ProgressAndMetersFollowTheState) {
     const std::string progress = lines[0].substr(open + 1, close - open - 1);
     EXPECT_NEAR(static_cast<double>(std::count(progress.begin(), progress.end(), '#')) / progress.size(), 0.25, 0.02);
     EXPECT_EQ(lines[0].find("paused"), std::string::npos);
-    EXPECT_EQ(lines[2], "   1 [            ]  2 [######      ]  3 [############]  4 [###         ]");
+    EXPECT_EQ(lines[4], "   1 [            ]  2 [######      ]  3 [############]  4 [###         ]");
+    state.muted = {false, true, false, false};
+    EXPECT_EQ(player::blockLines(state, 80, 24)[4],
+              "   1 [            ]  2 [   muted    ]  3 [############]  4 [###         ]");
+}
+
+TEST(PlayerScreen, TheStatusLineSaysWhereTheModuleIsAndHowItPlays) {
+    player::PlayState state;
+    state.seconds = 100;
+    state.levels.assign(4, 0.0f);
+    state.at = {3, 12, 7, 5, 64, 6, 125};
+    state.gainDecibels = -6;
+    EXPECT_EQ(player::blockLines(state, 100, 24)[1],
+              "  Order 03/11  Pattern 07  Row 05/63  Speed 6  Tempo 125  Volume -6 dB");
+    state.gainDecibels = 3;
+    state.subsong = 1;
+    state.subsongs = 3;
+    EXPECT_EQ(player::blockLines(state, 100, 24)[1],
+              "  Order 03/11  Pattern 07  Row 05/63  Speed 6  Tempo 125  Volume +3 dB  Subsong 2/3");
+}
+
+// The pattern view of a demo module, row by row against libopenmpt's own text of its cells.
+struct PatternCase {
+    std::string module;
+    player::Decoder decoder;
+    player::PatternText text;
+    player::PlayState state;
+
+    explicit PatternCase(std::string bytes) : module(std::move(bytes)) {
+        std::string error;
+        EXPECT_TRUE(decoder.open(module, error)) << error;
+        state.seconds = decoder.info().seconds;
+        state.levels.assign(static_cast<size_t>(decoder.info().channels), 0.5f);
+        state.muted.assign(static_cast<size_t>(decoder.info().channels), false);
+    }
+    std::vector<std::string> at(int row, int width, int height, int linesAbove = 0) {
+        decoder.seekTo(row * 6 / 50.0);
+        state.at = decoder.patternPosition();
+        text.update(decoder, state.at.pattern, state.at.rows, width);
+        state.pattern = &text;
+        state.linesAbove = linesAbove;
+        return player::blockLines(state, width, height);
+    }
+};
+
+std::string libopenmptRow(const std::string& module, int pattern, int row, int channels, int width) {
+    openmpt::module reference(module.data(), module.size());
+    std::string line;
+    for (int channel = 0; channel < channels; ++channel)
+        line += "|" + reference.format_pattern_row_channel(pattern, row, channel, static_cast<size_t>(width), true);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+TEST(PlayerScreen, ThePatternViewShowsTheRowsAroundTheOnePlayingAsLibopenmptWritesThem) {
+    PatternCase view(demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed));
+    const auto lines = view.at(20, 100, 40, 8);
+    // 4 fixed lines, one row of meters, the heading, then 40 - 1 - 5 - 1 - 8 = 25 rows (an
+    // odd number: the row playing in the middle).
+    ASSERT_EQ(lines.size(), 5u + 1 + 25);
+    EXPECT_EQ(lines[5], "      1             2             3             4");
+    for (int i = 0; i < 25; ++i) {
+        const int row = 20 - 12 + i;
+        const std::string mark = row == 20 ? " >" : "  ";
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", row);
+        EXPECT_EQ(lines[6 + static_cast<size_t>(i)], mark + number + " " + libopenmptRow(view.module, 0, row, 4, 13))
+            << "row " << row;
+    }
+    // Near the start the rows before the first are empty.
+    const auto start = view.at(0, 100, 40, 8);
+    EXPECT_EQ(start[6], "");
+    EXPECT_EQ(start[6 + 12], " >00 " + libopenmptRow(view.module, 0, 0, 4, 13));
+    // A muted channel is marked over its column too.
+    view.state.muted[1] = true;
+    EXPECT_EQ(view.at(20, 100, 40, 8)[5], "      1             2 off         3             4");
+}
+
+TEST(PlayerScreen, ThePatternViewNarrowsItsCellsToTheWidthAndGivesWayOnASmallTerminal) {
+    PatternCase view(demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed));
+    const struct {
+        int width, height, linesAbove;
+        size_t meterRows, patternRows;  // 0: no pattern view
+        int cellWidth, channels;
+    } cases[] = {
+        // Below a header of 8 while it leaves five rows, else over it.
+        {100, 40, 8, 1, 25, 13, 4},
+        {100, 40, 30, 1, 33, 13, 4},
+        // Narrower cells, then the note alone, then fewer channels.
+        {40, 30, 0, 2, 21, 7, 4},
+        {24, 30, 0, 4, 19, 3, 4},
+        {15, 30, 0, 4, 19, 3, 3},
+        // Five rows at the least.
+        {80, 12, 0, 1, 5, 13, 4},
+        {80, 11, 0, 1, 0, 0, 0},
+        {80, 6, 0, 1, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto lines = view.at(30, c.width, c.height, c.linesAbove);
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const size_t heading = 4 + c.meterRows;
+        if (c.patternRows == 0) {
+            EXPECT_EQ(lines.size(), heading) << name << ": the meters alone";
+            continue;
+        }
+        ASSERT_EQ(lines.size(), heading + 1 + c.patternRows) << name;
+        EXPECT_LT(lines.size(), static_cast<size_t>(c.height)) << name;
+        const size_t middle = heading + 1 + c.patternRows / 2;
+        EXPECT_EQ(lines[middle], " >30 " + libopenmptRow(view.module, 0, 30, c.channels, c.cellWidth)) << name;
+        for (const std::string& line : lines) EXPECT_LT(static_cast<int>(line.size()), std::max(c.width, 21)) << name;
+    }
+}
+
+TEST(PlayerScreen, ThePatternViewFollowsThePatternOfEachPosition) {
+    const std::string demoModule = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    PatternCase view(player_test::moduleOfPatterns(demoModule, 3, {2, 0, 1}));
+    view.decoder.seekTo(demo::moduleSeconds);  // position 1: pattern 0
+    view.state.at = view.decoder.patternPosition();
+    EXPECT_EQ(view.state.at.order, 1);
+    EXPECT_EQ(view.state.at.pattern, 0);
+    view.text.update(view.decoder, view.state.at.pattern, view.state.at.rows, 100);
+    view.state.pattern = &view.text;
+    const auto lines = player::blockLines(view.state, 100, 40);
+    ASSERT_EQ(lines.size(), 5u + 1 + 33);
+    EXPECT_NE(lines[1].find("Order 01/02  Pattern 00  Row 00/63"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[6 + 16], " >00 " + libopenmptRow(view.module, 0, 0, 4, 13));
+    EXPECT_NE(lines[6 + 16].find("C00"), std::string::npos) << "pattern 0's own mark";
+    view.text.update(view.decoder, 2, 64, 100);
+    EXPECT_NE(view.text.rows()[0].find("C02"), std::string::npos) << "pattern 2's mark";
 }
 
 TEST(PlayerScreen, HeaderShowsTheModuleWithoutItsControlCharacters) {

@@ -17,7 +17,7 @@ prefix=$work/prefix
 for program in bin/quorvista bin/quorvista-play share/doc/quorvista/PLAYER.SH.sample; do
   [ -x "$prefix/$program" ] || fail "not installed as a program: $program"
 done
-for file in share/man/man1/quorvista.1 share/doc/quorvista/VORLANDA.CFG.sample; do
+for file in share/man/man1/quorvista.1 share/man/man1/quorvista-play.1 share/doc/quorvista/VORLANDA.CFG.sample; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 if [ -f "$build/dos/QUORVIST.EXE" ]; then
@@ -44,9 +44,31 @@ if command -v groff > /dev/null; then
   [ -z "$warnings" ] || fail "manual page: $warnings"
 fi
 
+# The player's manual page: every option and key of its --help, its sections.
+player_page=$source_dir/man/quorvista-play.1
+for option in $("$build/quorvista-play" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -q -- "$(echo "$option" | sed 's/-/\\\\-/g')" "$player_page" || fail "quorvista-play.1 lacks $option"
+done
+for key in Esc Space Left Right PgUp PgDn; do
+  "$build/quorvista-play" --help | grep -q "$key" || fail "quorvista-play --help lacks the key $key"
+  grep -q "$key" "$player_page" || fail "quorvista-play.1 lacks the key $key"
+done
+for section in OPTIONS KEYS ENVIRONMENT "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+  grep -q "^\.SH $section\$" "$player_page" || fail "quorvista-play.1 lacks $section"
+done
+grep -q SDL_AUDIODRIVER "$player_page" || fail "quorvista-play.1 lacks SDL_AUDIODRIVER"
+if command -v groff > /dev/null; then
+  warnings=$(groff -man -ww -z "$player_page" 2>&1)
+  [ -z "$warnings" ] || fail "quorvista-play.1: $warnings"
+fi
+
 # Every package the install script names, in the README.
 script=$source_dir/tools/install-dependencies.sh
-eval "$(sed -n '/^build_packages=(/,/^test_packages=/p' "$script")"
+# (From the first list to the end of the second, over as many lines as they take.)
+build_packages=()
+test_packages=()
+eval "$(awk '/^build_packages=\(/ { on = 1 } on { print } on && /^test_packages=/ { last = 1 } last && /\)/ { exit }' "$script")" ||
+  fail "cannot read the package lists of $script"
 [ ${#build_packages[@]} -gt 0 ] && [ ${#test_packages[@]} -gt 0 ] || fail "no package lists in $script"
 for package in "${build_packages[@]}" "${test_packages[@]}"; do
   grep -q -- "\`$package\`" "$source_dir/README.md" || fail "README does not name the package $package"

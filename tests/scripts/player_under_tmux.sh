@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# quorvista-play in a terminal, under tmux: its screen, its keys (q, Esc, Space), the end of
-# the module, a stop and a continue, and the signals that end it; after each the terminal is
-# sane (line mode, echo, the cursor shown) and no text of the module has driven it. Then the
-# demo as a user meets it: a search, a play through the demo's own configuration, and back;
-# random play, Esc to the next module, Esc Esc to its end.
-#   player_under_tmux.sh QUORVISTA_PLAY QUORVISTA MAKE_DEMO_COLLECTION
+# quorvista-play in a terminal, under tmux (a server of the test's own): its screen, the end
+# of the module, a stop and a continue, and the signals that end it; after each the terminal
+# is sane (line mode, echo, the cursor shown) and no text of the module has driven it. Its
+# keys as a person types them (0.15 s and 0.3 s apart), each seen on the screen; no arrow
+# or page key ends a module or leaves anything behind; the pattern view as libopenmpt
+# writes the rows (pattern_rows), and a small terminal. Then the demo as a user meets it: a
+# search, a play through the demo's own configuration, and back; random play, Esc to the
+# next module, Esc Esc to its end.
+#   player_under_tmux.sh QUORVISTA_PLAY QUORVISTA MAKE_DEMO_COLLECTION PATTERN_ROWS
 set -u
 # Every play here goes to SDL's dummy driver, so that the runs are the same on a machine with
 # a sound device and without.
 player=$1
 program=$2
 make_demo=$3
-session=quorvista-player-test-$$
+pattern_rows=$4
+session=player
+server=quorvista-player-test-$$
 work=$(mktemp -d)
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+# A session that outlives the others keeps the server up between them.
+tmux() { command tmux -L "$server" "$@"; }
+tmux new-session -d -s keeper "sleep 3600"
+trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -36,7 +44,7 @@ keys() { tmux send-keys -t "$session" "$@"; }
 start() {
   rm -f "$work/exit" "$work/stty" "$work/pid" "$work/left"
   tmux kill-session -t "$session" 2>/dev/null
-  tmux new-session -d -s "$session" -x 100 -y 30 \
+  tmux new-session -d -s "$session" -x "${2:-100}" -y "${3:-30}" \
     "trap : INT; sh -c 'echo \$\$ > $work/pid; exec env SDL_AUDIODRIVER=dummy $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
      stty -icanon min 0 time 3; head -c 1 | od -An -tx1 > $work/left; stty sane; sleep 30"
   wait_for "Esc or q: back" || fail "$1: no player screen"
@@ -95,17 +103,123 @@ screen | grep -q paused && fail "Space again: still paused"
 wait_for "0:07 / 0:07" || fail "the progress line did not reach the end"
 check_end "the module's end" 0
 
+# The keys at a person's pace, every other gap 0.15 s and 0.3 s: each one's effect on the
+# screen. A module of two subsongs (positions 0, 0 and 2, pattern 2 jumping back to 0;
+# position 3, pattern 1, on its own), made from the demo's by hand.
+two=$work/TWO.MOD
+{ head -c 1084 "$module"; for _ in 1 2 3; do tail -c +1085 "$module" | head -c 1024; done
+  tail -c +2109 "$module"; } > "$two"
+patch() { printf "$2" | dd of="$two" bs=1 seek="$1" conv=notrunc status=none; }
+patch 950 '\004'
+patch 952 '\000\000\002\001'
+patch $((1084 + 2 * 1024 + 63 * 16 + 3 * 4 + 2)) '\013\000'
+row_now() { screen | grep -o 'Row [0-9][0-9]/63' | head -1 | cut -c5-6 | sed 's/^0//'; }
+gap=0.3
+# key, then the text the screen must show after it, or "!text" that it must not.
+press() {
+  local key=$1 want=$2
+  keys "$key"
+  sleep "$gap"
+  [ "$gap" = 0.3 ] && gap=0.15 || gap=0.3
+  local shown
+  for _ in $(seq 20); do
+    shown=$(screen)
+    if [ "${want#!}" != "$want" ]; then
+      grep -q -F -- "${want#!}" <<< "$shown" || return 0
+    else
+      grep -q -F -- "$want" <<< "$shown" && return 0
+    fi
+    sleep 0.1
+  done
+  fail "key $key: the screen does not show \"$want\": $shown"
+}
+start "$two" 100 40
+wait_for "Subsongs: 2" || fail "keys: the header does not count the subsongs"
+press Space "paused"
+row=$(row_now)
+press Right "paused"
+after=$(row_now)
+[ -n "$row" ] && [ -n "$after" ] && [ $((after - row)) -ge 38 ] && [ $((after - row)) -le 44 ] ||
+  fail "Right: 5 s on is 41 or 42 rows on, from row $row to row $after"
+press Left "paused"
+# (A seek lands on the start of a row: a row may be lost on the way there and back.)
+back=$(row_now)
+[ -n "$back" ] && [ $((back - row)) -ge -2 ] && [ $((back - row)) -le 2 ] || fail "Left: not back at row $row but $back"
+press + "Volume +3 dB"
+press - "Volume 0 dB"
+press - "Volume -3 dB"
+press 1 " 1 [   muted    ]"
+press 1 "!muted"
+press 2 " 2 [   muted    ]"
+press 2 "!muted"
+press 0 "!muted"
+press ] "Subsong 2/2"
+screen | grep -q "Pattern 01" || fail "]: the second subsong plays pattern 1: $(screen)"
+press [ "Subsong 1/2"
+press NPage "Subsong 2/2"
+press PPage "Subsong 1/2"
+press Up "Subsong 1/2"
+press Down "Subsong 1/2"
+press Home "Subsong 1/2"
+press Space "!paused"
+press Space "paused"
+# Nothing of an arrow's sequence was shown, nor left for the next reader.
+screen | grep -q -F "[A" && fail "keys: an arrow's sequence on the screen"
+keys q
+check_end "keys" 0
+for _ in $(seq 30); do [ -f "$work/left" ] && break; sleep 0.1; done
+[ -z "$(tr -d ' \n' < "$work/left")" ] || fail "keys: $(cat "$work/left") left for the next reader"
+
+# The pattern view in a terminal of 100 x 40: the rows around the one playing as libopenmpt
+# writes them, cells of 13; narrower, narrower cells.
+for size in "100 13" "60 12" "40 7"; do
+  set -- $size
+  start "$module" "$1" 40
+  sleep 2.5
+  keys Space
+  wait_for "paused" || fail "pattern view $1: not paused"
+  "$pattern_rows" "$module" 0 "$2" > "$work/rows"
+  shown=$(screen | grep -E '^ [ >][0-9][0-9] \|')
+  [ "$(grep -c . <<< "$shown")" -ge 15 ] || fail "pattern view $1: fewer than 15 rows shown: $(screen)"
+  [ "$(grep -c '^ >' <<< "$shown")" = 1 ] || fail "pattern view $1: not one row marked as playing"
+  while IFS= read -r line; do
+    number=${line:2:2}
+    want=$(grep "^$number " "$work/rows")
+    [ "${line:2}" = "$want" ] || fail "pattern view $1, row $number: \"${line:2}\", libopenmpt writes \"$want\""
+  done <<< "$shown"
+  keys q
+  check_end "pattern view $1" 0
+done
+
+# A small terminal: the meters and the keys, no pattern view, nothing wider than it.
+start "$module" 50 11
+shown=$(screen)
+grep -q -F "  1 [" <<< "$shown" || fail "small terminal: no meters: $shown"
+grep -q -F "Esc or q" <<< "$shown" || fail "small terminal: no keys: $shown"
+grep -q -E '^ [ >][0-9][0-9] \|' <<< "$shown" && fail "small terminal: a pattern view in 11 rows: $shown"
+[ "$(tmux display -p -t "$session" '#{history_size}')" -le 12 ] || fail "small terminal: lines wrapped or scrolled on"
+keys q
+check_end "small terminal" 0
+
 # Ctrl-Z under a shell with job control gives the terminal back; fg takes it again and the
 # keys work.
 rm -f "$work/exit" "$work/stty" "$work/stopped"
 tmux kill-session -t "$session" 2>/dev/null
 tmux new-session -d -s "$session" -x 100 -y 30 \
-  "bash -c 'set -m; SDL_AUDIODRIVER=dummy $player $module; stty -a > $work/stopped; fg; echo EXIT=\$? > $work/exit; stty -a > $work/stty'; sleep 30"
+  "bash -c 'set -m; SDL_AUDIODRIVER=dummy $player $module; stty -a > $work/stopped; sleep 3; fg; echo EXIT=\$? > $work/exit; stty -a > $work/stty'; sleep 30"
 wait_for "Esc or q: back" || fail "stop: no player screen"
+sleep 1
+clock() { screen | grep -o '[0-9]:[0-9][0-9] / 0:07' | tail -1 | cut -c3-4 | sed 's/^0//'; }
+stopped_at=$(clock)
 keys C-z
 for _ in $(seq 50); do [ -s "$work/stopped" ] && break; sleep 0.1; done
 grep -q -E '(^| )icanon( |$)' "$work/stopped" 2>/dev/null || fail "stop: terminal not given back"
-sleep 0.5
+# Stopped for three seconds (the shell waits before fg): they are not played.
+sleep 2.5
+wait_for "Esc or q: back" || fail "continue: no player screen again"
+went_on_at=$(clock)
+[ -n "$stopped_at" ] && [ -n "$went_on_at" ] && [ "$went_on_at" -le $((stopped_at + 1)) ] ||
+  fail "stop: the clock went on while stopped (at $stopped_at s, then $went_on_at s)"
 keys q
 check_end "stop and continue" 0
 
@@ -159,4 +273,4 @@ keys Escape
 check_end "demo" 0
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "player runs: q, Esc, Esc Esc, SIGTERM, SIGHUP, Ctrl-C, pause, the end, stop and continue, a hostile title, the demo with a play and random play"
+echo "player runs: q, Esc, Esc Esc, SIGTERM, SIGHUP, Ctrl-C, pause, the end, the keys at a person's pace, the pattern view, a small terminal, stop and continue, a hostile title, the demo with a play and random play"

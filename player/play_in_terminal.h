@@ -1,0 +1,14 @@
+// The play of one module in its terminal: the sound on the device (or in silence, in step
+// with the time played), the keys and what they do, and the screen redrawn.
+#pragma once
+
+#include <string>
+
+#include "player/decoder.h"
+
+namespace player {
+
+// Plays the module to its end or to Esc or q. The exit code: 0.
+int playInTerminal(Decoder& decoder, const std::string& path);
+
+}  // namespace player

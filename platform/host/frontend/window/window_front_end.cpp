@@ -1,12 +1,17 @@
 #include "platform/host/frontend/window/window_front_end.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/host/machine/vga_picture.h"
 #include "platform/host/services/keyboard.h"
+#include "platform/host/signals.h"
 #include "platform/host/text/cp437_text.h"
 
 namespace host {
@@ -14,6 +19,24 @@ namespace host {
 namespace {
 
 constexpr auto frameInterval = std::chrono::milliseconds(16);
+
+// The display has gone (its server ended, its connection broke). Nothing may touch the
+// connection again, not even to close it: the window's own end would wait on it for good.
+// The way out runs (the player's group, the copies, the terminal), then the program ends.
+int onDisplayLost(Display*) {
+    constexpr char line[] = "quorvista: the display has gone away\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    host::signals::runCleanup(SIGTERM);
+    _exit(1);
+}
+
+// Only a display that is named can be opened; without one SDL's probing of each kind of
+// display prints lines of its own.
+bool displayNamed() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(variable); value != nullptr && *value != 0) return true;
+    return false;
+}
 
 // The keys that arrive as 0 and a scan code.
 uint8_t scanCodeOf(SDL_Keycode key) {
@@ -138,6 +161,13 @@ private:
 }  // namespace
 
 std::unique_ptr<FrontEnd> openWindowFrontEnd(const Vga& vga, std::string& error) {
+    if (!displayNamed()) {
+        error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
+    XSetIOErrorHandler(onDisplayLost);
+    // Signals are the host's: noted by its handlers, not turned into window events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;

@@ -1,6 +1,7 @@
 // A folder written without ever following a link in it: every name is opened relative to
-// the folder's own descriptor with O_NOFOLLOW, new files are made with O_EXCL, and a file
-// is replaced by renaming a fresh one over it, so nothing outside the folder is reached.
+// the folder's own descriptor with O_NOFOLLOW, and every file is written under a name of its
+// own beside it (".NAME.new", made with O_EXCL) and then renamed into place, so nothing
+// outside the folder is reached and a file is there whole or not at all.
 #pragma once
 
 #include <filesystem>
@@ -32,11 +33,21 @@ public:
     // The file of that name, whatever it was, becomes these bytes (a link there is replaced,
     // never followed).
     bool replace(const std::string& name, const std::string& bytes, int mode, std::string& error) const;
+    // Renames an entry of this folder to a name that is free; false with a reason otherwise.
+    bool rename(const std::string& from, const std::string& to, std::string& error) const;
+    // Removes the folder of that name in this one with the files in it; true when it is gone.
+    bool removeFolder(const std::string& name) const;
 
     const std::filesystem::path& path() const { return path_; }
 
 private:
     int descriptor_ = -1;
+
+    static std::string freshName(const std::string& name);
+    bool writeFresh(const std::string& fresh, const std::string& shown, const std::string& bytes, int mode,
+                    std::string& error) const;
+    void removeFiles() const;
+
     std::filesystem::path path_;
 };
 

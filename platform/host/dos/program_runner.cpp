@@ -141,8 +141,10 @@ std::string failureOf(const std::vector<std::string>& arguments, int status) {
 }
 
 // Waits for the player's end, a signal noted meanwhile acted on: SIGTSTP is passed on (the
-// player's stop then stops us, see above), an ending signal ends the group and us.
-void waitForPlayer(pid_t child, PlayerEnd& end) {
+// player's stop then stops us, see above), an ending signal ends the group and us. The
+// front-end's descriptor is watched meanwhile.
+void waitForPlayer(pid_t child, FrontEnd* frontEnd, PlayerEnd& end) {
+    int watched = frontEnd ? frontEnd->descriptorDuringPlay() : -1;
     for (;;) {
         signals::drain();
         if (signals::takeStop()) kill(-child, SIGTSTP);
@@ -159,13 +161,17 @@ void waitForPlayer(pid_t child, PlayerEnd& end) {
             return;
         }
         if (ended < 0 && errno != EINTR) return;
-        pollfd wake = {signals::wakeDescriptor(), POLLIN, 0};
-        poll(&wake, 1, -1);
+        pollfd ready[2] = {{signals::wakeDescriptor(), POLLIN, 0}, {watched, POLLIN, 0}};
+        if (poll(ready, watched >= 0 ? 2 : 1, -1) <= 0 || ready[1].revents == 0) continue;
+        if (ready[1].revents & POLLNVAL)
+            watched = -1;
+        else
+            frontEnd->descriptorReady();
     }
 }
 
 PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& argv, std::vector<char*>& envp,
-                           const std::string& folder) {
+                           const std::string& folder, FrontEnd* frontEnd) {
     PlayerEnd end;
     signals::install();
     signals::setCleanup(signals::Step::playerGroup, endPlayerOnTheWayOut);
@@ -199,7 +205,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 
-    if (child > 0) waitForPlayer(child, end);
+    if (child > 0) waitForPlayer(child, frontEnd, end);
     end.startError = forkError;
     if (startReport[0] >= 0) {
         int error = 0;
@@ -300,7 +306,7 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
 
     if (machine.frontEnd) machine.frontEnd->stepAside();
     const auto started = std::chrono::steady_clock::now();
-    const PlayerEnd end = runInItsOwnGroup(executable, argv, envp, folder);
+    const PlayerEnd end = runInItsOwnGroup(executable, argv, envp, folder, machine.frontEnd.get());
     machine.playerCopies.removeCopies();
     // A player that could not start, or failed at once, is shown failing; one that played a
     // while has been seen and heard.

@@ -1,6 +1,7 @@
 #include "platform/host/frontend/window/window_front_end.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -84,6 +85,16 @@ public:
             SDL_PumpEvents();
         }
     }
+
+    int descriptorDuringPlay() override {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+        return ConnectionNumber(info.info.x11.display);
+    }
+
+    // What comes meanwhile waits in SDL's queue; a display that has gone ends the program here.
+    void descriptorReady() override { SDL_PumpEvents(); }
 
     bool finish() override {
         if (window_ == nullptr) return true;

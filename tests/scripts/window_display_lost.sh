@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's display goes away (its X server is killed), at the menu and during a play from a
 # disc image: the program ends within two seconds with one line and a non-zero exit code, and
-# leaves no player process and no private folder behind.
+# leaves no player process and no private folder behind. A display that is not there at all
+# is refused with one line.
 #   window_display_lost.sh QUORVISTA SAMPLE_FOLDER
 set -u
 program=$1
@@ -33,6 +34,14 @@ echo playing > "$work/playing"
 exec sleep 1000
 PLAYER
 chmod +x "$play/PLAYER.SH"
+
+# A display named that is not there: one line, ours alone (none of SDL's probing of other
+# kinds of display before it), exit code 2.
+env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:4711 timeout 30 "$program" --ui window "$play" > /dev/null 2> "$work/err"
+code=$?
+[ "$code" = 2 ] || fail "a display that is not there: exit $code, want 2"
+[ "$(wc -l < "$work/err")" = 1 ] && grep -q "^quorvista: cannot open a window on the display :4711" "$work/err" ||
+  fail "a display that is not there: said $(cat "$work/err")"
 
 # Runs the program under a fresh Xvfb up to the moment the case names, then kills the server.
 display_case() {

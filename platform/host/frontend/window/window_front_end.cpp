@@ -31,12 +31,21 @@ int onDisplayLost(Display*) {
     _exit(1);
 }
 
-// Only a display that is named can be opened; without one SDL's probing of each kind of
-// display prints lines of its own.
-bool displayNamed() {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(variable); value != nullptr && *value != 0) return true;
-    return false;
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != 0;
+}
+
+// Only a display that is named can be opened, and SDL is sent to that kind alone: its probing
+// of the others prints lines of their own (Wayland's about XDG_RUNTIME_DIR) before ours.
+bool chooseDisplay(std::string& error) {
+    const bool x = named("DISPLAY"), wayland = named("WAYLAND_DISPLAY");
+    if (!x && !wayland) {
+        error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    if (x != wayland && !named("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
+    return true;
 }
 
 // The keys that arrive as 0 and a scan code.
@@ -172,15 +181,14 @@ private:
 }  // namespace
 
 std::unique_ptr<FrontEnd> openWindowFrontEnd(const Vga& vga, std::string& error) {
-    if (!displayNamed()) {
-        error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-        return nullptr;
-    }
+    if (!chooseDisplay(error)) return nullptr;
     XSetIOErrorHandler(onDisplayLost);
     // Signals are the host's: noted by its handlers, not turned into window events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("cannot open a window") + (display ? std::string(" on the display ") + display : "") +
+                ": " + SDL_GetError();
         return nullptr;
     }
     // Without a display SDL falls back on drivers that show nothing: a window nobody sees

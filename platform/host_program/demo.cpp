@@ -50,10 +50,17 @@ bool claimFolder(const demo::SafeFolder& folder, demo::SafeFolder& mark, std::st
         }
         return true;
     }
-    // A claim that was ended before its mark was in place is begun again.
-    if (!folder.removeFolder(freshMarkFolder)) {
-        error = refusal;
-        return false;
+    // A claim of a new or empty folder that was ended before its mark was in place is begun
+    // again: that is a folder holding only the fresh mark folder, with at most the mark in it.
+    if (folder.entry(freshMarkFolder) != demo::SafeFolder::Entry::missing) {
+        demo::SafeFolder fresh;
+        bool onlyTheMark = folder.names().size() == 1 && folder.sub(freshMarkFolder, fresh, error);
+        for (const std::string& name : onlyTheMark ? fresh.names() : std::vector<std::string>())
+            onlyTheMark = onlyTheMark && (name == markFile || name == demo::SafeFolder::freshName(markFile));
+        if (!onlyTheMark || !folder.removeFolder(freshMarkFolder)) {
+            error = refusal;
+            return false;
+        }
     }
     // Earlier versions marked a demo they had finished with a file of this name and text.
     std::string earlierMark;

@@ -62,6 +62,17 @@ TEST(Demo, AFolderItDidNotMakeIsLeftAlone) {
          [](const TempFolder& f, const fs::path& outside) {
              fs::create_symlink(outside.parent_path(), f.path() / ".quorvista-demo");
          }},
+        {"a folder of the fresh mark's name holding more than a mark",
+         [](const TempFolder& f, const fs::path&) { f.write(".quorvista-demo.new/notes", "mine\n"); }},
+        {"a fresh mark beside a file of the user's",
+         [](const TempFolder& f, const fs::path&) {
+             f.write(".quorvista-demo.new/made-by", "made by me\n");
+             f.write("notes", "mine\n");
+         }},
+        {"a fresh mark that is a link",
+         [](const TempFolder& f, const fs::path& outside) {
+             fs::create_symlink(outside.parent_path(), f.path() / ".quorvista-demo.new");
+         }},
     };
     for (const auto& c : cases) {
         TempFolder folder, elsewhere;

@@ -85,19 +85,25 @@ SafeFolder::Entry SafeFolder::entry(const std::string& name) const {
     return S_ISREG(status.st_mode) ? Entry::file : Entry::other;
 }
 
+std::vector<std::string> SafeFolder::names() const {
+    std::vector<std::string> found;
+    const int descriptor = openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
+    if (listing == nullptr) {
+        if (descriptor >= 0) close(descriptor);
+        return found;
+    }
+    while (const dirent* item = readdir(listing))
+        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) found.push_back(item->d_name);
+    closedir(listing);
+    return found;
+}
+
 bool SafeFolder::empty() const {
     const int descriptor = openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return false;
-    DIR* listing = fdopendir(descriptor);
-    if (listing == nullptr) {
-        close(descriptor);
-        return false;
-    }
-    bool nothing = true;
-    while (const dirent* item = readdir(listing))
-        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) nothing = false;
-    closedir(listing);
-    return nothing;
+    close(descriptor);
+    return names().empty();
 }
 
 bool SafeFolder::read(const std::string& name, std::string& bytes) const {
@@ -176,15 +182,8 @@ bool SafeFolder::rename(const std::string& from, const std::string& to, std::str
 }
 
 void SafeFolder::removeFiles() const {
-    const int descriptor = openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* listing = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
-    if (listing == nullptr) {
-        if (descriptor >= 0) close(descriptor);
-        return;
-    }
-    while (const dirent* item = readdir(listing))
-        if (entry(item->d_name) == Entry::file) unlinkat(descriptor_, item->d_name, 0);
-    closedir(listing);
+    for (const std::string& name : names())
+        if (entry(name) == Entry::file) unlinkat(descriptor_, name.c_str(), 0);
 }
 
 bool SafeFolder::removeFolder(const std::string& name) const {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace demo {
 
@@ -26,6 +27,8 @@ public:
     enum class Entry { missing, file, other };
     Entry entry(const std::string& name) const;
     bool empty() const;
+    // The names in the folder, "." and ".." left out.
+    std::vector<std::string> names() const;
     // The bytes of a regular file of that name; false when there is none.
     bool read(const std::string& name, std::string& bytes) const;
     // A new file: false with a reason when the name is taken or the write fails.
@@ -39,11 +42,12 @@ public:
     bool removeFolder(const std::string& name) const;
 
     const std::filesystem::path& path() const { return path_; }
+    // The name a file is written under before it is renamed into place.
+    static std::string freshName(const std::string& name);
 
 private:
     int descriptor_ = -1;
 
-    static std::string freshName(const std::string& name);
     bool writeFresh(const std::string& fresh, const std::string& shown, const std::string& bytes, int mode,
                     std::string& error) const;
     void removeFiles() const;

@@ -14,7 +14,7 @@ namespace {
 constexpr int stepCount = 3;
 Cleanup steps[stepCount] = {};
 
-volatile sig_atomic_t interruptNoted = 0, stopNoted = 0, continueNoted = 0, resizeNoted = 0, childNoted = 0;
+volatile sig_atomic_t interruptNoted = 0, stopNoted = 0, continueNoted = 0;
 volatile sig_atomic_t endingNoted = 0;
 int wakePipe[2] = {-1, -1};
 
@@ -38,8 +38,8 @@ void onSignal(int signalNumber) {
         case SIGINT: interruptNoted = 1; break;
         case SIGTSTP: stopNoted = 1; break;
         case SIGCONT: continueNoted = 1; break;
-        case SIGWINCH: resizeNoted = 1; break;
-        case SIGCHLD: childNoted = 1; break;
+        case SIGWINCH:
+        case SIGCHLD: break;
         default:
             if (endingNoted == 0) endingNoted = signalNumber;
     }
@@ -63,6 +63,8 @@ void onCrash(int signalNumber) {
 void installHandler(int signalNumber, void (*handler)(int)) {
     struct sigaction action = {}, previous = {};
     action.sa_handler = handler;
+    // A call the program makes goes on after a noted signal; the waits wake by the pipe.
+    action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber, &action, &previous);
     if (previous.sa_handler == SIG_IGN && signalNumber != SIGCHLD) sigaction(signalNumber, &previous, nullptr);
@@ -103,8 +105,6 @@ void drain() {
 bool takeInterrupt() { return take(interruptNoted); }
 bool takeStop() { return take(stopNoted); }
 bool takeContinue() { return take(continueNoted); }
-bool takeResize() { return take(resizeNoted); }
-bool takeChildChange() { return take(childNoted); }
 
 int endingSignal() { return endingNoted; }
 

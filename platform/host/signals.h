@@ -22,12 +22,11 @@ void install();
 int wakeDescriptor();
 void drain();
 
-// Each is true once per noted signal.
-bool takeInterrupt();    // SIGINT: the user's Ctrl-Break
-bool takeStop();         // SIGTSTP sent to us
-bool takeContinue();     // SIGCONT
-bool takeResize();       // SIGWINCH
-bool takeChildChange();  // SIGCHLD
+// Each is true once per noted signal. SIGWINCH and SIGCHLD only wake: the front-end looks at
+// its size at every drawing, the player's wait at the player.
+bool takeInterrupt();  // SIGINT: the user's Ctrl-Break
+bool takeStop();       // SIGTSTP sent to us
+bool takeContinue();   // SIGCONT
 
 // The ending signal noted, 0 for none.
 int endingSignal();

@@ -26,7 +26,10 @@ same_as_whole() {
     fail "$name: $(head -3 "$work/differences" | tr '\n' ' ')"
 }
 
-demo "$work/whole" || { echo "FAIL: the demo cannot be made"; exit 1; }
+"$program" --demo "$work/whole" --ui headless --keys '\e' > /dev/null 2> "$work/said" ||
+  { echo "FAIL: the demo cannot be made"; exit 1; }
+# Its progress line is rewritten in place: only for a terminal, and this is none.
+grep -q $'\r' "$work/said" && fail "progress written to a file: $(tr '\r' '|' < "$work/said" | head -c 200)"
 "$generator" "$work/generated" || { echo "FAIL: the generator failed"; exit 1; }
 for part in VORLANDA.DAT DISC1 DISC2 DISC3 DISC4; do
   diff -r "$work/generated/$part" "$work/whole/$part" > /dev/null || fail "the demo's $part is not the generator's"

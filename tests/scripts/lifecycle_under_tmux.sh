@@ -100,6 +100,29 @@ signal_case() {
   check_no_copies "$name"
 }
 
+# The terminal front-end ends by the signal itself, as every front-end does (an exit code of
+# 128 plus the number would look the same to the shell): perl says how its child ended.
+cat > "$work/how.pl" <<'PERL'
+my $written = shift @ARGV;
+my $child = fork;
+if ($child == 0) { exec @ARGV or exit 127; }
+open my $pid, '>', "$written.pid"; print $pid $child; close $pid;
+waitpid $child, 0;
+open my $how, '>', "$written.how"; print $how 'signal ', $? & 127, ' code ', $? >> 8; close $how;
+PERL
+for signal_name in TERM HUP QUIT; do
+  rm -f "$work/run.how" "$work/run.pid"
+  in_tmux kill-session -t "$session" 2>/dev/null
+  in_tmux new-session -d -s "$session" -x 100 -y 30 \
+    "perl $work/how.pl $work/run $program $play; sleep 30"
+  wait_for "Mods Quorvista Data Manager" || { fail "ended by SIG$signal_name: no title screen"; continue; }
+  kill "-$signal_name" "$(cat "$work/run.pid")"
+  for _ in $(seq 50); do [ -s "$work/run.how" ] && break; sleep 0.1; done
+  want="signal $(kill -l "$signal_name") code 0"
+  [ "$(cat "$work/run.how" 2>/dev/null)" = "$want" ] ||
+    fail "ended by SIG$signal_name: $(cat "$work/run.how" 2>/dev/null), want $want"
+done
+
 signal_case "SIGTERM during a play" TERM 143
 signal_case "SIGQUIT during a play" QUIT 131
 
@@ -144,4 +167,4 @@ in_tmux send-keys -t "$session" Escape
 check_terminal "a stubborn background child" 0
 
 [ "$failures" -eq 0 ] || exit 1
-echo "lifecycle runs: SIGTERM and SIGQUIT during a play, SIGKILL during a play and the run after, a background child, one that ignores SIGTERM"
+echo "lifecycle runs: the end by SIGTERM, SIGHUP, SIGQUIT itself; SIGTERM and SIGQUIT during a play, SIGKILL during a play and the run after, a background child, one that ignores SIGTERM"

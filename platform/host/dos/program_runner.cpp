@@ -98,6 +98,8 @@ struct PlayerEnd {
     bool ran = false;    // started and waited for to its end
     int status = 0;      // as waitpid gives it
     int startError = 0;  // why it could not be started
+    // When the player itself ended (what it left behind may take longer).
+    std::chrono::steady_clock::time_point ended = std::chrono::steady_clock::now();
 };
 
 constexpr auto quickFailure = std::chrono::seconds(2);
@@ -158,6 +160,7 @@ void waitForPlayer(pid_t child, FrontEnd* frontEnd, PlayerEnd& end) {
         if (ended == child) {
             end.ran = true;
             end.status = status;
+            end.ended = std::chrono::steady_clock::now();
             return;
         }
         if (ended < 0 && errno != EINTR) return;
@@ -312,7 +315,7 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
     // while has been seen and heard.
     if (end.startError != 0)
         failure = "cannot start " + executable + ": " + std::strerror(end.startError);
-    else if (std::chrono::steady_clock::now() - started < quickFailure && end.ran)
+    else if (end.ended - started < quickFailure && end.ran)
         failure = failureOf(arguments, end.status);
     if (machine.frontEnd) {
         if (!failure.empty()) machine.frontEnd->playerFailed(failure);

@@ -153,6 +153,11 @@ TEST_F(PlayerCopiesProgram, StaleFoldersOfDeadRunsAreSweptAndNothingElse) {
         {dead + "empty0", true, [](const fs::path&) {}},
         {alive + "aB3dE9", false, [](const fs::path& f) { std::ofstream(f / "AERODROM.MOD") << "in use"; }},
         {"quorvista-play-aB3dE9", false, [](const fs::path&) {}},
+        // Names that are not quite ours.
+        {dead + "aB3", false, [](const fs::path&) {}},
+        {dead + "aB3dE9x", false, [](const fs::path&) {}},
+        {"quorvista-play-" + std::to_string(gone) + "x-aB3dE9", false, [](const fs::path&) {}},
+        {"quorvista-play--aB3dE9", false, [](const fs::path&) {}},
         // Another user's (only root can make one: otherwise it stays ours, and goes).
         {dead + "other1", false, [](const fs::path& f) { [[maybe_unused]] int c = chown(f.c_str(), 65534, 65534); }},
     };

@@ -4,9 +4,9 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
-                libopenmpt-dev)
+                libopenmpt-dev libx11-dev)
 test_packages=(clang clang-format libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool genisoimage time
-               ripgrep x11-apps pulseaudio pulseaudio-utils)
+               strace ripgrep x11-apps pulseaudio pulseaudio-utils)
 
 case "${1:-}" in
   "") wanted=("${build_packages[@]}") ;;

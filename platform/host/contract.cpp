@@ -7,6 +7,7 @@
 #include "platform/host/dos/program_runner.h"
 #include "platform/host/machine/video_bios.h"
 #include "platform/host/pc.h"
+#include "platform/host/signals.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -19,9 +20,18 @@ void copyOut(const std::string& text, char* buffer, uint16_t capacity) {
     buffer[length] = 0;
 }
 
-// A break asked for ends the program at this keyboard call.
+// A break asked for ends the program at this keyboard call; SIGINT is the user's Ctrl-Break
+// in every front-end.
 void honourBreak(host::Pc& machine) {
+    host::signals::actOnSignals();
+    if (host::signals::takeInterrupt()) machine.keyboard.requestBreak();
     if (machine.keyboard.breakRequested()) host::endRun(255);
+}
+
+// Where the program works without asking for keys, a signal is acted on all the same.
+void frontEndTurn(host::Pc& machine) {
+    if (machine.frontEnd) machine.frontEnd->tick();
+    host::signals::actOnSignals();
 }
 
 }  // namespace
@@ -34,7 +44,7 @@ uint16_t openFile(const char* path, FileHandle& handle) { return host::pc().file
 // for a key: the front-end gets its turn here so that their screen shows while they run.
 uint16_t readFile(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& got) {
     host::Pc& machine = host::pc();
-    if (machine.frontEnd) machine.frontEnd->tick();
+    frontEndTurn(machine);
     return machine.files.read(handle, buffer, count, got);
 }
 
@@ -63,7 +73,7 @@ uint8_t readKey() {
 // Likewise the disc request's wait for the drive to settle, which only reads the clock.
 void readClock(ClockReading& reading) {
     host::Pc& machine = host::pc();
-    if (machine.frontEnd) machine.frontEnd->tick();
+    frontEndTurn(machine);
     reading = machine.clock.read();
 }
 

@@ -26,6 +26,8 @@ constexpr const char* configurationNote = "written by quorvista --demo; edit lin
 // The demo writes only into a folder that was new or empty when it first came, and marks it
 // so: a folder of its own holding this mark.
 constexpr const char* markFolder = ".quorvista-demo";
+// The mark folder is made whole under this name, then renamed: a folder is ours or not.
+constexpr const char* freshMarkFolder = ".quorvista-demo.new";
 constexpr const char* markFile = "made-by";
 constexpr const char* earlierCompleteMark = ".quorvista-demo-complete";
 constexpr const char* markText =
@@ -42,6 +44,18 @@ bool claimFolder(const demo::SafeFolder& folder, demo::SafeFolder& mark, std::st
         }
         return true;
     }
+    // A claim of a new or empty folder that was ended before its mark was in place is begun
+    // again: that is a folder holding only the fresh mark folder, with at most the mark in it.
+    if (folder.entry(freshMarkFolder) != demo::SafeFolder::Entry::missing) {
+        demo::SafeFolder fresh;
+        bool onlyTheMark = folder.names().size() == 1 && folder.sub(freshMarkFolder, fresh, error);
+        for (const std::string& name : onlyTheMark ? fresh.names() : std::vector<std::string>())
+            onlyTheMark = onlyTheMark && (name == markFile || name == demo::SafeFolder::freshName(markFile));
+        if (!onlyTheMark || !folder.removeFolder(freshMarkFolder)) {
+            error = refusal;
+            return false;
+        }
+    }
     // Earlier versions marked a demo they had finished with a file of this name and text.
     std::string earlierMark;
     const bool earlierDemo = folder.read(earlierCompleteMark, earlierMark) && earlierMark == "made\n";
@@ -49,7 +63,9 @@ bool claimFolder(const demo::SafeFolder& folder, demo::SafeFolder& mark, std::st
         error = refusal;
         return false;
     }
-    return folder.sub(markFolder, mark, error) && mark.create(markFile, markText, 0644, error);
+    demo::SafeFolder fresh;
+    return folder.sub(freshMarkFolder, fresh, error) && fresh.create(markFile, markText, 0644, error) &&
+           folder.rename(freshMarkFolder, markFolder, error) && folder.sub(markFolder, mark, error);
 }
 
 // VORLANDA.CFG and PLAYER.SH are written when missing and rewritten only while they are byte
@@ -82,7 +98,9 @@ bool writeConfiguration(const demo::SafeFolder& folder, const demo::SafeFolder& 
 }  // namespace
 
 std::string defaultDemoFolder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::string(data) + "/quorvista/demo";
+    // A relative XDG_DATA_HOME is to be ignored, as the base directory rules say.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return std::string(data) + "/quorvista/demo";
     const char* home = std::getenv("HOME");
     return std::string(home ? home : ".") + "/.local/share/quorvista/demo";
 }
@@ -93,18 +111,20 @@ bool prepareDemo(Options& options, std::string& error) {
     if (!folder.open(path, error) || !claimFolder(folder, mark, error)) return false;
     const bool complete = mark.entry(completeMark) == demo::SafeFolder::Entry::file;
     if (!complete) std::fprintf(stderr, "Making the demo collection in %s\n", path.c_str());
+    // The progress line is rewritten in place: only a terminal shows that as one line.
+    const bool showProgress = !complete && isatty(STDERR_FILENO);
     const bool made = demo::writeCollection(
         folder, demo::standardSeed,
-        [complete](int done, int total) {
-            if (complete) return;
+        [showProgress](int done, int total) {
+            if (!showProgress) return;
             std::fprintf(stderr, "\r  %5d of %d modules", done, total);
             std::fflush(stderr);
         },
         error);
-    if (!complete) std::fprintf(stderr, "\n");
-    if (!made) return false;
+    if (showProgress) std::fprintf(stderr, "\n");
+    // The mark that all is there goes last.
+    if (!made || !writeConfiguration(folder, mark, error)) return false;
     if (!complete && !mark.replace(completeMark, "made\n", 0644, error)) return false;
-    if (!writeConfiguration(folder, mark, error)) return false;
     options.programFolder = path.string();
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "platform/host/pc.h"
+#include "platform/host/signals.h"
 #include "platform/host_program/beside_this_program.h"
 #include "platform/host_program/check.h"
 #include "platform/host_program/command_line.h"
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
     if (!warning.empty())
         std::fprintf(stderr, "quorvista: %s; quorvista --check with the same options says what to mend\n",
                      warning.c_str());
+    // From here on a signal is noted and acted on at a safe point, with one way out for all.
+    host::signals::install();
+    host::PlayerCopies::sweepStale();
     if (!host::openFrontEnd(machine, options, openWindow, error)) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;

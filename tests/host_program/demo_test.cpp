@@ -62,6 +62,17 @@ TEST(Demo, AFolderItDidNotMakeIsLeftAlone) {
          [](const TempFolder& f, const fs::path& outside) {
              fs::create_symlink(outside.parent_path(), f.path() / ".quorvista-demo");
          }},
+        {"a folder of the fresh mark's name holding more than a mark",
+         [](const TempFolder& f, const fs::path&) { f.write(".quorvista-demo.new/notes", "mine\n"); }},
+        {"a fresh mark beside a file of the user's",
+         [](const TempFolder& f, const fs::path&) {
+             f.write(".quorvista-demo.new/made-by", "made by me\n");
+             f.write("notes", "mine\n");
+         }},
+        {"a fresh mark that is a link",
+         [](const TempFolder& f, const fs::path& outside) {
+             fs::create_symlink(outside.parent_path(), f.path() / ".quorvista-demo.new");
+         }},
     };
     for (const auto& c : cases) {
         TempFolder folder, elsewhere;
@@ -154,3 +165,28 @@ TEST(Demo, ThePlayerIsOursWrittenAbsolute) {
 }
 
 }  // namespace
+
+// XDG_DATA_HOME counts only as an absolute path; a relative one is ignored, as the base
+// directory rules say.
+TEST(Demo, ItsFolderFollowsAnAbsoluteXdgDataHomeOnly) {
+    testing_support::inChild([] {
+        setenv("HOME", "/home/someone", 1);
+        const struct {
+            const char* dataHome;  // null: not set
+            const char* folder;
+        } cases[] = {
+            {nullptr, "/home/someone/.local/share/quorvista/demo"},
+            {"", "/home/someone/.local/share/quorvista/demo"},
+            {"data", "/home/someone/.local/share/quorvista/demo"},
+            {"./data", "/home/someone/.local/share/quorvista/demo"},
+            {"/srv/data", "/srv/data/quorvista/demo"},
+        };
+        for (const auto& c : cases) {
+            if (c.dataHome)
+                setenv("XDG_DATA_HOME", c.dataHome, 1);
+            else
+                unsetenv("XDG_DATA_HOME");
+            EXPECT_EQ(host::defaultDemoFolder(), c.folder) << (c.dataHome ? c.dataHome : "(not set)");
+        }
+    });
+}

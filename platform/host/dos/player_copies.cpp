@@ -1,12 +1,18 @@
 #include "platform/host/dos/player_copies.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/host/signals.h"
 
 namespace host {
 
@@ -14,146 +20,240 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What a signal handler may touch: the paths as they were when the signals were blocked
-// around the last change.
-const char* volatile signalFolder = nullptr;
-const std::vector<std::string>* volatile signalCopies = nullptr;
+constexpr const char* folderPrefix = "quorvista-play-";
 
-// Signals that end the program, and the actions they had before ours.
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction previousActions[sizeof endingSignals / sizeof endingSignals[0]];
-
-void removeAllNow() {
-    if (const std::vector<std::string>* copies = signalCopies)
-        for (const std::string& copy : *copies) unlink(copy.c_str());
-    if (const char* folder = signalFolder) rmdir(folder);
-}
-
-void onEndingSignal(int signalNumber, siginfo_t* info, void* context) {
-    size_t index = 0;
-    while (endingSignals[index] != signalNumber) ++index;
-    const struct sigaction& previous = previousActions[index];
-    // Ctrl-C that the front-end turns into a key ends the program later, by the usual way.
-    const bool handledElsewhere = signalNumber == SIGINT && previous.sa_handler != SIG_DFL;
-    if (!handledElsewhere) removeAllNow();
-    if (previous.sa_flags & SA_SIGINFO) {
-        previous.sa_sigaction(signalNumber, info, context);
-    } else if (previous.sa_handler != SIG_DFL) {
-        previous.sa_handler(signalNumber);
-    } else {
-        signal(signalNumber, SIG_DFL);
-        raise(signalNumber);
-    }
-}
-
-// A signal that was ignored when we started (nohup) stays ignored.
-void installHandlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (size_t i = 0; i < sizeof endingSignals / sizeof endingSignals[0]; ++i) {
-        struct sigaction action = {};
-        action.sa_sigaction = onEndingSignal;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        sigaction(endingSignals[i], &action, &previousActions[i]);
-        if (!(previousActions[i].sa_flags & SA_SIGINFO) && previousActions[i].sa_handler == SIG_IGN)
-            sigaction(endingSignals[i], &previousActions[i], nullptr);
-    }
-}
-
-// Keeps the handlers from seeing the list of copies half changed.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        sigemptyset(&all);
-        for (int signalNumber : endingSignals) sigaddset(&all, signalNumber);
-        sigprocmask(SIG_BLOCK, &all, &saved_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-
-private:
-    sigset_t saved_;
+// The folders and copies, kept where a signal handler may reach them: plain arrays, each
+// entry filled in before it is counted. Every file is reached through its folder's
+// descriptor, so a folder swapped for a link cannot send a copy elsewhere.
+struct Place {
+    int parent = -1;  // the place itself
+    int folder = -1;  // our folder in it
+    char name[64] = {};
+    fs::path path;  // for the player; never read on the way out
 };
+constexpr int placeLimit = 3;
+Place madePlaces[placeLimit];
+int placeIndex[placeLimit] = {-1, -1, -1};  // the place of each folder made, by order made
+volatile sig_atomic_t placesMade = 0;
+
+struct Copy {
+    int folder = -1;
+    char name[256] = {};
+};
+// A tail of 126 characters names at most 42 files.
+constexpr int copyLimit = 64;
+Copy copies[copyLimit];
+volatile sig_atomic_t copiesMade = 0;
+
+void removeCopiesNow() {
+    while (copiesMade > 0) {
+        const Copy& copy = copies[copiesMade - 1];
+        unlinkat(copy.folder, copy.name, 0);
+        copiesMade = copiesMade - 1;
+    }
+}
+
+void removeFoldersNow() {
+    removeCopiesNow();
+    while (placesMade > 0) {
+        Place& place = madePlaces[placeIndex[placesMade - 1]];
+        unlinkat(place.parent, place.name, AT_REMOVEDIR);
+        close(place.folder);
+        close(place.parent);
+        place.folder = place.parent = -1;
+        placesMade = placesMade - 1;
+    }
+}
+
+// The second step of the way out.
+void removeOnTheWayOut(int, bool) { removeFoldersNow(); }
+
+// The folder of the place, made when there is none yet; false with the reason.
+bool folderIn(int index, const fs::path& where, std::string& reason) {
+    Place& place = madePlaces[index];
+    if (place.folder >= 0) return true;
+    const int parent = open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::string path = (where / (folderPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
+    // mkdtemp makes the folder with mode 0700; that it is still ours is checked on opening.
+    if (mkdtemp(path.data()) == nullptr) {
+        reason = std::strerror(errno);
+        close(parent);
+        return false;
+    }
+    const std::string name = fs::path(path).filename().string();
+    const int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    if (folder < 0 || fstat(folder, &status) != 0 || status.st_uid != getuid() || (status.st_mode & 077) != 0) {
+        reason = folder < 0 ? std::strerror(errno) : "the folder made is not ours alone";
+        if (folder >= 0) close(folder);
+        close(parent);
+        return false;
+    }
+    place.parent = parent;
+    place.folder = folder;
+    std::strncpy(place.name, name.c_str(), sizeof place.name - 1);
+    place.path = path;
+    placeIndex[placesMade] = index;
+    placesMade = placesMade + 1;
+    signals::setCleanup(signals::Step::copies, removeOnTheWayOut);
+    return true;
+}
+
+enum class CopyResult { made, placeFailed, sourceFailed };
+
+CopyResult copyInto(int folder, DiscImage& image, const DiscEntry& file, std::string& reason) {
+    const int descriptor =
+        openat(folder, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        reason = std::strerror(errno);
+        return CopyResult::placeFailed;
+    }
+    Copy& copy = copies[copiesMade];
+    copy.folder = folder;
+    std::strncpy(copy.name, file.name.c_str(), sizeof copy.name - 1);
+    copiesMade = copiesMade + 1;
+
+    CopyResult result = CopyResult::made;
+    uint8_t buffer[64 * 1024];
+    for (uint64_t offset = 0; offset < file.size && result == CopyResult::made;) {
+        size_t got = 0;
+        if (!image.read(file, offset, buffer, sizeof buffer, got) || got == 0) {
+            reason = "a sector of the disc image cannot be read";
+            result = CopyResult::sourceFailed;
+            break;
+        }
+        for (size_t written = 0; written < got;) {
+            const ssize_t count = write(descriptor, buffer + written, got - written);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) {
+                reason = count < 0 ? std::strerror(errno) : "nothing could be written";
+                result = CopyResult::placeFailed;
+                break;
+            }
+            written += static_cast<size_t>(count);
+        }
+        offset += got;
+    }
+    if (close(descriptor) != 0 && result == CopyResult::made) {
+        reason = std::strerror(errno);
+        result = CopyResult::placeFailed;
+    }
+    if (result != CopyResult::made) {
+        copiesMade = copiesMade - 1;
+        unlinkat(folder, copy.name, 0);
+    }
+    return result;
+}
+
+// The process id a folder name of ours records, 0 when the name is not one of ours.
+pid_t recordedProcess(const char* name) {
+    const size_t prefix = std::strlen(folderPrefix);
+    if (std::strncmp(name, folderPrefix, prefix) != 0) return 0;
+    char* end = nullptr;
+    const long id = std::strtol(name + prefix, &end, 10);
+    if (end == name + prefix || *end != '-' || std::strlen(end + 1) != 6 || id <= 0) return 0;
+    return static_cast<pid_t>(id);
+}
+
+// Empties the folder through its descriptor and removes it; only plain files are ours to take.
+void removeStaleFolder(int parent, const char* name) {
+    const int folder = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return;
+    struct stat status;
+    DIR* listing = fstat(folder, &status) == 0 && status.st_uid == getuid() ? fdopendir(folder) : nullptr;
+    if (listing == nullptr) {
+        close(folder);
+        return;
+    }
+    while (const dirent* item = readdir(listing)) {
+        struct stat entry;
+        if (fstatat(folder, item->d_name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(entry.st_mode))
+            unlinkat(folder, item->d_name, 0);
+    }
+    closedir(listing);
+    unlinkat(parent, name, AT_REMOVEDIR);
+}
 
 }  // namespace
 
 PlayerCopies::~PlayerCopies() { removeFolder(); }
 
-fs::path PlayerCopies::baseFolder() {
+std::vector<fs::path> PlayerCopies::places() {
+    std::vector<fs::path> found;
     for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
         const char* value = std::getenv(variable);
-        std::error_code failure;
-        if (value != nullptr && value[0] == '/' && fs::is_directory(value, failure)) return value;
+        if (value != nullptr && value[0] == '/') found.emplace_back(value);
     }
-    return "/tmp";
-}
-
-bool PlayerCopies::makeFolder() {
-    if (!folder_.empty()) return true;
-    std::string pattern = (baseFolder() / "quorvista-play-XXXXXX").string();
-    // mkdtemp makes the folder with mode 0700.
-    if (mkdtemp(pattern.data()) == nullptr) return false;
-    SignalsHeld held;
-    folder_ = pattern;
-    signalFolder = folder_.c_str();
-    signalCopies = &copies_;
-    installHandlers();
-    return true;
+    found.emplace_back("/tmp");
+    // Each place once: TMPDIR is often /tmp itself.
+    for (size_t i = 1; i < found.size();)
+        if (std::find(found.begin(), found.begin() + static_cast<long>(i), found[i]) !=
+            found.begin() + static_cast<long>(i))
+            found.erase(found.begin() + static_cast<long>(i));
+        else
+            ++i;
+    return found;
 }
 
 bool PlayerCopies::copy(DiscImage& image, const DiscEntry& file, fs::path& copyPath) {
-    if (!makeFolder()) return false;
-    const fs::path target = folder_ / file.name;
-    const int descriptor = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    // A second file of the same name in one play cannot be given under its own name.
-    if (descriptor < 0) return false;
-    {
-        SignalsHeld held;
-        copies_.push_back(target.string());
+    failure_.clear();
+    if (file.name.empty() || file.name == "." || file.name == ".." || file.name.find('/') != std::string::npos) {
+        failure_ = "the disc image names a file \"" + file.name + "\"";
+        return false;
     }
-    uint8_t buffer[64 * 1024];
-    uint64_t offset = 0;
-    bool complete = true;
-    while (offset < file.size) {
-        size_t got = 0;
-        if (!image.read(file, offset, buffer, sizeof buffer, got) || got == 0) {
-            complete = false;
-            break;
-        }
-        for (size_t written = 0; written < got;) {
-            const ssize_t result = ::write(descriptor, buffer + written, got - written);
-            if (result < 0 && errno == EINTR) continue;
-            if (result <= 0) {
-                complete = false;
-                break;
+    if (copiesMade >= copyLimit) {
+        failure_ = "too many files to copy for one play";
+        return false;
+    }
+    const std::vector<fs::path> tried = places();
+    std::string reasons;
+    for (size_t index = 0; index < tried.size() && index < placeLimit; ++index) {
+        std::string reason;
+        if (folderIn(static_cast<int>(index), tried[index], reason)) {
+            const CopyResult result = copyInto(madePlaces[index].folder, image, file, reason);
+            if (result == CopyResult::made) {
+                copyPath = madePlaces[index].path / file.name;
+                return true;
             }
-            written += static_cast<size_t>(result);
+            if (result == CopyResult::sourceFailed) {
+                failure_ = "cannot copy " + file.name + " from the disc image: " + reason;
+                return false;
+            }
         }
-        if (!complete) break;
-        offset += got;
+        reasons += (reasons.empty() ? "" : "; ") + tried[index].string() + ": " + reason;
     }
-    if (::close(descriptor) != 0) complete = false;
-    if (!complete) return false;
-    copyPath = target;
-    return true;
+    failure_ = "cannot copy " + file.name + " for the player (" + reasons + ")";
+    return false;
 }
 
-void PlayerCopies::removeCopies() {
-    SignalsHeld held;
-    for (const std::string& copy : copies_) unlink(copy.c_str());
-    copies_.clear();
-}
+void PlayerCopies::removeCopies() { removeCopiesNow(); }
 
-void PlayerCopies::removeFolder() {
-    removeCopies();
-    if (folder_.empty()) return;
-    SignalsHeld held;
-    rmdir(folder_.c_str());
-    signalFolder = nullptr;
-    signalCopies = nullptr;
-    folder_.clear();
+void PlayerCopies::removeFolder() { removeFoldersNow(); }
+
+void PlayerCopies::sweepStale() {
+    for (const fs::path& place : places()) {
+        const int parent = open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0) continue;
+        const int listed = dup(parent);
+        DIR* listing = listed >= 0 ? fdopendir(listed) : nullptr;
+        if (listing == nullptr && listed >= 0) close(listed);
+        while (listing != nullptr) {
+            const dirent* item = readdir(listing);
+            if (item == nullptr) break;
+            const pid_t owner = recordedProcess(item->d_name);
+            struct stat status;
+            if (owner == 0 || owner == getpid() || fstatat(parent, item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISDIR(status.st_mode) || status.st_uid != getuid())
+                continue;
+            if (kill(owner, 0) != 0 && errno == ESRCH) removeStaleFolder(parent, item->d_name);
+        }
+        if (listing != nullptr) closedir(listing);
+        close(parent);
+    }
 }
 
 }  // namespace host

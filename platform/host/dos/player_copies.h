@@ -1,6 +1,8 @@
 // The player needs a host file: a module on a disc image is copied, under its own name,
 // into a private folder (mode 0700) for the length of one play. The folder is made at the
-// first copy and removed when the program ends, also when a signal ends it.
+// first copy, in the first place that takes it ($XDG_RUNTIME_DIR, $TMPDIR, /tmp), and removed
+// when the program ends, also when a signal ends it. Its name records our process id, so that
+// a later run can sweep away the folder of a run that was killed outright.
 #pragma once
 
 #include <filesystem>
@@ -18,22 +20,25 @@ public:
     PlayerCopies(const PlayerCopies&) = delete;
     PlayerCopies& operator=(const PlayerCopies&) = delete;
 
-    // The host path of a copy of the image's file; false when it cannot be made.
+    // The host path of a copy of the image's file; false when it cannot be made anywhere,
+    // with the reason in failure().
     bool copy(DiscImage& image, const DiscEntry& file, std::filesystem::path& copyPath);
+    const std::string& failure() const { return failure_; }
     // Deletes the copies of the play that has ended.
     void removeCopies();
-    // Removes the copies and the folder; done at the end of the program.
+    // Removes the copies and the folders; done at the end of the program.
     void removeFolder();
 
-    // Where the folder is made: $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp.
-    static std::filesystem::path baseFolder();
-    const std::filesystem::path& folder() const { return folder_; }
+    // The places tried, in order: $XDG_RUNTIME_DIR and $TMPDIR when absolute, then /tmp.
+    static std::vector<std::filesystem::path> places();
+    // Removes the private folders, in every place, of our own runs that are gone: ours by
+    // owner, by name and by a process id in the name that no longer runs.
+    static void sweepStale();
+    // The folder of the place the last copy went to, empty before the first.
+    std::filesystem::path folder() const;
 
 private:
-    std::filesystem::path folder_;
-    std::vector<std::string> copies_;
-
-    bool makeFolder();
+    std::string failure_;
 };
 
 }  // namespace host

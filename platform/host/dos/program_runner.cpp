@@ -1,7 +1,10 @@
 #include "platform/host/dos/program_runner.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -12,6 +15,7 @@
 #include <cstring>
 
 #include "platform/host/pc.h"
+#include "platform/host/signals.h"
 #include "platform/host/text/cp437_text.h"
 
 extern char** environ;
@@ -22,17 +26,13 @@ namespace {
 
 // The player runs in a process group of its own, which has the terminal while it plays, so
 // that what is meant for the player (Ctrl-C, Ctrl-Z) reaches the player and everything it
-// started, and what ends us (SIGTERM, SIGHUP) can be passed on to all of it.
+// started, and what ends us (SIGTERM, SIGHUP, SIGQUIT) can be passed on to all of it.
 volatile sig_atomic_t playerGroup = 0;
 volatile sig_atomic_t terminalHandedOver = 0;
 int terminal = -1;
-struct sigaction savedTermination, savedHangUp, savedStop;
 
-constexpr int passedOn[] = {SIGTERM, SIGHUP, SIGTSTP};
-
-struct sigaction* savedActionOf(int signalNumber) {
-    return signalNumber == SIGTERM ? &savedTermination : signalNumber == SIGHUP ? &savedHangUp : &savedStop;
-}
+constexpr int groupEndTries = 200;
+constexpr timespec groupEndPause = {0, 10 * 1000 * 1000};  // 200 of them: two seconds
 
 // Gives the terminal to a process group as a shell does, with SIGTTOU held off meanwhile.
 void handTerminalTo(pid_t group) {
@@ -44,40 +44,39 @@ void handTerminalTo(pid_t group) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-// Waits up to two seconds for the group to end, then ends what is left of it by force.
-void waitForGroupToEnd(pid_t group) {
-    bool leaderReaped = false;
-    for (int i = 0; i < 200; ++i) {
-        if (!leaderReaped) leaderReaped = waitpid(group, nullptr, WNOHANG) == group;
-        if (leaderReaped && kill(-group, 0) != 0) return;
-        const timespec pause = {0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
+// Our children in the group that have ended (with the program a subreaper, what the player
+// left behind becomes ours when its parent ends).
+void reap(pid_t group) {
+    while (waitpid(-group, nullptr, WNOHANG) > 0) {
     }
-    kill(-group, SIGKILL);
-    if (!leaderReaped) waitpid(group, nullptr, 0);
 }
 
-// SIGTERM or SIGHUP while the player runs: the player's group gets it too, and we end only
-// once it has gone. SIGTSTP is passed on; the player's stop then stops us (see below).
-void onSignalDuringPlay(int signalNumber) {
-    const int savedErrno = errno;
-    const pid_t group = playerGroup;
-    if (group > 0) {
-        kill(-group, signalNumber);
-        if (signalNumber == SIGTSTP) {
-            errno = savedErrno;
-            return;
-        }
-        kill(-group, SIGCONT);
-        waitForGroupToEnd(group);
-        playerGroup = 0;
+// What is left of the group gets the signal; with mayWait, whatever is still there after two
+// seconds is ended by force. Only async-signal-safe calls: this is also a step of the way out.
+void endGroup(pid_t group, int signalNumber, bool mayWait) {
+    if (kill(-group, signalNumber) != 0) return;
+    kill(-group, SIGCONT);
+    if (!mayWait) return;
+    for (int i = 0; i < groupEndTries; ++i) {
+        reap(group);
+        if (kill(-group, 0) != 0) return;
+        nanosleep(&groupEndPause, nullptr);
     }
+    kill(-group, SIGKILL);
+    for (int i = 0; i < groupEndTries && kill(-group, 0) == 0; ++i) {
+        reap(group);
+        nanosleep(&groupEndPause, nullptr);
+    }
+}
+
+// The first step of the way out: the player's group ends with us, and the terminal is ours
+// again for the steps after it.
+void endPlayerOnTheWayOut(int signalNumber, bool mayWait) {
+    const pid_t group = playerGroup;
+    if (group > 0) endGroup(group, signalNumber, mayWait);
+    if (mayWait) playerGroup = 0;
     if (terminalHandedOver) handTerminalTo(getpgrp());
     terminalHandedOver = 0;
-    // What would have happened without a player now happens, once this handler returns.
-    sigaction(signalNumber, savedActionOf(signalNumber), nullptr);
-    raise(signalNumber);
-    errno = savedErrno;
 }
 
 int terminalDescriptor() {
@@ -90,6 +89,7 @@ int terminalDescriptor() {
 void stopWithPlayer(pid_t group) {
     if (terminalHandedOver) handTerminalTo(getpgrp());
     raise(SIGSTOP);
+    signals::takeContinue();
     if (terminalHandedOver) handTerminalTo(group);
     kill(-group, SIGCONT);
 }
@@ -98,6 +98,8 @@ struct PlayerEnd {
     bool ran = false;    // started and waited for to its end
     int status = 0;      // as waitpid gives it
     int startError = 0;  // why it could not be started
+    // When the player itself ended (what it left behind may take longer).
+    std::chrono::steady_clock::time_point ended = std::chrono::steady_clock::now();
 };
 
 constexpr auto quickFailure = std::chrono::seconds(2);
@@ -113,9 +115,71 @@ std::string failureOf(const std::vector<std::string>& arguments, int status) {
     return command + ": exit code " + std::to_string(WEXITSTATUS(status));
 }
 
+// The child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void startPlayer(const std::string& executable, std::vector<char*>& argv, std::vector<char*>& envp,
+                              const std::string& folder, bool handOver, pid_t parent, int startReport,
+                              const sigset_t& mask) {
+    setpgid(0, 0);
+    // The player ends with us, also when we are killed outright; a parent already gone
+    // before this took hold is seen by its successor's id.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    if (handOver) handTerminalTo(getpid());
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN, SIGQUIT, SIGPIPE, SIGCHLD, SIGCONT,
+                             SIGWINCH, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaction(signalNumber, &standard, nullptr);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    // No descriptor of ours reaches the player (the disc image library opens its files without
+    // close-on-exec); the start report still closes at exec.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (chdir(folder.c_str()) == 0) execve(executable.c_str(), argv.data(), envp.data());
+    const int error = errno;
+    if (startReport >= 0) {
+        [[maybe_unused]] const ssize_t written = write(startReport, &error, sizeof error);
+    }
+    _exit(127);
+}
+
+// Waits for the player's end, a signal noted meanwhile acted on: SIGTSTP is passed on (the
+// player's stop then stops us, see above), an ending signal ends the group and us. The
+// front-end's descriptor is watched meanwhile.
+void waitForPlayer(pid_t child, FrontEnd* frontEnd, PlayerEnd& end) {
+    int watched = frontEnd ? frontEnd->descriptorDuringPlay() : -1;
+    for (;;) {
+        signals::drain();
+        if (signals::takeStop()) kill(-child, SIGTSTP);
+        if (signals::endingSignal() != 0) signals::actOnSignals();
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG | WUNTRACED);
+        if (ended == child && WIFSTOPPED(status)) {
+            stopWithPlayer(child);
+            continue;
+        }
+        if (ended == child) {
+            end.ran = true;
+            end.status = status;
+            end.ended = std::chrono::steady_clock::now();
+            return;
+        }
+        if (ended < 0 && errno != EINTR) return;
+        pollfd ready[2] = {{signals::wakeDescriptor(), POLLIN, 0}, {watched, POLLIN, 0}};
+        if (poll(ready, watched >= 0 ? 2 : 1, -1) <= 0 || ready[1].revents == 0) continue;
+        if (ready[1].revents & POLLNVAL)
+            watched = -1;
+        else
+            frontEnd->descriptorReady();
+    }
+}
+
 PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& argv, std::vector<char*>& envp,
-                           const std::string& folder) {
+                           const std::string& folder, FrontEnd* frontEnd) {
     PlayerEnd end;
+    signals::install();
+    signals::setCleanup(signals::Step::playerGroup, endPlayerOnTheWayOut);
+    // What the player leaves running when it ends becomes ours, to be ended and reaped.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     // The child says on this pipe why exec failed; a successful exec closes it unwritten.
     int startReport[2] = {-1, -1};
     if (pipe2(startReport, O_CLOEXEC) != 0) startReport[0] = startReport[1] = -1;
@@ -123,36 +187,18 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     // Only a program that has the terminal may hand it on.
     const bool handOver = terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
 
-    sigset_t held, previous;
-    sigemptyset(&held);
-    for (int signalNumber : passedOn) sigaddset(&held, signalNumber);
-    sigprocmask(SIG_BLOCK, &held, &previous);
-    struct sigaction passOn = {};
-    passOn.sa_handler = onSignalDuringPlay;
-    sigemptyset(&passOn.sa_mask);
-    for (int signalNumber : passedOn) sigaction(signalNumber, &passOn, savedActionOf(signalNumber));
     // Ctrl-C while the player runs is the player's.
     struct sigaction ignore = {}, savedInterrupt = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &savedInterrupt);
-
+    // The child is in its group, and the group noted, before any signal is acted on.
+    sigset_t held, previous;
+    sigfillset(&held);
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     const int forkError = child < 0 ? errno : 0;
-    if (child == 0) {
-        setpgid(0, 0);
-        if (handOver) handTerminalTo(getpid());
-        struct sigaction standard = {};
-        standard.sa_handler = SIG_DFL;
-        for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGTTOU, SIGTTIN, SIGQUIT, SIGPIPE})
-            sigaction(signalNumber, &standard, nullptr);
-        sigprocmask(SIG_SETMASK, &previous, nullptr);
-        if (chdir(folder.c_str()) == 0) execve(executable.c_str(), argv.data(), envp.data());
-        const int error = errno;
-        if (startReport[1] >= 0) {
-            [[maybe_unused]] const ssize_t written = write(startReport[1], &error, sizeof error);
-        }
-        _exit(127);
-    }
+    if (child == 0) startPlayer(executable, argv, envp, folder, handOver, parent, startReport[1], previous);
     if (startReport[1] >= 0) close(startReport[1]);
     if (child > 0) {
         setpgid(child, child);
@@ -162,20 +208,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 
-    while (child > 0) {
-        int status = 0;
-        const pid_t ended = waitpid(child, &status, WUNTRACED);
-        if (ended < 0 && errno == EINTR) continue;
-        if (ended == child && WIFSTOPPED(status)) {
-            stopWithPlayer(child);
-            continue;
-        }
-        if (ended == child) {
-            end.ran = true;
-            end.status = status;
-        }
-        break;
-    }
+    if (child > 0) waitForPlayer(child, frontEnd, end);
     end.startError = forkError;
     if (startReport[0] >= 0) {
         int error = 0;
@@ -186,13 +219,13 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
         close(startReport[0]);
     }
 
-    sigprocmask(SIG_BLOCK, &held, nullptr);
+    // What the player started and left behind goes with it.
+    if (child > 0) endGroup(child, SIGTERM, true);
     playerGroup = 0;
     if (terminalHandedOver) handTerminalTo(getpgrp());
     terminalHandedOver = 0;
-    for (int signalNumber : passedOn) sigaction(signalNumber, savedActionOf(signalNumber), nullptr);
     sigaction(SIGINT, &savedInterrupt, nullptr);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    signals::takeInterrupt();
     return end;
 }
 
@@ -203,7 +236,7 @@ bool looksLikeDosPath(const std::string& item) {
 
 }  // namespace
 
-std::vector<std::string> playerArguments(Pc& machine, const std::string& commandTail) {
+std::vector<std::string> playerArguments(Pc& machine, const std::string& commandTail, std::string& failure) {
     std::vector<std::string> arguments;
     std::string item;
     for (size_t i = 0; i <= commandTail.size(); ++i) {
@@ -221,7 +254,9 @@ std::vector<std::string> playerArguments(Pc& machine, const std::string& command
             arguments.push_back(resolved.hostPath.string());
         else if (found && machine.playerCopies.copy(*resolved.image, resolved.imageEntry, hostPath))
             arguments.push_back(hostPath.string());
-        else if (!found && looksLikeDosPath(item) && machine.drives.hostPathOf(item, hostPath))
+        else if (found) {
+            if (failure.empty()) failure = machine.playerCopies.failure();
+        } else if (!found && looksLikeDosPath(item) && machine.drives.hostPathOf(item, hostPath))
             arguments.push_back(hostPath.string());
         else
             arguments.push_back(utf8OfCp437(item));
@@ -247,7 +282,17 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
     }
 
     const std::string executable = program.hostPath.string();
-    std::vector<std::string> arguments = playerArguments(machine, commandTail);
+    std::vector<std::string> arguments = playerArguments(machine, commandTail, failure);
+    // A module the player cannot be given is not played: the user sees why.
+    if (!failure.empty()) {
+        machine.playerCopies.removeCopies();
+        if (machine.frontEnd) {
+            machine.frontEnd->stepAside();
+            machine.frontEnd->playerFailed(failure);
+            machine.frontEnd->comeBack();
+        }
+        return;
+    }
     arguments.insert(arguments.begin(), executable);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -264,13 +309,13 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
 
     if (machine.frontEnd) machine.frontEnd->stepAside();
     const auto started = std::chrono::steady_clock::now();
-    const PlayerEnd end = runInItsOwnGroup(executable, argv, envp, folder);
+    const PlayerEnd end = runInItsOwnGroup(executable, argv, envp, folder, machine.frontEnd.get());
     machine.playerCopies.removeCopies();
     // A player that could not start, or failed at once, is shown failing; one that played a
     // while has been seen and heard.
     if (end.startError != 0)
         failure = "cannot start " + executable + ": " + std::strerror(end.startError);
-    else if (std::chrono::steady_clock::now() - started < quickFailure && end.ran)
+    else if (end.ended - started < quickFailure && end.ran)
         failure = failureOf(arguments, end.status);
     if (machine.frontEnd) {
         if (!failure.empty()) machine.frontEnd->playerFailed(failure);

@@ -1,17 +1,18 @@
 #include "platform/host/frontend/front_end.h"
 
-#include <time.h>
+#include <poll.h>
 
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 
+#include "platform/host/signals.h"
 #include "platform/host/text/cp437_text.h"
 
 namespace host {
 
 namespace {
 
-constexpr time_t failureShownSeconds = 2;
+constexpr auto failureShown = std::chrono::seconds(2);
 
 }  // namespace
 
@@ -25,9 +26,15 @@ void FrontEnd::consoleLine(const std::string& utf8Line) {
 void FrontEnd::playerFailed(const std::string& utf8Line) {
     std::fprintf(stderr, "quorvista: %s\n", printableUtf8(utf8Line).c_str());
     std::fflush(stderr);
-    // Keys typed meanwhile wait in the terminal for the program.
-    timespec left = {failureShownSeconds, 0};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    // Keys typed meanwhile wait in the terminal for the program; a signal that ends us does
+    // not wait.
+    const auto until = std::chrono::steady_clock::now() + failureShown;
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+        signals::drain();
+        signals::actOnSignals();
+        pollfd wake = {signals::wakeDescriptor(), POLLIN, 0};
+        poll(&wake, 1,
+             static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count()) + 1);
     }
 }
 

@@ -21,6 +21,10 @@ public:
     // A player takes the terminal, then gives it back.
     virtual void stepAside() {}
     virtual void comeBack() {}
+    // While a player runs: a descriptor of the front-end's own to watch (-1 for none), and
+    // what to do when it is ready (a window reads its display, to learn when it has gone).
+    virtual int descriptorDuringPlay() { return -1; }
+    virtual void descriptorReady() {}
     // Between the two: the player could not start or failed at once. The line (what ran, how
     // it ended) is shown below the player's output, which stays in sight for a while.
     virtual void playerFailed(const std::string& utf8Line);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace demo {
@@ -84,19 +85,25 @@ SafeFolder::Entry SafeFolder::entry(const std::string& name) const {
     return S_ISREG(status.st_mode) ? Entry::file : Entry::other;
 }
 
+std::vector<std::string> SafeFolder::names() const {
+    std::vector<std::string> found;
+    const int descriptor = openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
+    if (listing == nullptr) {
+        if (descriptor >= 0) close(descriptor);
+        return found;
+    }
+    while (const dirent* item = readdir(listing))
+        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) found.push_back(item->d_name);
+    closedir(listing);
+    return found;
+}
+
 bool SafeFolder::empty() const {
     const int descriptor = openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return false;
-    DIR* listing = fdopendir(descriptor);
-    if (listing == nullptr) {
-        close(descriptor);
-        return false;
-    }
-    bool nothing = true;
-    while (const dirent* item = readdir(listing))
-        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) nothing = false;
-    closedir(listing);
-    return nothing;
+    close(descriptor);
+    return names().empty();
 }
 
 bool SafeFolder::read(const std::string& name, std::string& bytes) const {
@@ -119,33 +126,73 @@ bool SafeFolder::read(const std::string& name, std::string& bytes) const {
     return good;
 }
 
-bool SafeFolder::create(const std::string& name, const std::string& bytes, int mode, std::string& error) const {
-    const int descriptor = openat(descriptor_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+// The bytes under a name of their own beside the file, so that a file of the name is whole or
+// not there at all, whenever the program is ended.
+bool SafeFolder::writeFresh(const std::string& fresh, const std::string& shown, const std::string& bytes, int mode,
+                            std::string& error) const {
+    unlinkat(descriptor_, fresh.c_str(), 0);
+    const int descriptor = openat(descriptor_, fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                   static_cast<mode_t>(mode));
     if (descriptor < 0) {
-        error = "cannot write " + (path_ / name).string() + ": " + std::strerror(errno);
+        error = "cannot write " + (path_ / shown).string() + ": " + std::strerror(errno);
         return false;
     }
     const bool written = writeAll(descriptor, bytes) && fchmod(descriptor, static_cast<mode_t>(mode)) == 0;
+    const int writeError = errno;
     const bool closed = close(descriptor) == 0;
     if (!written || !closed) {
+        error = "cannot write " + (path_ / shown).string() + ": " + std::strerror(written ? errno : writeError);
+        unlinkat(descriptor_, fresh.c_str(), 0);
+        return false;
+    }
+    return true;
+}
+
+std::string SafeFolder::freshName(const std::string& name) { return "." + name + ".new"; }
+
+bool SafeFolder::create(const std::string& name, const std::string& bytes, int mode, std::string& error) const {
+    const std::string fresh = freshName(name);
+    if (!writeFresh(fresh, name, bytes, mode, error)) return false;
+    int moved = renameat2(descriptor_, fresh.c_str(), descriptor_, name.c_str(), RENAME_NOREPLACE);
+    // A file system that cannot keep a name from being taken: it was missing a moment ago.
+    if (moved != 0 && errno == EINVAL) moved = renameat(descriptor_, fresh.c_str(), descriptor_, name.c_str());
+    if (moved != 0) {
         error = "cannot write " + (path_ / name).string() + ": " + std::strerror(errno);
-        unlinkat(descriptor_, name.c_str(), 0);
+        unlinkat(descriptor_, fresh.c_str(), 0);
         return false;
     }
     return true;
 }
 
 bool SafeFolder::replace(const std::string& name, const std::string& bytes, int mode, std::string& error) const {
-    const std::string fresh = "." + name + ".new";
-    unlinkat(descriptor_, fresh.c_str(), 0);
-    if (!create(fresh, bytes, mode, error)) return false;
+    const std::string fresh = freshName(name);
+    if (!writeFresh(fresh, name, bytes, mode, error)) return false;
     if (renameat(descriptor_, fresh.c_str(), descriptor_, name.c_str()) != 0) {
         error = "cannot write " + (path_ / name).string() + ": " + std::strerror(errno);
         unlinkat(descriptor_, fresh.c_str(), 0);
         return false;
     }
     return true;
+}
+
+bool SafeFolder::rename(const std::string& from, const std::string& to, std::string& error) const {
+    if (renameat2(descriptor_, from.c_str(), descriptor_, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    error = "cannot make " + (path_ / to).string() + ": " + std::strerror(errno);
+    return false;
+}
+
+void SafeFolder::removeFiles() const {
+    for (const std::string& name : names())
+        if (entry(name) == Entry::file) unlinkat(descriptor_, name.c_str(), 0);
+}
+
+bool SafeFolder::removeFolder(const std::string& name) const {
+    SafeFolder folder;
+    const int descriptor = openat(descriptor_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return errno == ENOENT;
+    folder.descriptor_ = descriptor;
+    folder.removeFiles();
+    return unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 }  // namespace demo

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/host/signals.h"
+
 namespace host {
 
 namespace {
@@ -49,8 +51,6 @@ volatile sig_atomic_t terminalTaken = 0;
 // one, and cleared at the end.
 bool useAlternateScreen = true;
 bool useCursorHiding = true;
-volatile sig_atomic_t interruptSeen = 0;
-int wakePipe[2] = {-1, -1};
 
 void writeAll(const char* data, size_t size) {
     while (size > 0) {
@@ -89,62 +89,8 @@ void restoreTerminal() {
     terminalTaken = 0;
 }
 
-// Wakes the key wait; a full pipe means it is awake already.
-void wakeUp() {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
-}
-
-void onInterrupt(int) {
-    interruptSeen = 1;
-    wakeUp();
-}
-
-void onResize(int) { wakeUp(); }
-
-// Stopped (SIGTSTP): the terminal is given back first. Continued, by whatever stopped us,
-// the key wait takes it again and draws everything.
-volatile sig_atomic_t continued = 0;
-
-void onStop(int signalNumber) {
-    const int savedErrno = errno;
-    restoreTerminal();
-    signal(signalNumber, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(signalNumber);
-    sigprocmask(SIG_BLOCK, &stop, nullptr);
-    struct sigaction again = {};
-    again.sa_handler = onStop;
-    sigemptyset(&again.sa_mask);
-    sigaction(signalNumber, &again, nullptr);
-    errno = savedErrno;
-}
-
-void onContinue(int) {
-    continued = 1;
-    wakeUp();
-}
-
-void onTermination(int signalNumber) {
-    restoreTerminal();
-    _exit(128 + signalNumber);
-}
-
-void onCrash(int signalNumber) {
-    restoreTerminal();
-    signal(signalNumber, SIG_DFL);
-    raise(signalNumber);
-}
-
-void installHandler(int signalNumber, void (*handler)(int)) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, nullptr);
-}
+// The last step of the way out (after the player's group and the copies).
+void restoreOnTheWayOut(int, bool) { restoreTerminal(); }
 
 bool terminalSize(int& columns, int& rows) {
     winsize size = {};
@@ -162,14 +108,7 @@ TerminalFrontEnd::TerminalFrontEnd(const Vga& vga, const TerminalProfile& profil
     if (!utf8Input_) typedUtf8_ = typedUtf8For(profile.codeset);
     useAlternateScreen = profile.alternateScreen;
     useCursorHiding = profile.cursorHiding;
-    // Close-on-exec: the player has no business with it.
-    [[maybe_unused]] const int made = pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC);
-    installHandler(SIGINT, onInterrupt);
-    installHandler(SIGWINCH, onResize);
-    installHandler(SIGTSTP, onStop);
-    installHandler(SIGCONT, onContinue);
-    for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT}) installHandler(signalNumber, onTermination);
-    for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) installHandler(signalNumber, onCrash);
+    signals::setCleanup(signals::Step::terminal, restoreOnTheWayOut);
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() { restoreTerminal(); }
@@ -288,15 +227,11 @@ void TerminalFrontEnd::present() {
 }
 
 void TerminalFrontEnd::readInput(int timeoutMilliseconds) {
-    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wakeDescriptor(), POLLIN, 0}};
     const int ready = poll(watched, 2, timeoutMilliseconds);
     if (ready == 0 && decoder_.pending()) decoder_.timeOut();
     if (ready <= 0) return;
-    if (watched[1].revents & POLLIN) {
-        char drained[64];
-        while (read(wakePipe[0], drained, sizeof drained) > 0) {
-        }
-    }
+    if (watched[1].revents & POLLIN) signals::drain();
     if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         uint8_t bytes[256];
         const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -313,8 +248,7 @@ void TerminalFrontEnd::readInput(int timeoutMilliseconds) {
 }
 
 void TerminalFrontEnd::takeAgainIfContinued() {
-    if (!continued) return;
-    continued = 0;
+    if (!signals::takeContinue()) return;
     if (!taken_) return;
     taken_ = false;
     take();
@@ -325,7 +259,7 @@ void TerminalFrontEnd::moveKeys(Keyboard& keyboard) {
     if (!tooSmall_)
         for (uint8_t code : decoder_.codes) keyboard.press(code);
     decoder_.codes.clear();
-    if (decoder_.breakRequested || interruptSeen) keyboard.requestBreak();
+    if (decoder_.breakRequested || signals::takeInterrupt()) keyboard.requestBreak();
 }
 
 void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
@@ -349,6 +283,7 @@ void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
         else if (inGrace)
             timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(graceEnd - now).count());
         readInput(timeout);
+        signals::actOnSignals();
         moveKeys(keyboard);
         // A lone Esc is known for one only once nothing follows it.
         if (decoder_.pending()) continue;

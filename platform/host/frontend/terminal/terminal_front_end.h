@@ -1,8 +1,9 @@
 // The terminal front-end: the text screen drawn into the terminal at most about 60 times a
 // second and whenever the program waits for a key, the keys read back as the PC's codes.
 // The terminal is taken (raw mode, alternate screen, hidden cursor) once the program puts
-// up its display, and given back on every way out: the end of the run, a player's run,
-// SIGTERM, SIGHUP, SIGQUIT, a crash, and a stop (SIGTSTP); it is taken again on SIGCONT.
+// up its display, and given back on every way out: the end of the run, a player's run, and
+// as the last step of the host's way out on a signal, a crash or a stop (SIGTSTP); it is
+// taken again on SIGCONT.
 #pragma once
 
 #include <array>

@@ -1,12 +1,18 @@
 #include "platform/host/frontend/window/window_front_end.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/host/machine/vga_picture.h"
 #include "platform/host/services/keyboard.h"
+#include "platform/host/signals.h"
 #include "platform/host/text/cp437_text.h"
 
 namespace host {
@@ -14,6 +20,33 @@ namespace host {
 namespace {
 
 constexpr auto frameInterval = std::chrono::milliseconds(16);
+
+// The display has gone (its server ended, its connection broke). Nothing may touch the
+// connection again, not even to close it: the window's own end would wait on it for good.
+// The way out runs (the player's group, the copies, the terminal), then the program ends.
+int onDisplayLost(Display*) {
+    constexpr char line[] = "quorvista: the display has gone away\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    host::signals::runCleanup(SIGTERM);
+    _exit(1);
+}
+
+bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != 0;
+}
+
+// Only a display that is named can be opened, and SDL is sent to that kind alone: its probing
+// of the others prints lines of their own (Wayland's about XDG_RUNTIME_DIR) before ours.
+bool chooseDisplay(std::string& error) {
+    const bool x = named("DISPLAY"), wayland = named("WAYLAND_DISPLAY");
+    if (!x && !wayland) {
+        error = "cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    if (x != wayland && !named("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
+    return true;
+}
 
 // The keys that arrive as 0 and a scan code.
 uint8_t scanCodeOf(SDL_Keycode key) {
@@ -61,6 +94,16 @@ public:
             SDL_PumpEvents();
         }
     }
+
+    int descriptorDuringPlay() override {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+        return ConnectionNumber(info.info.x11.display);
+    }
+
+    // What comes meanwhile waits in SDL's queue; a display that has gone ends the program here.
+    void descriptorReady() override { SDL_PumpEvents(); }
 
     bool finish() override {
         if (window_ == nullptr) return true;
@@ -138,8 +181,14 @@ private:
 }  // namespace
 
 std::unique_ptr<FrontEnd> openWindowFrontEnd(const Vga& vga, std::string& error) {
+    if (!chooseDisplay(error)) return nullptr;
+    XSetIOErrorHandler(onDisplayLost);
+    // Signals are the host's: noted by its handlers, not turned into window events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("cannot open a window") + (display ? std::string(" on the display ") + display : "") +
+                ": " + SDL_GetError();
         return nullptr;
     }
     // Without a display SDL falls back on drivers that show nothing: a window nobody sees

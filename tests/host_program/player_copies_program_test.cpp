@@ -1,0 +1,183 @@
+// A module played from a disc image, as the program does it: the player gets no descriptor of
+// ours, the copy goes to the next place when one cannot take it, a copy that cannot be made
+// anywhere is shown failing and no player starts, and the folders of runs that were killed
+// outright are swept at start (only those).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/disc_images.h"
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::contentOf;
+using testing_support::TempFolder;
+
+// Runs the program headless to its end, with the variables set (an empty value unsets one);
+// returns the exit status, stderr in errors.
+int run(std::vector<std::string> arguments, const std::map<std::string, std::string>& variables, std::string& errors) {
+    TempFolder output;
+    const fs::path errorFile = output.path() / "errors.txt";
+    arguments.insert(arguments.begin(), QUORVISTA_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : variables)
+        if (!value.empty()) environment.push_back(name + "=" + value);
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string text = *variable;
+        if (!variables.count(text.substr(0, text.find('=')))) environment.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    errors = contentOf(errorFile);
+    return status;
+}
+
+class PlayerCopiesProgram : public ::testing::Test {
+protected:
+    PlayerCopiesProgram() {
+        program.write("VORLANDA.DAT", testing_support::catalogueLine("ZOLVIK\\AERODROM.MOD", "Aerodrome"));
+        program.write("VORLANDA.CFG", "PLAYER.SH\r\n\r\n");
+        disc.write("MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD", module);
+        image =
+            testing_support::makeImage(disc.path(), work.path() / "disc.iso", testing_support::ImageKind::rockRidge);
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+    }
+
+    // The player: writes its module's path, then runs the line given.
+    void player(const std::string& line) {
+        program.write("PLAYER.SH",
+                      "#!/bin/sh\necho \"$1\" > " + (work.path() / "module").string() + "\n" + line + "\n");
+        fs::permissions(program.path() / "PLAYER.SH", fs::perms::owner_all);
+    }
+
+    // A search for the module, Enter to play it, Esc twice to end.
+    int play(const std::map<std::string, std::string>& variables, std::string& errors) {
+        return run({"--ui", "headless", "--keys", "\\rAERODROM\\r\\r\\e\\e", "--cdrom", "D=" + image.string(),
+                    program.path().string()},
+                   variables, errors);
+    }
+
+    const std::string module = std::string(70000, 'm') + "end";
+    TempFolder program, disc, work;
+    fs::path image;
+    fs::path runtime = work.path() / "runtime";
+};
+
+// libiso9660 opens the image without close-on-exec; the player sees 0, 1 and 2 only.
+TEST_F(PlayerCopiesProgram, ThePlayerGetsNoDescriptorOfOurs) {
+    std::string links;
+    for (int descriptor = 3; descriptor < 64; ++descriptor) links += " /proc/self/fd/" + std::to_string(descriptor);
+    const fs::path seen = work.path() / "descriptors";
+    player("exec readlink" + links + " > " + seen.string() + " 2> /dev/null");
+    std::string errors;
+    EXPECT_EQ(play({{"XDG_RUNTIME_DIR", runtime.string()}}, errors), 0) << errors;
+    ASSERT_TRUE(fs::exists(seen)) << "the player did not run: " << errors;
+    EXPECT_EQ(contentOf(seen), "") << "the player was given these";
+}
+
+// A place that cannot take the folder is passed over for the next; what cannot be copied
+// anywhere is said as a failing player is, and no player starts.
+TEST_F(PlayerCopiesProgram, ACopyGoesToTheNextPlaceOrIsShownFailing) {
+    // A folder where nobody, root included, can make one.
+    const fs::path unwritable = "/proc";
+    const fs::path temporary = work.path() / "temporary";
+    fs::create_directory(temporary);
+    player("");
+    std::string errors;
+    EXPECT_EQ(play({{"XDG_RUNTIME_DIR", unwritable.string()}, {"TMPDIR", temporary.string()}}, errors), 0) << errors;
+    std::string copy = contentOf(work.path() / "module");
+    ASSERT_FALSE(copy.empty()) << "no play: " << errors;
+    copy.pop_back();
+    EXPECT_EQ(fs::path(copy).parent_path().parent_path(), temporary);
+    EXPECT_TRUE(fs::is_empty(temporary)) << "the folder goes at the end";
+
+    // The module's last sectors cut off the image: no copy can be made of it anywhere.
+    fs::remove(work.path() / "module");
+    const size_t start = contentOf(image).find(module);
+    ASSERT_NE(start, std::string::npos);
+    fs::resize_file(image, start + 4096);
+    EXPECT_EQ(play({{"XDG_RUNTIME_DIR", runtime.string()}}, errors), 0) << errors;
+    EXPECT_FALSE(fs::exists(work.path() / "module")) << "a player was started";
+    EXPECT_NE(errors.find("quorvista: cannot copy AERODROM.MOD from the disc image: a sector of the disc image "
+                          "cannot be read"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::is_empty(runtime));
+}
+
+// Only our own folders of runs that are gone are swept: by owner, by name, by a dead process.
+TEST_F(PlayerCopiesProgram, StaleFoldersOfDeadRunsAreSweptAndNothingElse) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string dead = "quorvista-play-" + std::to_string(gone) + "-";
+    const std::string alive = "quorvista-play-" + std::to_string(getpid()) + "-";
+    TempFolder outside;
+    outside.write("precious", "keep me");
+    const struct {
+        std::string name;
+        bool swept;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {dead + "aB3dE9", true, [](const fs::path& f) { std::ofstream(f / "AERODROM.MOD") << "old copy"; }},
+        {dead + "empty0", true, [](const fs::path&) {}},
+        {alive + "aB3dE9", false, [](const fs::path& f) { std::ofstream(f / "AERODROM.MOD") << "in use"; }},
+        {"quorvista-play-aB3dE9", false, [](const fs::path&) {}},
+        // Names that are not quite ours.
+        {dead + "aB3", false, [](const fs::path&) {}},
+        {dead + "aB3dE9x", false, [](const fs::path&) {}},
+        {"quorvista-play-" + std::to_string(gone) + "x-aB3dE9", false, [](const fs::path&) {}},
+        {"quorvista-play--aB3dE9", false, [](const fs::path&) {}},
+        // Another user's (only root can make one: otherwise it stays ours, and goes).
+        {dead + "other1", false, [](const fs::path& f) { [[maybe_unused]] int c = chown(f.c_str(), 65534, 65534); }},
+    };
+    for (const auto& c : cases) {
+        fs::create_directory(runtime / c.name);
+        c.make(runtime / c.name);
+    }
+    fs::create_directory_symlink(outside.path(), runtime / (dead + "link00"));
+    player("");
+    std::string errors;
+    EXPECT_EQ(run({"--ui", "headless", "--keys", "\\e", program.path().string()},
+                  {{"XDG_RUNTIME_DIR", runtime.string()}}, errors),
+              0)
+        << errors;
+    for (const auto& c : cases) {
+        const bool othersMade = getuid() == 0;
+        EXPECT_EQ(fs::exists(runtime / c.name), !c.swept && (othersMade || c.name != dead + "other1")) << c.name;
+    }
+    EXPECT_TRUE(fs::is_symlink(runtime / (dead + "link00")));
+    EXPECT_EQ(contentOf(outside.path() / "precious"), "keep me");
+}
+
+}  // namespace

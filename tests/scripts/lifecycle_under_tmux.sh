@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Faults and signals over a run in a terminal, as an unlucky user meets them, a module played
+# from a disc image each time. Each case checks what is left afterwards: the player's process
+# group, the private folder of copies, the terminal's modes, and the exit code.
+#   lifecycle_under_tmux.sh QUORVISTA SAMPLE_FOLDER
+set -u
+program=$1
+folder=$2
+server=quorvista-lifecycle-$$
+session=run
+work=$(mktemp -d)
+trap 'tmux -L "$server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+in_tmux() { tmux -L "$server" "$@"; }
+
+wait_for() {
+  for _ in $(seq 200); do
+    in_tmux capture-pane -p -J -t "$session" | grep -q -F -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The collection: one module on a disc image; the runtime folder is the test's own.
+play=$work/play
+runtime=$work/runtime
+mkdir -p "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK" "$runtime"
+chmod 700 "$runtime"
+cp "$folder/VORLANDA.DAT" "$play/"
+printf 'PLAYER.SH\r\n-v\r\n' > "$play/VORLANDA.CFG"
+printf 'module' > "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD"
+genisoimage -quiet -R -J -o "$work/disc.iso" "$play/disc" || { echo "FAIL: no image made"; exit 1; }
+
+# Starts the program in a fresh pane; the shell that started it writes down its exit code and
+# the terminal's modes afterwards.
+start() {
+  rm -f "$work/exit" "$work/stty" "$work/pid" "$work/group" "$work/child" "$work/copy"
+  in_tmux kill-session -t "$session" 2>/dev/null
+  in_tmux new-session -d -s "$session" -x 100 -y 30 \
+    "sh -c 'echo \$\$ > $work/pid; XDG_RUNTIME_DIR=$runtime exec $program --cdrom D=$work/disc.iso $play'; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
+}
+
+start_play() {
+  start
+  wait_for "Mods Quorvista Data Manager" || return 1
+  in_tmux send-keys -t "$session" Enter
+  sleep 0.2
+  in_tmux send-keys -t "$session" a e r o Enter
+  wait_for "Aerodrome" || return 1
+  in_tmux send-keys -t "$session" Enter
+}
+
+# The player: says its process group, where its module is, and what it starts, then acts.
+player() {
+  cat > "$play/PLAYER.SH" <<PLAYER
+#!/bin/sh
+echo \$\$ > "$work/group"
+echo "\$2" > "$work/copy"
+$1
+echo "the test player is playing"
+$2
+PLAYER
+  chmod +x "$play/PLAYER.SH"
+}
+
+check_terminal() {
+  local name=$1 want=$2
+  for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
+  grep -q "EXIT=$want\$" "$work/exit" 2>/dev/null || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want $want"
+  grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
+  grep -q -E '(^| )echo( |$)' "$work/stty" || fail "$name: terminal left without echo"
+}
+
+# Nothing of the player's group is left, within the seconds given.
+check_group_gone() {
+  local name=$1 seconds=$2 group
+  group=$(cat "$work/group" 2>/dev/null)
+  [ -n "$group" ] || { fail "$name: the player never ran"; return; }
+  for _ in $(seq $((seconds * 10))); do pgrep -g "$group" > /dev/null || return 0; sleep 0.1; done
+  fail "$name: left running: $(pgrep -g "$group" -a | tr '\n' ';')"
+  pkill -KILL -g "$group"
+}
+
+check_no_copies() {
+  local name=$1
+  [ -z "$(ls -A "$runtime")" ] || fail "$name: left in the runtime folder: $(ls -A "$runtime")"
+}
+
+signal_case() {
+  local name=$1 signal_name=$2 want=$3
+  player "" "sleep 3$$; sleep 1000"
+  start_play || { fail "$name: no play"; return; }
+  wait_for "the test player is playing" || { fail "$name: the player did not start"; return; }
+  [ -s "$(cat "$work/copy")" ] || fail "$name: the player has no copy of its module"
+  kill "-$signal_name" "$(cat "$work/pid")"
+  check_terminal "$name" "$want"
+  check_group_gone "$name" 1
+  check_no_copies "$name"
+}
+
+# The terminal front-end ends by the signal itself, as every front-end does (an exit code of
+# 128 plus the number would look the same to the shell): perl says how its child ended.
+cat > "$work/how.pl" <<'PERL'
+my $written = shift @ARGV;
+my $child = fork;
+if ($child == 0) { exec @ARGV or exit 127; }
+open my $pid, '>', "$written.pid"; print $pid $child; close $pid;
+waitpid $child, 0;
+open my $how, '>', "$written.how"; print $how 'signal ', $? & 127, ' code ', $? >> 8; close $how;
+PERL
+for signal_name in TERM HUP QUIT; do
+  rm -f "$work/run.how" "$work/run.pid"
+  in_tmux kill-session -t "$session" 2>/dev/null
+  in_tmux new-session -d -s "$session" -x 100 -y 30 \
+    "perl $work/how.pl $work/run $program $play; sleep 30"
+  wait_for "Mods Quorvista Data Manager" || { fail "ended by SIG$signal_name: no title screen"; continue; }
+  kill "-$signal_name" "$(cat "$work/run.pid")"
+  for _ in $(seq 50); do [ -s "$work/run.how" ] && break; sleep 0.1; done
+  want="signal $(kill -l "$signal_name") code 0"
+  [ "$(cat "$work/run.how" 2>/dev/null)" = "$want" ] ||
+    fail "ended by SIG$signal_name: $(cat "$work/run.how" 2>/dev/null), want $want"
+done
+
+signal_case "SIGTERM during a play" TERM 143
+signal_case "SIGQUIT during a play" QUIT 131
+
+# Killed outright, nothing of ours runs to clean up: the player ends with us all the same,
+# and the next run sweeps the private folder away.
+player "" "exec sleep 3$$"
+start_play || fail "SIGKILL during a play: no play"
+wait_for "the test player is playing" || fail "SIGKILL during a play: the player did not start"
+kill -KILL "$(cat "$work/pid")"
+check_group_gone "SIGKILL during a play" 2
+[ -n "$(ls -A "$runtime")" ] || fail "SIGKILL during a play: no folder to sweep (the test cannot tell)"
+start
+wait_for "Mods Quorvista Data Manager" || fail "the run after SIGKILL: no title screen"
+check_no_copies "the run after SIGKILL"
+in_tmux send-keys -t "$session" Escape
+check_terminal "the run after SIGKILL" 0
+
+# A player that leaves a child running in the background: the child goes with the play.
+player "sleep 1000 &
+echo \$! > $work/child" ""
+start_play || fail "a background child: no play"
+wait_for "Auteur" || fail "a background child: the list did not come back"
+child=$(cat "$work/child" 2>/dev/null)
+for _ in $(seq 30); do kill -0 "$child" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$child" 2> /dev/null && { fail "a background child: it outlived the play"; kill -KILL "$child"; }
+[ -z "$(find "$runtime" -type f)" ] || fail "a background child: the copy outlived the play"
+in_tmux send-keys -t "$session" Escape
+sleep 0.3
+in_tmux send-keys -t "$session" Escape
+check_terminal "a background child" 0
+check_no_copies "a background child"
+
+# A player that ignores the polite signal after the play is ended by force, in two seconds.
+player "( trap '' TERM; exec sleep 1000 ) &
+echo \$! > $work/child" ""
+start_play || fail "a stubborn background child: no play"
+wait_for "Auteur" || fail "a stubborn background child: the list did not come back"
+check_group_gone "a stubborn background child" 3
+in_tmux send-keys -t "$session" Escape
+sleep 0.3
+in_tmux send-keys -t "$session" Escape
+check_terminal "a stubborn background child" 0
+
+[ "$failures" -eq 0 ] || exit 1
+echo "lifecycle runs: the end by SIGTERM, SIGHUP, SIGQUIT itself; SIGTERM and SIGQUIT during a play, SIGKILL during a play and the run after, a background child, one that ignores SIGTERM"

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The window's display goes away (its X server is killed), at the menu and during a play from a
+# disc image: the program ends within two seconds with one line and a non-zero exit code, and
+# leaves no player process and no private folder behind. A display that is not there at all
+# is refused with one line.
+#   window_display_lost.sh QUORVISTA SAMPLE_FOLDER
+set -u
+program=$1
+folder=$2
+work=$(mktemp -d)
+cleanup() {
+  [ -n "${runner:-}" ] && pkill -KILL -P "$runner" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill -KILL "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+. "$(dirname "$0")/x_display.sh"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+play=$work/play
+runtime=$work/runtime
+mkdir -p "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK" "$runtime"
+chmod 700 "$runtime"
+cp "$folder/VORLANDA.DAT" "$play/"
+printf 'PLAYER.SH\r\n\r\n' > "$play/VORLANDA.CFG"
+printf 'module' > "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD"
+genisoimage -quiet -R -J -o "$work/disc.iso" "$play/disc" || { echo "FAIL: no image made"; exit 1; }
+cat > "$play/PLAYER.SH" <<PLAYER
+#!/bin/sh
+echo \$\$ > "$work/group"
+echo playing > "$work/playing"
+exec sleep 1000
+PLAYER
+chmod +x "$play/PLAYER.SH"
+
+# A display named that is not there: one line, ours alone (none of SDL's probing of other
+# kinds of display before it), exit code 2.
+env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:4711 timeout 30 "$program" --ui window "$play" > /dev/null 2> "$work/err"
+code=$?
+[ "$code" = 2 ] || fail "a display that is not there: exit $code, want 2"
+[ "$(wc -l < "$work/err")" = 1 ] && grep -q "^quorvista: cannot open a window on the display :4711" "$work/err" ||
+  fail "a display that is not there: said $(cat "$work/err")"
+
+# Runs the program under a fresh Xvfb up to the moment the case names, then kills the server.
+display_case() {
+  local name=$1 moment=$2
+  rm -f "$work/exit" "$work/group" "$work/playing"
+  start_xvfb
+  ( XDG_RUNTIME_DIR=$runtime "$program" --ui window --cdrom "D=$work/disc.iso" "$play" > "$work/out" 2> "$work/err"
+    echo "$?" > "$work/exit" ) &
+  runner=$!
+  wait_for_window --name Quorvista || { fail "$name: no window"; kill -KILL "$xvfb_pid"; return; }
+  sleep 0.5
+  if [ "$moment" = play ]; then
+    xdotool key --window "$window" Return
+    sleep 0.3
+    xdotool type --window "$window" aero
+    xdotool key --window "$window" Return
+    sleep 0.5
+    xdotool key --window "$window" Return
+    for _ in $(seq 100); do [ -s "$work/playing" ] && break; sleep 0.1; done
+    [ -s "$work/playing" ] || fail "$name: the player did not start"
+  fi
+  kill -KILL "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null
+  for _ in $(seq 20); do [ -s "$work/exit" ] && break; sleep 0.1; done
+  local code
+  code=$(cat "$work/exit" 2>/dev/null)
+  if [ -z "$code" ]; then
+    fail "$name: still running two seconds after the display went"
+    pkill -KILL -P "$runner"
+  elif [ "$code" = 0 ]; then
+    fail "$name: exit code 0"
+  fi
+  grep -q "quorvista: the display has gone away" "$work/err" || fail "$name: no word of it: $(cat "$work/err")"
+  if [ -s "$work/group" ]; then
+    pgrep -g "$(cat "$work/group")" > /dev/null && { fail "$name: the player outlived us"; pkill -KILL -g "$(cat "$work/group")"; }
+  fi
+  [ -z "$(ls -A "$runtime")" ] || fail "$name: left behind: $(ls -A "$runtime")"
+  wait "$runner" 2>/dev/null
+  runner=""
+}
+
+display_case "the display killed at the menu" menu
+display_case "the display killed during a play" play
+
+[ "$failures" -eq 0 ] || exit 1
+echo "window: a dead display at the menu and during a play ends the program at once, nothing left"

@@ -18,9 +18,9 @@
 #include "app/result_table.h"
 #include "app/search.h"
 #include "common/text_file.h"
+#include "linux_program/demo_collection/demo_collection.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/pc.h"
-#include "platform/host_program/demo_collection/demo_collection.h"
 
 namespace {
 

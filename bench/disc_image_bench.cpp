@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "linux_program/demo_collection/demo_collection.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/disc_image.h"
-#include "platform/host/dos/drives.h"
-#include "platform/host/dos/files.h"
-#include "platform/host/dos/player_copies.h"
-#include "platform/host_program/demo_collection/demo_collection.h"
+#include "platform/host/dos_services/drives.h"
+#include "platform/host/dos_services/files.h"
+#include "platform/host/dos_services/player_copies.h"
 
 extern char** environ;
 

@@ -14,8 +14,8 @@
 
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/disc_image.h"
-#include "platform/host/dos/drives.h"
-#include "platform/host/dos/files.h"
+#include "platform/host/dos_services/drives.h"
+#include "platform/host/dos_services/files.h"
 
 namespace {
 

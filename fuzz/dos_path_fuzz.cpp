@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_folder.h"
-#include "platform/host/dos/drives.h"
+#include "platform/host/dos_services/drives.h"
 
 namespace fs = std::filesystem;
 

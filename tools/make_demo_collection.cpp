@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host_program/demo_collection/demo_collection.h"
+#include "linux_program/demo_collection/demo_collection.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

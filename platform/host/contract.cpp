@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/dos/program_runner.h"
+#include "platform/host/dos_services/program_runner.h"
 #include "platform/host/machine/video_bios.h"
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"

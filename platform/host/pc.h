@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/host/cdrom/extension_service.h"
-#include "platform/host/dos/drives.h"
-#include "platform/host/dos/files.h"
-#include "platform/host/dos/player_copies.h"
+#include "platform/host/dos_services/drives.h"
+#include "platform/host/dos_services/files.h"
+#include "platform/host/dos_services/player_copies.h"
 #include "platform/host/frontend/front_end.h"
 #include "platform/host/machine/address_space.h"
 #include "platform/host/machine/vga.h"

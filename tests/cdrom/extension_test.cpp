@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cdrom/door.h"
+#include "linux_program/command_line.h"
 #include "platform/host/cdrom/disc_changer.h"
-#include "platform/host_program/command_line.h"
 #include "tests/support/child_run.h"
 #include "tests/support/extension_log.h"
 #include "tests/support/temp_folder.h"

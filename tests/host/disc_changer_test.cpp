@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/host/cdrom/disc_image.h"
-#include "platform/host/dos/drives.h"
-#include "platform/host/dos/files.h"
+#include "platform/host/dos_services/drives.h"
+#include "platform/host/dos_services/files.h"
 #include "platform/platform.h"
 #include "tests/support/disc_images.h"
 #include "tests/support/temp_folder.h"

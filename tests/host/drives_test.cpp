@@ -1,4 +1,4 @@
-#include "platform/host/dos/drives.h"
+#include "platform/host/dos_services/drives.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/host/dos/files.h"
+#include "platform/host/dos_services/files.h"
 #include "platform/platform.h"
 #include "tests/support/child_run.h"
 #include "tests/support/temp_folder.h"

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/host/dos/drives.h"
+#include "platform/host/dos_services/drives.h"
 #include "platform/platform.h"
 #include "tests/support/disc_images.h"
 #include "tests/support/temp_folder.h"

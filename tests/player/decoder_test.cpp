@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/catalogue.h"
+#include "linux_program/demo_collection/demo_collection.h"
 #include "platform/host/text/cp437_text.h"
-#include "platform/host_program/demo_collection/demo_collection.h"
 #include "tests/player/module_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/host_program/demo_collection/demo_collection.h"
+#include "linux_program/demo_collection/demo_collection.h"
 #include "tests/player/module_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <libopenmpt/libopenmpt.hpp>
 
-#include "platform/host_program/demo_collection/demo_collection.h"
+#include "linux_program/demo_collection/demo_collection.h"
 #include "tests/player/module_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/host/dos/drive_backend.h"
+#include "platform/host/dos_services/drive_backend.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 #include "platform/host/cdrom/disc_changer.h"
 
-#include "platform/host/dos/drives.h"
+#include "platform/host/dos_services/drives.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "platform/host/dos/player_copies.h"
+#include "platform/host/dos_services/player_copies.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/host/dos/program_runner.h"
+#include "platform/host/dos_services/program_runner.h"
 
 #include <fcntl.h>
 #include <linux/close_range.h>

@@ -1,4 +1,4 @@
-#include "platform/host_program/command_line.h"
+#include "linux_program/command_line.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

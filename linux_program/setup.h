@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "linux_program/command_line.h"
 #include "platform/host/pc.h"
-#include "platform/host_program/command_line.h"
 
 namespace host {
 

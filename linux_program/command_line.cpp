@@ -1,4 +1,4 @@
-#include "platform/host_program/command_line.h"
+#include "linux_program/command_line.h"
 
 #include <getopt.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "linux_program/regular_file.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
-#include "platform/host_program/regular_file.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "platform/host_program/player_script.h"
+#include "linux_program/player_script.h"
 
 #include <unistd.h>
 

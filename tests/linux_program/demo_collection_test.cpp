@@ -1,4 +1,4 @@
-#include "platform/host_program/demo_collection/demo_collection.h"
+#include "linux_program/demo_collection/demo_collection.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/dos/drive_backend.h"
+#include "platform/host/dos_services/drive_backend.h"
 
 namespace host {
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "app/startup.h"
+#include "linux_program/beside_this_program.h"
+#include "linux_program/check.h"
+#include "linux_program/command_line.h"
+#include "linux_program/demo.h"
+#include "linux_program/setup.h"
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
-#include "platform/host_program/beside_this_program.h"
-#include "platform/host_program/check.h"
-#include "platform/host_program/command_line.h"
-#include "platform/host_program/demo.h"
-#include "platform/host_program/setup.h"
 #ifdef QUORVISTA_WINDOW
 #include "platform/host/frontend/window/window_front_end.h"
 #endif

@@ -1,4 +1,4 @@
-#include "platform/host/dos/drives.h"
+#include "platform/host/dos_services/drives.h"
 
 #include <sys/stat.h>
 

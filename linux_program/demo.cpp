@@ -1,4 +1,4 @@
-#include "platform/host_program/demo.h"
+#include "linux_program/demo.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/host_program/beside_this_program.h"
-#include "platform/host_program/demo_collection/demo_collection.h"
-#include "platform/host_program/demo_collection/safe_folder.h"
-#include "platform/host_program/shell_word.h"
+#include "linux_program/beside_this_program.h"
+#include "linux_program/demo_collection/demo_collection.h"
+#include "linux_program/demo_collection/safe_folder.h"
+#include "linux_program/shell_word.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "platform/host_program/shell_word.h"
+#include "linux_program/shell_word.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "platform/host_program/regular_file.h"
+#include "linux_program/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/host_program/demo.h"
+#include "linux_program/demo.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

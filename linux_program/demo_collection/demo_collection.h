@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_program/demo_collection/safe_folder.h"
+#include "linux_program/demo_collection/safe_folder.h"
 
 namespace demo {
 

@@ -1,4 +1,4 @@
-#include "platform/host_program/check.h"
+#include "linux_program/check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_program/demo_collection/demo_collection.h"
-#include "platform/host_program/setup.h"
+#include "linux_program/demo_collection/demo_collection.h"
+#include "linux_program/setup.h"
 #include "tests/support/child_run.h"
 #include "tests/support/disc_images.h"
 #include "tests/support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "platform/host/dos/files.h"
+#include "platform/host/dos_services/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/host_program/beside_this_program.h"
+#include "linux_program/beside_this_program.h"
 
 #include <gtest/gtest.h>
 

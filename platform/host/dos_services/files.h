@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host/dos/drives.h"
+#include "platform/host/dos_services/drives.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "platform/host_program/demo_collection/safe_folder.h"
+#include "linux_program/demo_collection/safe_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/host_program/command_line.h"
+#include "linux_program/command_line.h"
 
 namespace host {
 

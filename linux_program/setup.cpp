@@ -1,4 +1,4 @@
-#include "platform/host_program/setup.h"
+#include "linux_program/setup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "linux_program/demo.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/terminal/terminal_front_end.h"
-#include "platform/host_program/demo.h"
 
 namespace host {
 

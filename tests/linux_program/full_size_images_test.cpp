@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "linux_program/demo.h"
 #include "platform/host/cdrom/disc_image.h"
-#include "platform/host_program/demo.h"
 #include "tests/support/disc_images.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/temp_folder.h"

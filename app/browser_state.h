@@ -10,8 +10,8 @@ struct PlayerSettingsRecord {
     Text playerOptions;  // configuration line 2 and one blank
 };
 
-extern BoundedText<67> ProgramFolder;
-extern PlayerSettingsRecord PlayerSettings;
+extern BoundedText<67> programFolder;
+extern PlayerSettingsRecord playerSettings;
 // The CD-ROM drive (0 = A:), or 100 when there is none.
 extern uint8_t cdDrive;
 

@@ -14,7 +14,7 @@ static_assert(collectionCount == 5, "one initializer a collection");
 constinit const Collection collections[collectionCount] = {layout.rows[0], layout.rows[1], layout.rows[2],
                                                            layout.rows[3], layout.rows[4]};
 
-Text CollectionFolder[collectionCount];
+Text collectionFolder[collectionCount];
 
 namespace {
 
@@ -22,7 +22,7 @@ TextFile catalogueFile;
 
 void openAtFirstLine() {
     Text path;
-    path.append(ProgramFolder);
+    path.append(programFolder);
     path.append("VORLANDA.DAT");
     checkIo(openTextFile(catalogueFile, path.cString()));
 }
@@ -30,7 +30,7 @@ void openAtFirstLine() {
 }  // namespace
 
 void buildCollectionFolders(char driveLetter) {
-    for (uint16_t i = 0; i < collectionCount; ++i) CollectionFolder[i] = collectionFolderOn(driveLetter, i);
+    for (uint16_t i = 0; i < collectionCount; ++i) collectionFolder[i] = collectionFolderOn(driveLetter, i);
 }
 
 Text collectionFolderOn(char driveLetter, uint16_t collection) {
@@ -71,7 +71,7 @@ uint8_t discCodeForLine(int16_t lineNumber) { return collections[collectionOfLin
 
 Text collectionFolderFor(uint8_t discCode) {
     for (uint16_t i = 0; i < collectionCount; ++i)
-        if (collections[i].discCode == discCode) return CollectionFolder[i];
+        if (collections[i].discCode == discCode) return collectionFolder[i];
     return Text();
 }
 

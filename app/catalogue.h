@@ -70,7 +70,7 @@ int16_t lastLineOfDisc(uint8_t disc);
 
 // The five collection folders, built at start-up behind the CD-ROM drive's letter, in the
 // order of the collections.
-extern Text CollectionFolder[collectionCount];
+extern Text collectionFolder[collectionCount];
 
 void buildCollectionFolders(char driveLetter);
 // A collection's folder behind a drive letter.

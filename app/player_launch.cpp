@@ -28,14 +28,14 @@ void launchPlayer(const Text& moduleFolder, const Text& modulePath) {
     if (listPlay) presetCdDirectory(moduleFolder);
 
     Text tail;
-    tail.append(PlayerSettings.playerOptions);
+    tail.append(playerSettings.playerOptions);
     if (!listPlay) tail.append(' ');
     tail.append(modulePath);
     tail.cut(longestCommandTail);
 
     Text program;
-    program.append(ProgramFolder);
-    program.append(PlayerSettings.playerProgram);
+    program.append(programFolder);
+    program.append(playerSettings.playerProgram);
     program.cut(longestProgramPath);
 
     platform::swapVectors();

@@ -22,7 +22,7 @@ struct DrawnLine {
 int16_t identifyDisc() {
     for (;;) {
         const int16_t first =
-            collectionToldByProbes(CollectionFolder, [](const Text& probe) { return fileExists(probe); });
+            collectionToldByProbes(collectionFolder, [](const Text& probe) { return fileExists(probe); });
         if (first >= 0) return first;
         const Text message = textOf<255>("Ins\x82rez un CD Mods Quorvista dans le lecteur...");
         if (requestDisc(17, 21, message) == DiscRequestResult::cancelled) return -1;
@@ -59,7 +59,7 @@ void randomPlay() {
         for (int16_t read = 0; read < drawn.number; ++read) readCatalogueLine(line);
 
         Text modulePath;
-        modulePath.append(CollectionFolder[drawn.collection]);
+        modulePath.append(collectionFolder[drawn.collection]);
         modulePath.append(relativeModulePath(line));
 
         if (platform::keyWaiting() && platform::readKey() == keyEsc) {

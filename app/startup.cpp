@@ -23,13 +23,13 @@ void findProgramFolder() {
     uint16_t end = 0;
     for (uint16_t i = 0; path[i] != 0; ++i)
         if (path[i] == '\\') end = static_cast<uint16_t>(i + 1);
-    ProgramFolder.clear();
-    ProgramFolder.appendBytes(path, end);
+    programFolder.clear();
+    programFolder.appendBytes(path, end);
 }
 
 Text inProgramFolder(const char* name) {
     Text path;
-    path.append(ProgramFolder);
+    path.append(programFolder);
     path.append(name);
     return path;
 }
@@ -52,10 +52,10 @@ void readPlayerSettings(const Text& path) {
     TextFile configurationFile;
     checkIo(openTextFile(configurationFile, path.cString()));
     if (configurationAtEnd(configurationFile)) startUpFailure("Le fichier CFG est vide");
-    checkIo(readTextLine(configurationFile, PlayerSettings.playerProgram));
+    checkIo(readTextLine(configurationFile, playerSettings.playerProgram));
     if (configurationAtEnd(configurationFile)) startUpFailure("Le fichier CFG est incomplet");
-    checkIo(readTextLine(configurationFile, PlayerSettings.playerOptions));
-    PlayerSettings.playerOptions.append(' ');
+    checkIo(readTextLine(configurationFile, playerSettings.playerOptions));
+    playerSettings.playerOptions.append(' ');
     checkIo(closeTextFile(configurationFile));
 }
 

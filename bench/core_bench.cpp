@@ -137,7 +137,7 @@ void randomPick(benchmark::State& state) {
     constexpr int picks = 50;
     useKeys(std::string(picks, 'x') + "\\e");
     cdDrive = 3;
-    PlayerSettings.playerProgram.assign("NOPLAYER.EXE");
+    playerSettings.playerProgram.assign("NOPLAYER.EXE");
     for (auto _ : state) randomPlay();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * picks);
 }
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     host::pc().drives.map(3, std::make_shared<host::FolderDrive>(demoFolder / "DISC4"));
     host::pc().drives.setCurrentDrive(2);
     buildCollectionFolders('D');
-    ProgramFolder.assign("C:\\");
+    programFolder.assign("C:\\");
     openCatalogue();
     benchmark::RunSpecifiedBenchmarks();
     if (!made.empty()) std::filesystem::remove_all(made);

@@ -55,7 +55,7 @@ void hideCursor() {
 
 void uploadFont() {
     // The table is read through its far address: on DOS it lies outside the data segment.
-    const platform::FarAddress table = platform::farAddressOf(const_cast<uint8_t*>(FontTable), sizeof FontTable);
+    const platform::FarAddress table = platform::farAddressOf(const_cast<uint8_t*>(fontTable), sizeof fontTable);
     for (uint16_t glyph = 0; glyph < 256; ++glyph) {
         platform::disableInterrupts();
         writeRegisters(toFontPlane, sizeof toFontPlane / sizeof toFontPlane[0]);

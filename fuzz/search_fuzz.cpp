@@ -25,7 +25,7 @@ std::filesystem::path folder() {
         std::ofstream(path / "VORLANDA.DAT");
         host::pc().drives.map(2, std::make_shared<host::FolderDrive>(path));
         host::pc().drives.setCurrentDrive(2);
-        ProgramFolder.assign("C:\\");
+        programFolder.assign("C:\\");
         openCatalogue();
         return path;
     }();

@@ -1,6 +1,6 @@
 // Builds the program's two 8x16 code page 437 fonts from a PSF1 console font that carries a
 // Unicode table: the standard font that the host's video BIOS loads at a mode set, and the
-// system's own FontTable, which is the same set with its telling glyphs drawn our way.
+// system's own fontTable, which is the same set with its telling glyphs drawn our way.
 //
 //   font_from_psf FONT.psf [MORE.psf ...] display/font_table.cpp platform/host/machine/standard_font.cpp
 //
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         for (unsigned row = 0; row < 16; ++row) own[glyph.code * 16 + row] = glyph.rows[row];
 
     bool written =
-        writeTable(argv[argc - 2], own, "#include \"display/font_table.h\"", "\nconst uint8_t FontTable[4096] = {",
+        writeTable(argv[argc - 2], own, "#include \"display/font_table.h\"", "\nconst uint8_t fontTable[4096] = {",
                    "};") &&
         writeTable(argv[argc - 1], standard, "#include \"platform/host/machine/standard_font.h\"",
                    "\nnamespace host {\n\nconst uint8_t standardFont[4096] = {", "};\n\n}  // namespace host");

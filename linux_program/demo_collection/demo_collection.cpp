@@ -234,17 +234,17 @@ bool writeCollection(const SafeFolder& folder, uint32_t seed, const std::functio
     size_t line = 0;
     for (uint16_t c = 0; c < collectionCount; ++c) {
         const Collection& collection = collections[c];
-        SafeFolder disc, modules, collectionFolder, authorFolder;
+        SafeFolder disc, modules, collectionDir, authorFolder;
         const fs::path below = folderOnDisc(c);
         if (!folder.sub("DISC" + std::to_string(collection.disc), disc, error) ||
             !disc.sub(below.parent_path().string(), modules, error) ||
-            !modules.sub(below.filename().string(), collectionFolder, error))
+            !modules.sub(below.filename().string(), collectionDir, error))
             return false;
         std::string author;
         for (int i = 0; i < collection.count; ++i, ++line) {
             const CatalogueEntry& entry = entries[line];
             if (author.empty() || entry.author != author) {
-                if (!collectionFolder.sub(entry.author, authorFolder, error)) return false;
+                if (!collectionDir.sub(entry.author, authorFolder, error)) return false;
                 author = entry.author;
             }
             const std::string name = entry.name + ".MOD";

@@ -1,4 +1,4 @@
-/* QUORVIST.EXE: an MZ header, the code segment, the far tables (FontTable), the data
+/* QUORVIST.EXE: an MZ header, the code segment, the far tables (fontTable), the data
    segment's read-only data and data. The BSS and the stack follow the data in memory. */
 OUTPUT_FORMAT(binary)
 ENTRY(start)
@@ -32,7 +32,7 @@ SECTIONS
 
     .fartable 0x10000 : AT(ALIGN(LOADADDR(.text) + SIZEOF(.text), 16))
     {
-        *(.rodata.FontTable .rodata._ZL9FontTable)
+        *(.rodata.fontTable .rodata._ZL9fontTable)
     }
 
     .data 0 : AT(ALIGN(LOADADDR(.fartable) + SIZEOF(.fartable), 16))

@@ -35,9 +35,9 @@ protected:
         setup.programFolder = program.path();
         setup.cdroms = {{'D', {disc.path()}}};
         setup.body = [=] {
-            ProgramFolder.assign("C:\\");
-            PlayerSettings.playerProgram.assign(player.c_str());
-            PlayerSettings.playerOptions.assign(options.c_str());
+            programFolder.assign("C:\\");
+            playerSettings.playerProgram.assign(player.c_str());
+            playerSettings.playerOptions.assign(options.c_str());
             if (before) before();
             launchPlayer(textOf<255>(folder.c_str()), textOf<255>(module.c_str()));
         };
@@ -165,8 +165,8 @@ TEST_F(PlayerLaunch, ASavedDriveWhoseRootCannotBeEnteredEitherEndsTheSystem) {
     setup.programFolder = program.path();
     setup.cdroms = {{'D', {disc.path()}}, {'E', {other.path()}}};
     setup.body = [] {
-        ProgramFolder.assign("C:\\");
-        PlayerSettings.playerProgram.assign("PLAYER.EXE");
+        programFolder.assign("C:\\");
+        playerSettings.playerProgram.assign("PLAYER.EXE");
         platform::changeDirectory("E:\\MODULES\\GROUPS\\OTHER");
         host::pc().cdromDevices[1]->eject();
         launchPlayer(textOf<255>(moduleFolder), textOf<255>(modulePath));
@@ -184,8 +184,8 @@ TEST_F(PlayerLaunch, TheFatalReportGivesBackTheTextMode) {
     setup.programFolder = program.path();
     setup.cdroms = {{'D', {disc.path()}}};
     setup.body = [] {
-        ProgramFolder.assign("C:\\");
-        PlayerSettings.playerProgram.assign("PLAYER.EXE");
+        programFolder.assign("C:\\");
+        playerSettings.playerProgram.assign("PLAYER.EXE");
         prepareDisplay();
         fillBlocks(7);
         launchPlayer(textOf<255>("D:\\MODULES\\NOWHERE"), textOf<255>(modulePath));

@@ -51,9 +51,9 @@ protected:
         setup.body = [] {
             cdDrive = 3;
             buildCollectionFolders('D');
-            ProgramFolder.assign("C:\\");
-            PlayerSettings.playerProgram.assign("PLAYER.EXE");
-            PlayerSettings.playerOptions.assign("-r ");
+            programFolder.assign("C:\\");
+            playerSettings.playerProgram.assign("PLAYER.EXE");
+            playerSettings.playerOptions.assign("-r ");
             openCatalogue();
             randomPlay();
             platform::writeConsoleLine("returned");
@@ -149,8 +149,8 @@ TEST_F(RandomPlay, EachPlayIsTheLineDrawnFromTheClocksSeed) {
         setup.body = [] {
             cdDrive = 3;
             buildCollectionFolders('D');
-            ProgramFolder.assign("C:\\");
-            PlayerSettings.playerProgram.assign("PLAYER.EXE");
+            programFolder.assign("C:\\");
+            playerSettings.playerProgram.assign("PLAYER.EXE");
             openCatalogue();
             randomPlay();
         };

@@ -37,9 +37,9 @@ protected:
         setup.body = [hits, change] {
             cdDrive = 3;
             buildCollectionFolders('D');
-            ProgramFolder.assign("C:\\");
-            PlayerSettings.playerProgram.assign("PLAYER.EXE");
-            PlayerSettings.playerOptions.assign("-q ");
+            programFolder.assign("C:\\");
+            playerSettings.playerProgram.assign("PLAYER.EXE");
+            playerSettings.playerOptions.assign("-q ");
             for (int i = 0; i < hits; ++i) {
                 resultTable.author[i].assign(('E' + std::to_string(i + 1)).c_str());
                 resultTable.name[i].assign(('N' + std::to_string(i + 1)).c_str());

@@ -28,7 +28,7 @@ void expectScansAgree(const std::string& catalogue, const std::vector<std::strin
     testing_support::inChild([&] {
         host::pc().drives.map(2, std::make_shared<host::FolderDrive>(folder.path()));
         host::pc().drives.setCurrentDrive(2);
-        ProgramFolder.assign("C:\\");
+        programFolder.assign("C:\\");
         openCatalogue();
         for (const std::string& text : texts)
             EXPECT_EQ(testing_support::compareScans(textOf<255>(text.c_str())), "")

@@ -57,7 +57,7 @@ protected:
         const std::filesystem::path path = folder.path() / "VORLANDA.DAT";
         setup.body = [searches, laterCatalogue, path, this] {
             buildCollectionFolders('D');
-            ProgramFolder.assign("C:\\");
+            programFolder.assign("C:\\");
             openCatalogue();
             for (int i = 0; i < searches; ++i) {
                 returned += std::to_string(runSearch()) + " ";
@@ -216,7 +216,7 @@ TEST_F(Search, ACatalogueThatCannotBeReopenedEndsTheSystem) {
     setup.keys = "zq\\r";
     const std::filesystem::path path = folder.path() / "VORLANDA.DAT";
     setup.body = [path] {
-        ProgramFolder.assign("C:\\");
+        programFolder.assign("C:\\");
         openCatalogue();
         std::filesystem::remove(path);
         runSearch();

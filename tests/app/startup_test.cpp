@@ -19,10 +19,10 @@ constexpr const char* catalogue = "ZOLVIK\\AERODROM.MOD                   Aerodr
 
 // The state start-up leaves for the rest of the run, as text.
 std::string startupState() {
-    std::string state = "drive=" + std::to_string(cdDrive) + " folder=" + CollectionFolder[0].cString() + " program=[" +
-                        PlayerSettings.playerProgram.cString() + "] options=[" +
-                        PlayerSettings.playerOptions.cString() +
-                        "] programFolder=" + std::string(ProgramFolder.chars, ProgramFolder.length);
+    std::string state = "drive=" + std::to_string(cdDrive) + " folder=" + collectionFolder[0].cString() + " program=[" +
+                        playerSettings.playerProgram.cString() + "] options=[" +
+                        playerSettings.playerOptions.cString() +
+                        "] programFolder=" + std::string(programFolder.chars, programFolder.length);
     return state;
 }
 

@@ -37,17 +37,17 @@ const TellingGlyph tellingGlyphs[] = {
 
 TEST(FontTable, TellingGlyphsAsDrawn) {
     for (const TellingGlyph& glyph : tellingGlyphs)
-        EXPECT_EQ(std::memcmp(&FontTable[glyph.code * 16], glyph.rows, 16), 0) << std::hex << int(glyph.code);
+        EXPECT_EQ(std::memcmp(&fontTable[glyph.code * 16], glyph.rows, 16), 0) << std::hex << int(glyph.code);
 }
 
 TEST(FontTable, OtherGlyphsComeFromTheBaseFont) {
     // A lower-case letter and a line-drawing junction that the system never redraws.
-    EXPECT_EQ(std::memcmp(&FontTable['a' * 16], &host::standardFont['a' * 16], 16), 0);
-    EXPECT_EQ(std::memcmp(&FontTable[0xC5 * 16], &host::standardFont[0xC5 * 16], 16), 0);
+    EXPECT_EQ(std::memcmp(&fontTable['a' * 16], &host::standardFont['a' * 16], 16), 0);
+    EXPECT_EQ(std::memcmp(&fontTable[0xC5 * 16], &host::standardFont[0xC5 * 16], 16), 0);
     int inkedGlyphs = 0;
     for (int glyph = 0x21; glyph < 0x7F; ++glyph) {
         bool inked = false;
-        for (int row = 0; row < 16; ++row) inked = inked || FontTable[glyph * 16 + row] != 0;
+        for (int row = 0; row < 16; ++row) inked = inked || fontTable[glyph * 16 + row] != 0;
         inkedGlyphs += inked;
     }
     EXPECT_EQ(inkedGlyphs, 0x7F - 0x21) << "every printable ASCII glyph has pixels";
@@ -73,7 +73,7 @@ TEST(UploadFont, LandsInPlaneTwoOnly) {
         EXPECT_EQ(planeCopy(3), before[3]);
         for (unsigned glyph = 0; glyph < 256; ++glyph) {
             for (unsigned row = 0; row < 16; ++row)
-                ASSERT_EQ(vga.glyphRow(glyph, row), FontTable[glyph * 16 + row]) << glyph << "/" << row;
+                ASSERT_EQ(vga.glyphRow(glyph, row), fontTable[glyph * 16 + row]) << glyph << "/" << row;
             for (unsigned row = 16; row < 32; ++row) ASSERT_EQ(vga.glyphRow(glyph, row), before[2][glyph * 32 + row]);
         }
         // And the registers are back for text: a write at B800h reaches the screen again.

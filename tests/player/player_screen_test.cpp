@@ -102,7 +102,9 @@ TEST(PlayerScreen, BlockFitsTheTerminal) {
             EXPECT_NE(lines[3].find("Esc Esc ends random play"), std::string::npos) << lines[3];
             EXPECT_NE(lines[2].find("Left/Right: 5 s back/on"), std::string::npos) << lines[2];
         }
-        if (c.height > 5) EXPECT_LT(lines.size(), static_cast<size_t>(c.height)) << "the block fits in the rows";
+        if (c.height > 5) {
+            EXPECT_LT(lines.size(), static_cast<size_t>(c.height)) << "the block fits in the rows";
+        }
     }
 }
 

@@ -170,7 +170,7 @@ std::string displaySetUp() {
     bool systemFont = true;
     for (unsigned glyph = 0; glyph < 256; ++glyph)
         for (unsigned row = 0; row < 16; ++row)
-            systemFont = systemFont && vga.glyphRow(glyph, row) == FontTable[glyph * 16 + row];
+            systemFont = systemFont && vga.glyphRow(glyph, row) == fontTable[glyph * 16 + row];
     const uint8_t* entry = vga.colourOf(4);
     return std::string(systemFont ? "system font " : "") + (vga.cursorVisible() ? "cursor " : "hidden ") +
            std::to_string(entry[0]) + "," + std::to_string(entry[1]) + "," + std::to_string(entry[2]);

@@ -22,9 +22,9 @@ std::string systemState() {
     addBytes(state, resultTable);
     addBytes(state, hitCount);
     addBytes(state, cdDrive);
-    addBytes(state, ProgramFolder);
-    addBytes(state, PlayerSettings);
-    addBytes(state, CollectionFolder);
+    addBytes(state, programFolder);
+    addBytes(state, playerSettings);
+    addBytes(state, collectionFolder);
     return state;
 }
 

@@ -167,8 +167,10 @@ struct PatternCase {
 std::string libopenmptRow(const std::string& module, int pattern, int row, int channels, int width) {
     openmpt::module reference(module.data(), module.size());
     std::string line;
-    for (int channel = 0; channel < channels; ++channel)
-        line += "|" + reference.format_pattern_row_channel(pattern, row, channel, static_cast<size_t>(width), true);
+    for (int channel = 0; channel < channels; ++channel) {
+        line += '|';
+        line += reference.format_pattern_row_channel(pattern, row, channel, static_cast<size_t>(width), true);
+    }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }

@@ -1,9 +1,7 @@
 // The program given disc images: a bad one is refused at start with one line and exit code
 // 2; a signal during a play leaves no copy behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +13,8 @@
 #include <vector>
 
 #include "tests/support/disc_images.h"
+#include "tests/support/spawned_program.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -26,44 +23,17 @@ using testing_support::contentOf;
 using testing_support::ImageKind;
 using testing_support::TempFolder;
 
-struct Started {
-    pid_t pid = -1;
-};
-
 // Starts the program with the arguments, stderr into a file, in a process group of its own
 // (so that the test can end whatever it left running), XDG_RUNTIME_DIR set as given.
-Started start(std::vector<std::string> arguments, const fs::path& errors, const fs::path& runtime) {
+pid_t start(std::vector<std::string> arguments, const fs::path& errors, const fs::path& runtime) {
     arguments.insert(arguments.begin(), QUORVISTA_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + runtime.string()};
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        if (std::string(*variable).rfind("XDG_RUNTIME_DIR=", 0) != 0) variables.push_back(*variable);
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    Started started;
-    if (posix_spawn(&started.pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) started.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return started;
+    return testing_support::startProgram(
+        {arguments, {{"XDG_RUNTIME_DIR", runtime.string()}}, "/dev/null", errors, /*ownProcessGroup=*/true});
 }
 
-int waitForEnd(const Started& started) {
-    int status = 0;
-    waitpid(started.pid, &status, 0);
-    kill(-started.pid, SIGKILL);  // anything of the run still about
+int waitForEnd(pid_t run) {
+    const int status = testing_support::waitStatus(run);
+    kill(-run, SIGKILL);  // anything of the run still about
     return status;
 }
 
@@ -132,10 +102,10 @@ TEST_F(ImagePrograms, BadImagesAreRefusedAtStartWithOneLine) {
             std::ofstream(file, std::ios::binary) << c.contents;
         }
         const fs::path errors = work.path() / "errors.txt";
-        const Started run = start({"--ui", "headless", "--keys", "\\e", "--cdrom",
-                                   "D=" + program.path().string() + "," + file.string(), program.path().string()},
-                                  errors, runtime.path());
-        ASSERT_GT(run.pid, 0);
+        const pid_t run = start({"--ui", "headless", "--keys", "\\e", "--cdrom",
+                                 "D=" + program.path().string() + "," + file.string(), program.path().string()},
+                                errors, runtime.path());
+        ASSERT_GT(run, 0);
         const int status = waitForEnd(run);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
         const std::string said = contentOf(errors);
@@ -157,19 +127,19 @@ TEST_F(ImagePrograms, ASignalDuringAPlayLeavesNoCopy) {
     for (int signalNumber : {SIGTERM, SIGHUP, SIGSEGV}) {
         SCOPED_TRACE(strsignal(signalNumber));
         fs::remove(marker);
-        const Started run = start({"--ui", "headless", "--keys", "\\rAERODROM\\r\\r", "--cdrom", "D=" + image.string(),
-                                   program.path().string()},
-                                  work.path() / "errors.txt", runtime.path());
-        ASSERT_GT(run.pid, 0);
+        const pid_t run = start({"--ui", "headless", "--keys", "\\rAERODROM\\r\\r", "--cdrom", "D=" + image.string(),
+                                 program.path().string()},
+                                work.path() / "errors.txt", runtime.path());
+        ASSERT_GT(run, 0);
         while (!fs::exists(marker)) {
-            if (waitpid(run.pid, nullptr, WNOHANG) == run.pid) FAIL() << "ended before the player ran";
+            if (waitpid(run, nullptr, WNOHANG) == run) FAIL() << "ended before the player ran";
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         std::string copy = contentOf(marker);
         copy.pop_back();
         EXPECT_EQ(fs::path(copy).parent_path().parent_path(), runtime.path());
         EXPECT_EQ(fs::file_size(copy), 9000u);
-        kill(run.pid, signalNumber);
+        kill(run, signalNumber);
         const int status = waitForEnd(run);
         if (signalNumber != SIGSEGV) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;

@@ -2,10 +2,7 @@
 // --check finds each disc whole, and a search and play of a module of disc 4, in a folder of
 // several sectors, hands the player its exact bytes after one key at the disc request (the
 // changer brings disc 4 from disc 1). The images of a form are made once and removed after.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -14,9 +11,8 @@
 #include "platform/host/cdrom/disc_image.h"
 #include "tests/support/disc_images.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/spawned_program.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -28,22 +24,10 @@ using testing_support::TempFolder;
 const char* const moduleFolder = "MODULES/MISC/FUNK";
 const char* const moduleName = "ZEZUX82.MOD";
 
-// The program's exit status; its standard output into the file.
+// The program's exit code; its standard output into the file.
 int runProgram(std::vector<std::string> arguments, const fs::path& output) {
     arguments.insert(arguments.begin(), QUORVISTA_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = -1;
-    const int failure = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (failure != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return testing_support::runProgram({arguments, {}, output, {}});
 }
 
 // The size of a folder's record in the image, found by its names from the root.

@@ -2,10 +2,8 @@
 // ours, the copy goes to the next place when one cannot take it, a copy that cannot be made
 // anywhere is shown failing and no player starts, and the folders of runs that were killed
 // outright are swept at start (only those).
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,9 +15,8 @@
 #include <vector>
 
 #include "tests/support/disc_images.h"
+#include "tests/support/spawned_program.h"
 #include "tests/support/temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -27,38 +24,15 @@ namespace fs = std::filesystem;
 using testing_support::contentOf;
 using testing_support::TempFolder;
 
-// Runs the program headless to its end, with the variables set (an empty value unsets one);
-// returns the exit status, stderr in errors.
+// Runs the program to its end, with the variables set (an empty value unsets one); returns
+// its exit code, stderr in errors.
 int run(std::vector<std::string> arguments, const std::map<std::string, std::string>& variables, std::string& errors) {
     TempFolder output;
     const fs::path errorFile = output.path() / "errors.txt";
     arguments.insert(arguments.begin(), QUORVISTA_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (const auto& [name, value] : variables)
-        if (!value.empty()) environment.push_back(name + "=" + value);
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string text = *variable;
-        if (!variables.count(text.substr(0, text.find('=')))) environment.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = -1;
-    const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int code = testing_support::runProgram({arguments, variables, "/dev/null", errorFile});
     errors = contentOf(errorFile);
-    return status;
+    return code;
 }
 
 class PlayerCopiesProgram : public ::testing::Test {

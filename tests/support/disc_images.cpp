@@ -1,37 +1,17 @@
 #include "tests/support/disc_images.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/spawned_program.h"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void run(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int failure = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (failure != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("could not make a disc image with " + arguments[0]);
-}
 
 uint8_t bcd(unsigned value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
 
@@ -74,7 +54,8 @@ fs::path makeImage(const fs::path& source, const fs::path& target, ImageKind kin
         case ImageKind::mixedModeCueSheet: arguments.insert(arguments.end(), {"-R", "-J"}); break;
     }
     arguments.push_back(source.string());
-    run(arguments);
+    if (runProgram({arguments, {}, "/dev/null", "/dev/null"}) != 0)
+        throw std::runtime_error("could not make a disc image with " + arguments[0]);
     fs::path bin = target, cue = target;
     bin.replace_extension(".bin");
     cue.replace_extension(".cue");

@@ -23,15 +23,8 @@ wait_for() {
   return 1
 }
 
-# The collection: one module on a disc image; the runtime folder is the test's own.
-play=$work/play
-runtime=$work/runtime
-mkdir -p "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK" "$runtime"
-chmod 700 "$runtime"
-cp "$folder/VORLANDA.DAT" "$play/"
-printf 'PLAYER.SH\r\n-v\r\n' > "$play/VORLANDA.CFG"
-printf 'module' > "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD"
-genisoimage -quiet -R -J -o "$work/disc.iso" "$play/disc" || { echo "FAIL: no image made"; exit 1; }
+. "$(dirname "$0")/one_module_disc.sh"
+make_one_module_disc "$folder" -v
 
 # Starts the program in a fresh pane; the shell that started it writes down its exit code and
 # the terminal's modes afterwards.

@@ -8,25 +8,14 @@ set -u
 program=$1
 folder=$2
 work=$(mktemp -d)
-cleanup() {
-  [ -n "${runner:-}" ] && pkill -KILL -P "$runner" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill -KILL "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 . "$(dirname "$0")/x_display.sh"
+trap 'stop_window_and_xvfb; rm -rf "$work"' EXIT
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-play=$work/play
-runtime=$work/runtime
-mkdir -p "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK" "$runtime"
-chmod 700 "$runtime"
-cp "$folder/VORLANDA.DAT" "$play/"
-printf 'PLAYER.SH\r\n\r\n' > "$play/VORLANDA.CFG"
-printf 'module' > "$play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD"
-genisoimage -quiet -R -J -o "$work/disc.iso" "$play/disc" || { echo "FAIL: no image made"; exit 1; }
+. "$(dirname "$0")/one_module_disc.sh"
+make_one_module_disc "$folder" ""
 cat > "$play/PLAYER.SH" <<PLAYER
 #!/bin/sh
 echo \$\$ > "$work/group"

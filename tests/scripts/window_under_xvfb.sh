@@ -7,14 +7,8 @@ set -u
 program=$1
 folder=$2
 work=$(mktemp -d)
-# The window program goes before its display: one left behind would keep the test's output
-# open, so that the run never ends.
-cleanup() {
-  [ -n "${runner:-}" ] && pkill -KILL -P "$runner" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/x_display.sh"
+trap 'stop_window_and_xvfb; rm -rf "$work"' EXIT
 # SDL's video and D-Bus libraries keep memory to the end; under LeakSanitizer that is theirs.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
@@ -24,7 +18,6 @@ code=$?
 [ "$code" = 2 ] || { echo "FAIL: with no display, exit $code, want 2"; cat "$work/err"; exit 1; }
 grep -q "cannot open a window" "$work/err" || { echo "FAIL: with no display, no word of it"; cat "$work/err"; exit 1; }
 
-. "$(dirname "$0")/x_display.sh"
 start_xvfb
 ( "$program" --ui window "$folder" > "$work/out" 2>&1
   echo "$?" > "$work/exit" ) &

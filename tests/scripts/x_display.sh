@@ -21,6 +21,14 @@ start_xvfb() {
   rm -f "$number_file"
 }
 
+# For a test's exit: the children of the subshell $runner (the program in its window) go
+# before their display, since one left behind would keep the test's output open, so that the
+# run never ends; then Xvfb.
+stop_window_and_xvfb() {
+  [ -n "${runner:-}" ] && pkill -KILL -P "$runner" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+}
+
 # Waits up to thirty seconds (a loaded machine starts DOSBox slowly) for a window found by
 # the xdotool search words; sets window.
 wait_for_window() {

@@ -9,10 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v genisoimage > /dev/null || { echo "needs genisoimage" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/make_demo_collection" "$work/demo" > /dev/null
-printf 'PLAYER.SH\r\n-q\r\n' > "$work/demo/VORLANDA.CFG"
-printf '#!/bin/sh\ntouch "%s/played"\n' "$work" > "$work/demo/PLAYER.SH"
-chmod +x "$work/demo/PLAYER.SH"
+. "$here/demo_with_marking_player.sh"
+make_demo_with_marking_player
 
 # The changer for a form: a comma-separated list of the four discs.
 make_form() {

@@ -6,15 +6,13 @@
 #   bash bench/image_memory.sh BUILD_FOLDER
 set -eu
 build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (the Debian package time)" >&2; exit 2; }
 command -v genisoimage > /dev/null || { echo "needs genisoimage" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/make_demo_collection" "$work/demo" > /dev/null
-printf 'PLAYER.SH\r\n-q\r\n' > "$work/demo/VORLANDA.CFG"
-printf '#!/bin/sh\ntouch "%s/played"\n' "$work" > "$work/demo/PLAYER.SH"
-chmod +x "$work/demo/PLAYER.SH"
-here=$(cd "$(dirname "$0")" && pwd)
+. "$here/demo_with_marking_player.sh"
+make_demo_with_marking_player
 folders=() images=() cues=()
 for disc in 1 2 3 4; do
   genisoimage -quiet -R -J -o "$work/disc$disc.iso" "$work/demo/DISC$disc"

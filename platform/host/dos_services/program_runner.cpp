@@ -69,14 +69,18 @@ void endGroup(pid_t group, int signalNumber, bool mayWait) {
     }
 }
 
+void takeTerminalBack() {
+    if (terminalHandedOver) handTerminalTo(getpgrp());
+    terminalHandedOver = 0;
+}
+
 // The first step of the way out: the player's group ends with us, and the terminal is ours
 // again for the steps after it.
 void endPlayerOnTheWayOut(int signalNumber, bool mayWait) {
     const pid_t group = playerGroup;
     if (group > 0) endGroup(group, signalNumber, mayWait);
     if (mayWait) playerGroup = 0;
-    if (terminalHandedOver) handTerminalTo(getpgrp());
-    terminalHandedOver = 0;
+    takeTerminalBack();
 }
 
 int terminalDescriptor() {
@@ -222,8 +226,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     // What the player started and left behind goes with it.
     if (child > 0) endGroup(child, SIGTERM, true);
     playerGroup = 0;
-    if (terminalHandedOver) handTerminalTo(getpgrp());
-    terminalHandedOver = 0;
+    takeTerminalBack();
     sigaction(SIGINT, &savedInterrupt, nullptr);
     signals::takeInterrupt();
     return end;
@@ -232,6 +235,14 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
 bool looksLikeDosPath(const std::string& item) {
     return item.size() >= 2 && item[1] == ':' &&
            ((item[0] >= 'A' && item[0] <= 'Z') || (item[0] >= 'a' && item[0] <= 'z'));
+}
+
+// A player that is not started: the user sees why, as a failing player is shown.
+void showFailure(Pc& machine, const std::string& failure) {
+    if (!machine.frontEnd) return;
+    machine.frontEnd->stepAside();
+    machine.frontEnd->playerFailed(failure);
+    machine.frontEnd->comeBack();
 }
 
 }  // namespace
@@ -272,26 +283,14 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
         failure = "cannot start " + utf8OfCp437(programPath) + ": not found";
     else if (access(program.hostPath.c_str(), X_OK) != 0)
         failure = "cannot start " + program.hostPath.string() + ": " + std::strerror(errno);
-    if (!failure.empty()) {
-        if (machine.frontEnd) {
-            machine.frontEnd->stepAside();
-            machine.frontEnd->playerFailed(failure);
-            machine.frontEnd->comeBack();
-        }
-        return;
-    }
+    if (!failure.empty()) return showFailure(machine, failure);
 
     const std::string executable = program.hostPath.string();
     std::vector<std::string> arguments = playerArguments(machine, commandTail, failure);
     // A module the player cannot be given is not played: the user sees why.
     if (!failure.empty()) {
         machine.playerCopies.removeCopies();
-        if (machine.frontEnd) {
-            machine.frontEnd->stepAside();
-            machine.frontEnd->playerFailed(failure);
-            machine.frontEnd->comeBack();
-        }
-        return;
+        return showFailure(machine, failure);
     }
     arguments.insert(arguments.begin(), executable);
     std::vector<char*> argv;

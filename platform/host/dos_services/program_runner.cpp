@@ -258,19 +258,18 @@ std::vector<std::string> playerArguments(Pc& machine, const std::string& command
         if (item.empty()) continue;
         // A file that is there is walked to once: on a folder drive its host path, on an image
         // a private copy. A path to nothing yet may still name a place in a folder.
+        const bool dosPath = looksLikeDosPath(item);
         std::filesystem::path hostPath;
         ResolvedPath resolved;
-        const bool found = looksLikeDosPath(item) && machine.drives.resolve(item, PathWanted::file, resolved) == 0;
-        if (found && !resolved.image)
+        if (!dosPath || machine.drives.resolve(item, PathWanted::file, resolved) != platform::dosError::none)
+            arguments.push_back(dosPath && machine.drives.hostPathOf(item, hostPath) ? hostPath.string()
+                                                                                     : utf8OfCp437(item));
+        else if (!resolved.image)
             arguments.push_back(resolved.hostPath.string());
-        else if (found && machine.playerCopies.copy(*resolved.image, resolved.imageEntry, hostPath))
+        else if (machine.playerCopies.copy(*resolved.image, resolved.imageEntry, hostPath))
             arguments.push_back(hostPath.string());
-        else if (found) {
-            if (failure.empty()) failure = machine.playerCopies.failure();
-        } else if (!found && looksLikeDosPath(item) && machine.drives.hostPathOf(item, hostPath))
-            arguments.push_back(hostPath.string());
-        else
-            arguments.push_back(utf8OfCp437(item));
+        else if (failure.empty())
+            failure = machine.playerCopies.failure();
         item.clear();
     }
     return arguments;

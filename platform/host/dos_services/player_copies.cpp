@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,18 +183,15 @@ PlayerCopies::~PlayerCopies() { removeFolder(); }
 
 std::vector<fs::path> PlayerCopies::places() {
     std::vector<fs::path> found;
+    // Each place once: TMPDIR is often /tmp itself.
+    const auto add = [&found](const fs::path& place) {
+        if (std::find(found.begin(), found.end(), place) == found.end()) found.push_back(place);
+    };
     for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
         const char* value = std::getenv(variable);
-        if (value != nullptr && value[0] == '/') found.emplace_back(value);
+        if (value != nullptr && value[0] == '/') add(value);
     }
-    found.emplace_back("/tmp");
-    // Each place once: TMPDIR is often /tmp itself.
-    for (size_t i = 1; i < found.size();)
-        if (std::find(found.begin(), found.begin() + static_cast<long>(i), found[i]) !=
-            found.begin() + static_cast<long>(i))
-            found.erase(found.begin() + static_cast<long>(i));
-        else
-            ++i;
+    add("/tmp");
     return found;
 }
 

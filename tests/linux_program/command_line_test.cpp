@@ -16,12 +16,20 @@
 
 namespace {
 
-bool parse(std::vector<std::string> words, host::Options& options, std::string& error) {
+using Parser = bool (*)(int argc, char** argv, host::Options& options, std::string& error);
+
+// The words, after the program's name, as the parser's argv.
+bool parseWith(Parser parser, std::vector<std::string> words, host::Options& options, std::string& error) {
     std::vector<char*> argv;
     static char program[] = "quorvista";
     argv.push_back(program);
     for (std::string& word : words) argv.push_back(word.data());
-    return host::parseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error);
+    return parser(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+// The command line alone.
+bool parse(std::vector<std::string> words, host::Options& options, std::string& error) {
+    return parseWith(host::parseCommandLine, std::move(words), options, error);
 }
 
 TEST(CommandLine, OptionsConfigureThePc) {
@@ -226,12 +234,9 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// The command line over the configuration file.
 bool parseWithFile(std::vector<std::string> words, host::Options& options, std::string& error) {
-    std::vector<char*> argv;
-    static char program[] = "quorvista";
-    argv.push_back(program);
-    for (std::string& word : words) argv.push_back(word.data());
-    return host::parseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    return parseWith(host::parseOptions, std::move(words), options, error);
 }
 
 // The configuration file is found where XDG says, read as the command line is, and the

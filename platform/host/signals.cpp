@@ -53,7 +53,7 @@ void runSteps(int signalNumber, bool mayWait) {
 }
 
 // A crash cannot wait for a safe point: the list runs here, without waiting, and the signal
-// then ends us as it would have.
+// then ends us as it would have. The crash is ours: the player's group is ended by SIGTERM.
 void onCrash(int signalNumber) {
     runSteps(SIGTERM, false);
     signal(signalNumber, SIG_DFL);

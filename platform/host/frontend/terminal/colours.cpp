@@ -143,9 +143,8 @@ ColourTable::ColourTable(ColourDepth depth, const std::array<Rgb, 16>& colours) 
     const std::vector<Candidate> backgrounds = depth == ColourDepth::palette256  ? palette256()
                                                : depth == ColourDepth::palette16 ? ansiColours(15, false)
                                                                                  : ansiColours(7, false);
-    const std::vector<Candidate> foregrounds = depth == ColourDepth::palette256  ? backgrounds
-                                               : depth == ColourDepth::palette16 ? backgrounds
-                                                                                 : ansiColours(15, true);
+    // Eight colours take bright text as bold.
+    const std::vector<Candidate> foregrounds = depth == ColourDepth::palette8 ? ansiColours(15, true) : backgrounds;
     for (unsigned b = 0; b < 16; ++b) {
         backgrounds_[b] = backgroundFor(b, colours, backgrounds, foregrounds);
         backgroundParameters_[b] = numberedParameters(depth, backgrounds_[b], true);

@@ -362,11 +362,6 @@ bool readConfiguration(const std::string& path, Options& options, std::string& e
 
 }  // namespace
 
-bool parseCommandLine(int argc, char** argv, Options& options, std::string& error) {
-    int operands = 0;
-    return parseWords(argc, argv, options, false, operands, error) && checkTogether(options, operands == 1, error);
-}
-
 std::string defaultConfigPath() {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     // A relative value is to be ignored, as if it were not set.

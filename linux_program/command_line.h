@@ -41,10 +41,6 @@ struct Options {
     std::string configNote;
 };
 
-// False with a one-line reason when the options cannot be taken. Only the words are looked
-// at here, no file.
-bool parseCommandLine(int argc, char** argv, Options& options, std::string& error);
-
 // The configuration file a run reads unless told otherwise: $XDG_CONFIG_HOME/quorvista/config
 // when that variable holds an absolute path, else ~/.config/quorvista/config; "" when
 // neither can be told.
@@ -54,7 +50,8 @@ std::string defaultConfigPath();
 // "--cdrom D=/discs/disc1.iso,/discs/disc2.iso", "--ui=window"; "#" begins a comment line),
 // then the command line's over them: a value given there wins, and a --cdrom or --drive
 // given there replaces the file's. A missing default file is no fault; a missing --config
-// FILE is. An error in the file names it and its line.
+// FILE is. False with a one-line reason when the options cannot be taken; an error in the
+// file names it and its line.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The front-end asked for, or the one that suits where standard output goes.

@@ -115,10 +115,10 @@ TEST(ExtensionRoutes, ChosenByTheCommandLineVersion) {
         {"2.16", "C X X "},
     };
     for (const auto& c : cases) {
-        const char* argv[] = {"quorvista", "--cdrom-version", c.version};
+        const char* argv[] = {"quorvista", "--no-config", "--cdrom-version", c.version};
         host::Options options;
         std::string error;
-        ASSERT_TRUE(host::parseCommandLine(3, const_cast<char**>(argv), options, error)) << error;
+        ASSERT_TRUE(host::parseOptions(4, const_cast<char**>(argv), options, error)) << error;
         Route route;
         route.version = options.cdromVersion;
         EXPECT_EQ(requests(route, 3).report, std::string(c.calls) + "| 0100:0616 0100:0616 ") << c.version;

@@ -29,7 +29,8 @@ bool parseWith(Parser parser, std::vector<std::string> words, host::Options& opt
 
 // The command line alone.
 bool parse(std::vector<std::string> words, host::Options& options, std::string& error) {
-    return parseWith(host::parseCommandLine, std::move(words), options, error);
+    words.insert(words.begin(), "--no-config");
+    return parseWith(host::parseOptions, std::move(words), options, error);
 }
 
 TEST(CommandLine, OptionsConfigureThePc) {

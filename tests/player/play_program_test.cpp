@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "linux_program/demo_collection/demo_collection.h"
 #include "tests/player/module_fixture.h"
+#include "tests/support/spawned_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -28,24 +30,15 @@ struct Ran {
 
 // Runs the player with standard input from /dev/null and its output in files; a run that
 // has not ended within the limit is killed and fails the test.
-Ran runPlayer(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+Ran runPlayer(std::vector<std::string> arguments, const std::map<std::string, std::string>& variables = {}) {
     testing_support::TempFolder folder;
     const fs::path out = folder.path() / "out", err = folder.path() / "err";
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int input = open("/dev/null", O_RDONLY);
-        const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(input, 0);
-        dup2(output, 1);
-        dup2(errors, 2);
-        for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-        std::vector<char*> argv = {const_cast<char*>(QUORVISTA_PLAY)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+    arguments.insert(arguments.begin(), QUORVISTA_PLAY);
+    const pid_t child = testing_support::startProgram({arguments, variables, out, err});
+    if (child < 0) {
+        ADD_FAILURE() << "the player could not be started";
+        return {};
     }
     Ran ran;
     int status = 0;
@@ -228,8 +221,8 @@ TEST(PlayProgram, TimeStoppedIsNotPlayed) {
 TEST(PlayProgram, WithoutADeviceItSaysSoOnceAndGoesOnInRealTime) {
     testing_support::TempFolder folder;
     const fs::path module = folder.write("QUICK.MOD", quickModule("Quick\x1b]0;pwned\x07"));
-    for (const std::string driver : {"SDL_AUDIODRIVER=dummy", "SDL_AUDIODRIVER=no-such-driver"}) {
-        const Ran ran = runPlayer({module.string()}, {driver});
+    for (const std::string driver : {"dummy", "no-such-driver"}) {
+        const Ran ran = runPlayer({module.string()}, {{"SDL_AUDIODRIVER", driver}});
         EXPECT_EQ(ran.exitCode, 0) << driver << ": " << ran.err;
         EXPECT_EQ(ran.err, "") << driver;
         size_t notices = 0, at = 0;
@@ -249,8 +242,7 @@ TEST(PlayProgram, ThroughADeviceTheWholeModuleIsPlayed) {
     testing_support::TempFolder folder;
     const fs::path module = folder.write("QUICK.MOD", quickModule("Quick"));
     const fs::path sound = folder.path() / "sound.raw";
-    const std::string file = "SDL_DISKAUDIOFILE=" + sound.string();
-    const Ran ran = runPlayer({module.string()}, {"SDL_AUDIODRIVER=disk", file});
+    const Ran ran = runPlayer({module.string()}, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound.string()}});
     EXPECT_EQ(ran.exitCode, 0) << ran.err;
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.out.find("No audio device"), std::string::npos) << ran.out;

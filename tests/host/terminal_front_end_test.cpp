@@ -167,7 +167,7 @@ TEST(TerminalFrontEnd, AKeyBeforeTheCursorsPlaceIsRead) {
         [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, mark.data(), mark.size());
         frontEnd.finish();
     });
-    run.typedBeforeAnswer = "k";
+    run.typedBeforeAnswer.assign(1, 'k');  // not = "k", on which GCC 12 at -O3 warns falsely
     EXPECT_TRUE(run.waitFor("<read:107>"));
     ASSERT_TRUE(run.finished());
 }

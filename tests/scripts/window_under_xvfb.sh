@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window front-end: with no display at all it refuses at once with exit code 2 (no window
 # that nobody sees); under Xvfb the window opens, and an Esc typed into it with xdotool quits
-# with code 0.
+# with code 0. In random play, an Esc typed into the window 0.2 s after a player has ended
+# ends it before the next module, as a person types it.
 #   window_under_xvfb.sh QUORVISTA SAMPLE_FOLDER
 set -u
 program=$1
@@ -28,4 +29,32 @@ xdotool key --window "$window" Escape 2>/dev/null
 for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
 code=$(cat "$work/exit" 2>/dev/null)
 [ "$code" = 0 ] || { echo "FAIL: exit ${code:-none}, want 0"; cat "$work/out"; exit 1; }
-echo "window: refused with no display; opened, took a key, ended with code 0"
+
+# Random play from the demo's first disc, with a player that plays for a second.
+"$program" --no-config --demo "$work/demo" --ui headless --keys "" > /dev/null 2>&1
+mkdir "$work/program"
+cp "$work/demo/VORLANDA.DAT" "$work/program/"
+printf 'PLAYER.SH\r\n\r\n' > "$work/program/VORLANDA.CFG"
+printf '#!/bin/sh\necho start >> "%s"\nsleep 1\necho end >> "%s"\n' "$work/played" "$work/played" \
+  > "$work/program/PLAYER.SH"
+chmod +x "$work/program/PLAYER.SH"
+rm -f "$work/exit"
+( "$program" --no-config --ui window --cdrom "D=$work/demo/DISC1" "$work/program" > "$work/out" 2>&1
+  echo "$?" > "$work/exit" ) &
+runner=$!
+wait_for_window --name Quorvista || { echo "FAIL: no window for random play"; cat "$work/out"; exit 1; }
+sleep 0.5
+xdotool key --window "$window" Down 2>/dev/null
+sleep 0.3
+xdotool key --window "$window" Return 2>/dev/null
+for _ in $(seq 200); do grep -q end "$work/played" 2>/dev/null && break; sleep 0.02; done
+sleep 0.2
+xdotool key --window "$window" Escape 2>/dev/null
+sleep 2
+starts=$(grep -c start "$work/played" 2>/dev/null)
+[ "$starts" = 1 ] || { echo "FAIL: an Esc 0.2 s after the player's end: ${starts:-no} players started, want 1"; exit 1; }
+xdotool key --window "$window" Escape 2>/dev/null
+for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
+code=$(cat "$work/exit" 2>/dev/null)
+[ "$code" = 0 ] || { echo "FAIL: random play: exit ${code:-none}, want 0"; cat "$work/out"; exit 1; }
+echo "window: refused with no display; opened, took a key, ended with code 0; random play ended by an Esc 0.2 s after a player"

@@ -1,11 +1,16 @@
 // What a person sees and types: the terminal, a window, or a script for tests.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "platform/host/services/keyboard.h"
 
 namespace host {
+
+// A player ends on a key, and a person's next key comes 0.1 to 0.5 s later: the first look
+// for a waiting key after a player's run gives it that long, in every front-end a person types on.
+constexpr auto graceAfterPlayer = std::chrono::milliseconds(500);
 
 class FrontEnd {
 public:

@@ -38,9 +38,6 @@ constexpr char plainSequence[] = "\x1B[0m";
 constexpr char regionKeepingCursor[] = "\0337\033[r\0338";
 constexpr auto frameInterval = std::chrono::milliseconds(16);
 constexpr int cursorAnswerMilliseconds = 300;
-// A player ends on a key, and a person's next key comes 0.1 to 0.5 s later: the first look
-// for a waiting key after a player's run gives it that long.
-constexpr auto graceAfterPlayer = std::chrono::milliseconds(500);
 
 // What the signal handlers need, kept where they may reach it safely. The modes are the
 // terminal's as the program found them; a player may leave others behind.

@@ -76,6 +76,16 @@ public:
     void collectKeys(Keyboard& keyboard, bool wait) override {
         present();
         SDL_Event event;
+        // Only the first look for a key after a player's run waits for one; a read ends the
+        // grace without a wait.
+        const auto graceEnd = graceEnd_;
+        graceEnd_ = {};
+        while (!wait && !keyboard.waiting()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(graceEnd - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            if (SDL_WaitEventTimeout(&event, static_cast<int>(left.count()))) handle(event, keyboard);
+            if (keyboard.breakRequested()) return;
+        }
         bool got = wait && !keyboard.waiting() ? SDL_WaitEventTimeout(&event, 100) : SDL_PollEvent(&event);
         while (got) {
             handle(event, keyboard);
@@ -94,6 +104,8 @@ public:
             SDL_PumpEvents();
         }
     }
+
+    void comeBack() override { graceEnd_ = std::chrono::steady_clock::now() + graceAfterPlayer; }
 
     int descriptorDuringPlay() override {
         SDL_SysWMinfo info;
@@ -121,6 +133,7 @@ private:
     SDL_Renderer* renderer_;
     SDL_Texture* texture_;
     std::chrono::steady_clock::time_point lastPresent_;
+    std::chrono::steady_clock::time_point graceEnd_;
     // What the texture was last made from, and whether the window must be drawn again even
     // so (it was uncovered or resized).
     std::vector<uint8_t> shownSources_;

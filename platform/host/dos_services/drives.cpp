@@ -1,8 +1,10 @@
 #include "platform/host/dos_services/drives.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "platform/host/text/ascii_case.h"
@@ -99,6 +101,36 @@ const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std
     for (const DiscEntry& entry : entries)
         if (entry.upperName == wanted && (found == nullptr || entry.name < found->name)) found = &entry;
     return found;
+}
+
+// The regular files of a host folder by their names in capitals, each the first by name of
+// those that match, as findEntry takes it; false when the folder cannot be listed.
+bool listRegularFiles(const std::string& folder, std::vector<std::string>& upperNames) {
+    DIR* stream = opendir(folder.c_str());
+    if (stream == nullptr) return false;
+    std::vector<std::pair<std::string, unsigned char>> entries;  // name in capitals, d_type
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = readdir(stream)) {
+        names.emplace_back(entry->d_name);
+        entries.emplace_back(upperAscii(names.back()), entry->d_type);
+    }
+    const bool complete = errno == 0;
+    closedir(stream);
+    if (!complete) return false;
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return entries[a].first != entries[b].first ? entries[a].first < entries[b].first : names[a] < names[b];
+    });
+    upperNames.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const bool first = i == 0 || entries[order[i]].first != entries[order[i - 1]].first;
+        // A link is followed and checked by a lookup of its own; the type of a name not first
+        // among those that match does not matter.
+        if (first && entries[order[i]].second == DT_REG) upperNames.push_back(entries[order[i]].first);
+    }
+    return true;
 }
 
 // A path as the drive's root sees it: a relative one is taken from the current directory.
@@ -282,6 +314,28 @@ uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, Resolved
     if (wanted == PathWanted::file && (code == dosError::fileNotFound || code == dosError::pathNotFound))
         target->backend->notFound(pathFromRoot(target->current, dosPath.substr(rest)));
     return code;
+}
+
+void Drives::resolveFiles(const std::string& dosFolder, const std::vector<std::string>& names,
+                          std::vector<uint16_t>& codes) {
+    codes.assign(names.size(), dosError::fileNotFound);
+    ResolvedPath folder;
+    std::vector<std::string> files;  // sorted
+    const bool listed = resolve(dosFolder, PathWanted::folder, folder) == dosError::none && !folder.image &&
+                        listRegularFiles(folder.hostPath.string(), files);
+    std::string path;
+    ResolvedPath resolved;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const bool plainName =
+            name != "." && name != ".." && validComponent(name) && name.find_first_of("\\/") == std::string::npos;
+        if (listed && plainName && std::binary_search(files.begin(), files.end(), upperAscii(utf8OfCp437(name)))) {
+            codes[i] = dosError::none;
+            continue;
+        }
+        path.assign(dosFolder).append("\\").append(name);
+        codes[i] = resolve(path, PathWanted::file, resolved);
+    }
 }
 
 bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "platform/host/text/ascii_case.h"
@@ -103,33 +105,29 @@ const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std
     return found;
 }
 
-// The regular files of a host folder by their names in capitals, each the first by name of
-// those that match, as findEntry takes it; false when the folder cannot be listed.
-bool listRegularFiles(const std::string& folder, std::vector<std::string>& upperNames) {
+// The names in capitals of the regular files in a host folder, where the first by name of
+// those that match is that file, as findEntry takes it; false when the folder cannot be
+// listed. A link is followed and checked by a lookup of its own.
+bool listRegularFiles(const std::string& folder, std::set<std::string>& upperNames) {
     DIR* stream = opendir(folder.c_str());
     if (stream == nullptr) return false;
-    std::vector<std::pair<std::string, unsigned char>> entries;  // name in capitals, d_type
-    std::vector<std::string> names;
+    struct Entry {
+        std::string name;
+        unsigned char type;  // d_type
+    };
+    std::map<std::string, Entry> firstByName;  // by the name in capitals
     errno = 0;
     while (const dirent* entry = readdir(stream)) {
-        names.emplace_back(entry->d_name);
-        entries.emplace_back(upperAscii(names.back()), entry->d_type);
+        const std::string name = entry->d_name;
+        const auto [place, added] = firstByName.try_emplace(upperAscii(name), Entry{name, entry->d_type});
+        if (!added && name < place->second.name) place->second = {name, entry->d_type};
     }
     const bool complete = errno == 0;
     closedir(stream);
     if (!complete) return false;
-    std::vector<size_t> order(entries.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return entries[a].first != entries[b].first ? entries[a].first < entries[b].first : names[a] < names[b];
-    });
     upperNames.clear();
-    for (size_t i = 0; i < order.size(); ++i) {
-        const bool first = i == 0 || entries[order[i]].first != entries[order[i - 1]].first;
-        // A link is followed and checked by a lookup of its own; the type of a name not first
-        // among those that match does not matter.
-        if (first && entries[order[i]].second == DT_REG) upperNames.push_back(entries[order[i]].first);
-    }
+    for (const auto& [upperName, entry] : firstByName)
+        if (entry.type == DT_REG) upperNames.insert(upperNames.end(), upperName);
     return true;
 }
 
@@ -318,9 +316,9 @@ uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, Resolved
 
 void Drives::resolveFiles(const std::string& dosFolder, const std::vector<std::string>& names,
                           std::vector<uint16_t>& codes) {
-    codes.assign(names.size(), dosError::fileNotFound);
+    codes.resize(names.size());
     ResolvedPath folder;
-    std::vector<std::string> files;  // sorted
+    std::set<std::string> files;
     const bool listed = resolve(dosFolder, PathWanted::folder, folder) == dosError::none && !folder.image &&
                         listRegularFiles(folder.hostPath.string(), files);
     std::string path;
@@ -329,7 +327,7 @@ void Drives::resolveFiles(const std::string& dosFolder, const std::vector<std::s
         const std::string& name = names[i];
         const bool plainName =
             name != "." && name != ".." && validComponent(name) && name.find_first_of("\\/") == std::string::npos;
-        if (listed && plainName && std::binary_search(files.begin(), files.end(), upperAscii(utf8OfCp437(name)))) {
+        if (listed && plainName && files.count(upperAscii(utf8OfCp437(name))) > 0) {
             codes[i] = dosError::none;
             continue;
         }

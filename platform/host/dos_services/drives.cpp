@@ -317,9 +317,14 @@ uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, Resolved
 void Drives::resolveFiles(const std::string& dosFolder, const std::vector<std::string>& names,
                           std::vector<uint16_t>& codes) {
     codes.resize(names.size());
+    unsigned drive = 0;
+    size_t rest = 0;
+    const Drive* target = driveOf(dosFolder, drive, rest);
+    // An image's folders are in memory once read: there each name is looked up on its own.
+    const bool onImage = target != nullptr && target->backend->image() != nullptr;
     ResolvedPath folder;
     std::set<std::string> files;
-    const bool listed = resolve(dosFolder, PathWanted::folder, folder) == dosError::none && !folder.image &&
+    const bool listed = !onImage && resolve(dosFolder, PathWanted::folder, folder) == dosError::none && !folder.image &&
                         listRegularFiles(folder.hostPath.string(), files);
     std::string path;
     ResolvedPath resolved;

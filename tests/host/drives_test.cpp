@@ -172,6 +172,14 @@ TEST_F(DrivesTest, NamesLookedForTogetherGetWhatEachLookupGives) {
         EXPECT_EQ(drives.resolve(in + "\\" + names[i], host::PathWanted::file, resolved), cases[i].code) << names[i];
     }
 
+    // From the current directory.
+    ASSERT_EQ(drives.changeDirectory(in), none);
+    for (const char* current : {"", "C:"}) {
+        drives.resolveFiles(current, {"PLAIN.MOD", "TWICE.MOD"}, codes);
+        EXPECT_EQ(codes, (std::vector<uint16_t>{none, pathNotFound})) << current;
+    }
+    ASSERT_EQ(drives.changeDirectory("C:\\"), none);
+
     outside.write("Zolvik/PLAIN.MOD", "elsewhere");
     fs::rename(folder.path() / "Modules/Authors.A-F", folder.path() / "Moved");
     fs::create_symlink(outside.path(), folder.path() / "Modules/Authors.A-F");

@@ -336,7 +336,10 @@ void Drives::resolveFiles(const std::string& dosFolder, const std::vector<std::s
             codes[i] = dosError::none;
             continue;
         }
-        path.assign(dosFolder).append("\\").append(name);
+        path = dosFolder;
+        // "D:" and "" name the current directory.
+        if (!path.empty() && path.back() != ':' && !isSeparator(path.back())) path += '\\';
+        path += name;
         codes[i] = resolve(path, PathWanted::file, resolved);
     }
 }

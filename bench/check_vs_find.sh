@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # quorvista --check over the demo's four disc folders beside find DISC1 DISC2 DISC3 DISC4
-# -type f, which only lists the same files: the check looks each module of the catalogue up
-# as the system does, so the ratio is what a lookup costs beyond the listing. Runs alternate
+# -type f, which only lists the same files: the check looks for each module of the catalogue
+# as the system would find it (a folder's modules at one time), so the ratio is what that
+# costs beyond the listing. Runs alternate
 # between the two; each figure is the median of RUNS runs (default 21), in milliseconds,
 # timed by the shell's clock (no process started around a run). With strace installed, the
 # check's file system calls are counted too.
 #   bash bench/check_vs_find.sh BUILD_FOLDER [RUNS]
 set -eu
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)  # the runs below start from the demo's folder
 runs=${2:-21}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -488,19 +488,39 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
     Drives drives;
     loadAlone(drives, toCheck.disc);
     int entries = 0, missing = 0;
-    std::string named, path;
-    ResolvedPath resolved;
+    std::string named, folder;
+    std::vector<size_t> lines;  // of the modules in folder, one after another in the catalogue
+    std::vector<std::string> names;
+    std::vector<uint16_t> codes;
+    // The modules of one folder are looked for at one time.
+    auto lookInFolder = [&] {
+        drives.resolveFiles(folder, names, codes);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const size_t line = lines[k];
+            if (codes[k] != 0 && ++missing <= namedAtMost)
+                named += "\n    line " + std::to_string(line + 1) + ": " + (collectionOf(line + 1).folder + 2) +
+                         catalogue.modulePaths[line];
+            if (++checked % 250 == 0)
+                report.progress("  looking for the modules: " + std::to_string(checked) + " of " +
+                                std::to_string(total));
+        }
+        lines.clear();
+        names.clear();
+    };
     for (size_t i = 0; i < catalogue.modulePaths.size(); ++i) {
-        const Collection* collection = &collectionOf(i + 1);
-        if (collection->disc != disc) continue;
+        const Collection& collection = collectionOf(i + 1);
+        if (collection.disc != disc) continue;
         ++entries;
         const std::string& relative = catalogue.modulePaths[i];
-        path.assign(1, 'D').append(collection->folder).append(relative);
-        if (drives.resolve(path, PathWanted::file, resolved) != 0 && ++missing <= namedAtMost)
-            named += "\n    line " + std::to_string(i + 1) + ": " + (collection->folder + 2) + relative;
-        if (++checked % 250 == 0)
-            report.progress("  looking for the modules: " + std::to_string(checked) + " of " + std::to_string(total));
+        const size_t split = relative.find_last_of('\\');
+        const std::string inFolder = std::string(1, 'D') + collection.folder +
+                                     (split == std::string::npos ? std::string() : relative.substr(0, split));
+        if (inFolder != folder && !lines.empty()) lookInFolder();
+        folder = inFolder;
+        lines.push_back(i);
+        names.push_back(split == std::string::npos ? relative : relative.substr(split + 1));
     }
+    if (!lines.empty()) lookInFolder();
     if (missing > namedAtMost) named += "\n    and " + std::to_string(missing - namedAtMost) + " more";
     if (entries == 0)
         report.note(toCheck.name + " is disc " + std::to_string(disc) + ", for which VORLANDA.DAT has no line");

@@ -137,6 +137,74 @@ TEST_F(DrivesTest, AFolderSwappedForALinkOutIsSeenAtTheNextLookup) {
     EXPECT_EQ(open("C:\\MODULES\\AUTHORS.A-F\\..\\..\\LEAK\\SECRET.TXT"), pathNotFound);
 }
 
+// Names looked for at one time in one folder get what a lookup of each would give: a link
+// leading out is refused even where a regular file matches the name too (the first by name
+// is the one taken), and a folder swapped for a link out is seen at the next call.
+TEST_F(DrivesTest, NamesLookedForTogetherGetWhatEachLookupGives) {
+    using namespace platform::dosError;
+    folder.write("Modules/Authors.A-F/Zolvik/PLAIN.MOD", "mod");
+    folder.write("Modules/Authors.A-F/Zolvik/mixed.mod", "mod");
+    folder.write("Modules/Authors.A-F/Zolvik/twice.mod", "mod");
+    folder.write("Modules/Authors.A-F/Zolvik/Sub/INNER.MOD", "mod");
+    const fs::path zolvik = folder.path() / "Modules/Authors.A-F/Zolvik";
+    fs::create_symlink(outside.path() / "SECRET.TXT", zolvik / "Twice.Mod");
+    fs::create_symlink(outside.path() / "SECRET.TXT", zolvik / "OUT.MOD");
+    fs::create_symlink("PLAIN.MOD", zolvik / "INSIDE.MOD");
+    ASSERT_EQ(mkfifo((zolvik / "PIPE.MOD").c_str(), 0644), 0);
+    const struct {
+        const char* name;
+        uint16_t code;
+    } cases[] = {
+        {"AERODROM.MOD", none},     {"PLAIN.MOD", none},      {"Mixed.Mod", none},  {"TWICE.MOD", pathNotFound},
+        {"OUT.MOD", pathNotFound},  {"INSIDE.MOD", none},     {"PIPE.MOD", none},   {"SUB", accessDenied},
+        {"NOPE.MOD", fileNotFound}, {"SUB\\INNER.MOD", none}, {"..", accessDenied}, {"P*.MOD", fileNotFound},
+        {"", accessDenied},
+    };
+    const std::string in = "C:\\MODULES\\AUTHORS.A-F\\ZOLVIK";
+    std::vector<std::string> names;
+    for (const auto& c : cases) names.emplace_back(c.name);
+    std::vector<uint16_t> codes;
+    drives.resolveFiles(in, names, codes);
+    ASSERT_EQ(codes.size(), names.size());
+    host::ResolvedPath resolved;
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(codes[i], cases[i].code) << names[i];
+        EXPECT_EQ(drives.resolve(in + "\\" + names[i], host::PathWanted::file, resolved), cases[i].code) << names[i];
+    }
+
+    // From the current directory.
+    ASSERT_EQ(drives.changeDirectory(in), none);
+    for (const char* current : {"", "C:"}) {
+        drives.resolveFiles(current, {"PLAIN.MOD", "TWICE.MOD"}, codes);
+        EXPECT_EQ(codes, (std::vector<uint16_t>{none, pathNotFound})) << current;
+    }
+    ASSERT_EQ(drives.changeDirectory("C:\\"), none);
+
+    outside.write("Zolvik/PLAIN.MOD", "elsewhere");
+    fs::rename(folder.path() / "Modules/Authors.A-F", folder.path() / "Moved");
+    fs::create_symlink(outside.path(), folder.path() / "Modules/Authors.A-F");
+    drives.resolveFiles(in, {"PLAIN.MOD"}, codes);
+    EXPECT_EQ(codes, std::vector<uint16_t>{pathNotFound});
+    drives.resolveFiles("C:\\LEAK", {"SECRET.TXT"}, codes);
+    EXPECT_EQ(codes, std::vector<uint16_t>{pathNotFound});
+}
+
+// A folder that may be searched but not listed: each name is looked up on its own.
+TEST_F(DrivesTest, NamesLookedForTogetherInAFolderThatCannotBeListed) {
+    folder.write("LOCKED/VORLANDA.DAT", "catalogue");
+    fs::permissions(folder.path(), fs::perms(0711));
+    fs::permissions(folder.path() / "LOCKED", fs::perms(0311));
+    testing_support::inChild([&] {
+        if (getuid() == 0) {
+            ASSERT_TRUE(setgid(65534) == 0 && setuid(65534) == 0);
+        }
+        std::vector<uint16_t> codes;
+        drives.resolveFiles("C:\\LOCKED", {"Vorlanda.Dat", "NOPE.DAT"}, codes);
+        EXPECT_EQ(codes, (std::vector<uint16_t>{platform::dosError::none, platform::dosError::fileNotFound}));
+    });
+    fs::permissions(folder.path() / "LOCKED", fs::perms(0755));
+}
+
 TEST_F(DrivesTest, HostPathsForThePlayer) {
     fs::path host;
     ASSERT_TRUE(drives.hostPathOf("C:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", host));

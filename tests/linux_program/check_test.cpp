@@ -134,6 +134,22 @@ TEST(Check, SaysWhatIsWrongAndHowToMendIt) {
          },
          {"PROBLEM: disc 1 in ", " lacks 2 of its 3 modules:", "line 2: MODULES\\AUTHORS.A-F\\ZOLVIK\\BLUE.MOD",
           "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"}},
+        {"a module that is a link leading out of its disc, with the same name in small letters beside it",
+         [](Collection& c) {
+             const fs::path zolvik = c.disc / "MODULES/AUTHORS.A-F/ZOLVIK";
+             c.folder.write("elsewhere/BLUE.MOD", "M.K.");
+             fs::rename(zolvik / "BLUE.MOD", zolvik / "blue.mod");
+             fs::create_symlink(c.folder.path() / "elsewhere/BLUE.MOD", zolvik / "BLUE.MOD");
+         },
+         {" lacks 1 of its 3 modules:", "line 2: MODULES\\AUTHORS.A-F\\ZOLVIK\\BLUE.MOD"},
+         {"line 1:"}},
+        {"an author's folder that is a link leading out of its disc",
+         [](Collection& c) {
+             const fs::path adler = c.disc / "MODULES/AUTHORS.A-F/ADLER";
+             fs::rename(adler, c.folder.path() / "ADLER");
+             fs::create_symlink(c.folder.path() / "ADLER", adler);
+         },
+         {" lacks 1 of its 3 modules:", "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"}},
         {"a folder that is no disc",
          [](Collection& c) { fs::remove_all(c.disc / "MODULES"); },
          {"holds none of the four discs: it has none of MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD (disc 1)",

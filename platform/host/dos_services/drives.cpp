@@ -1,8 +1,12 @@
 #include "platform/host/dos_services/drives.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "platform/host/text/ascii_case.h"
@@ -99,6 +103,32 @@ const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std
     for (const DiscEntry& entry : entries)
         if (entry.upperName == wanted && (found == nullptr || entry.name < found->name)) found = &entry;
     return found;
+}
+
+// The names in capitals of the regular files in a host folder, where the first by name of
+// those that match is that file, as findEntry takes it; false when the folder cannot be
+// listed. A link is followed and checked by a lookup of its own.
+bool listRegularFiles(const std::string& folder, std::set<std::string>& upperNames) {
+    DIR* stream = opendir(folder.c_str());
+    if (stream == nullptr) return false;
+    struct Entry {
+        std::string name;
+        unsigned char type;  // d_type
+    };
+    std::map<std::string, Entry> firstByName;  // by the name in capitals
+    errno = 0;
+    while (const dirent* entry = readdir(stream)) {
+        const std::string name = entry->d_name;
+        const auto [place, added] = firstByName.try_emplace(upperAscii(name), Entry{name, entry->d_type});
+        if (!added && name < place->second.name) place->second = {name, entry->d_type};
+    }
+    const bool complete = errno == 0;
+    closedir(stream);
+    if (!complete) return false;
+    upperNames.clear();
+    for (const auto& [upperName, entry] : firstByName)
+        if (entry.type == DT_REG) upperNames.insert(upperNames.end(), upperName);
+    return true;
 }
 
 // A path as the drive's root sees it: a relative one is taken from the current directory.
@@ -282,6 +312,36 @@ uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, Resolved
     if (wanted == PathWanted::file && (code == dosError::fileNotFound || code == dosError::pathNotFound))
         target->backend->notFound(pathFromRoot(target->current, dosPath.substr(rest)));
     return code;
+}
+
+void Drives::resolveFiles(const std::string& dosFolder, const std::vector<std::string>& names,
+                          std::vector<uint16_t>& codes) {
+    codes.resize(names.size());
+    unsigned drive = 0;
+    size_t rest = 0;
+    const Drive* target = driveOf(dosFolder, drive, rest);
+    // An image's folders are in memory once read: there each name is looked up on its own.
+    const bool onImage = target != nullptr && target->backend->image() != nullptr;
+    ResolvedPath folder;
+    std::set<std::string> files;
+    const bool listed = !onImage && resolve(dosFolder, PathWanted::folder, folder) == dosError::none && !folder.image &&
+                        listRegularFiles(folder.hostPath.string(), files);
+    std::string path;
+    ResolvedPath resolved;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const bool plainName =
+            name != "." && name != ".." && validComponent(name) && name.find_first_of("\\/") == std::string::npos;
+        if (listed && plainName && files.count(upperAscii(utf8OfCp437(name))) > 0) {
+            codes[i] = dosError::none;
+            continue;
+        }
+        path = dosFolder;
+        // "D:" and "" name the current directory.
+        if (!path.empty() && path.back() != ':' && !isSeparator(path.back())) path += '\\';
+        path += name;
+        codes[i] = resolve(path, PathWanted::file, resolved);
+    }
 }
 
 bool Drives::hostPathOf(const std::string& dosPath, fs::path& hostPath) {

@@ -39,6 +39,11 @@ public:
     // pathNotFound for a name not found, invalidDrive for a drive that is not mapped,
     // driveNotReady for a CD-ROM drive that is not ready.
     uint16_t resolve(const std::string& dosPath, PathWanted wanted, ResolvedPath& resolved);
+    // What resolve says of each name in the folder, asked as a file, all at one time: the folder
+    // is looked up and listed once, and a regular file the listing names needs no lookup of its
+    // own (the modules of one folder, looked for one after another).
+    void resolveFiles(const std::string& dosFolder, const std::vector<std::string>& names,
+                      std::vector<uint16_t>& codes);
     // Like resolve, for a path whose last components may not exist yet (the player's
     // arguments): what exists is matched without regard to case, the rest is kept as given.
     bool hostPathOf(const std::string& dosPath, std::filesystem::path& hostPath);

@@ -168,8 +168,11 @@ TEST(TerminalProfile, ACharacterSetWithoutAGlyphGetsALookAlike) {
         EXPECT_EQ(host::glyphsFor(c.codeset)[c.code], c.shown) << c.codeset << " " << static_cast<int>(c.code);
     // In ASCII no glyph but the question mark itself and the inverted one shows as '?'.
     const host::GlyphTable ascii = host::glyphsFor("ANSI_X3.4-1968");
-    for (unsigned code = 0; code < 256; ++code)
-        if (code != '?' && code != 0xA8) EXPECT_NE(ascii[code], "?") << code;
+    for (unsigned code = 0; code < 256; ++code) {
+        if (code != '?' && code != 0xA8) {
+            EXPECT_NE(ascii[code], "?") << code;
+        }
+    }
 }
 
 // Text typed in a one-byte character set, as UTF-8 for the key decoder.

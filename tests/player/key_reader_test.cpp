@@ -56,7 +56,7 @@ using Codes = std::vector<uint8_t>;
 // each next() gives one key; what is left waiting is for whoever reads after the player.
 TEST(KeyReader, TellsTheEscKeyFromAKeysSequence) {
     const struct {
-        std::vector<std::string> typed;  // each part 0.15 s after the one before
+        std::vector<std::string> typed;  // each piece typed 0.15 s after the one before
         std::vector<Codes> keys;
         int leftWaiting;
     } cases[] = {

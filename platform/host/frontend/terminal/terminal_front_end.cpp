@@ -204,6 +204,7 @@ bool TerminalFrontEnd::askCursor(int& row, int& column) {
         return true;
     }
     for (char byte : bytes) decoder_.feed(static_cast<uint8_t>(byte));
+    decoder_.expectLateCursorReport();
     return false;
 }
 

@@ -185,7 +185,14 @@ int Play::run() {
         if (drawing_ && (finished || continued || now - lastDrawn >= redrawInterval)) {
             int width = 0, height = 0;
             terminalSize(width, height);
-            if (width != width_ || height != height_ || continued) painter_.restart();
+            // A new size is drawn afresh from the top: the block drawn for the old one would
+            // otherwise stay above the new, the terminal having cut or scrolled it.
+            if (width != width_ || height != height_) {
+                print("\x1b[H\x1b[2J" + header);
+                painter_.restart();
+            } else if (continued) {
+                painter_.restart();
+            }
             width_ = width;
             height_ = height;
             draw(finished);

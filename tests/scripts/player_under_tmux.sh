@@ -201,6 +201,24 @@ grep -q -E '^ [ >][0-9][0-9] \|' <<< "$shown" && fail "small terminal: a pattern
 keys q
 check_end "small terminal" 0
 
+# A terminal resized during the play, smaller and back: one block, drawn for the new size
+# below the header, nothing of the block drawn for the old one left above it.
+start "$module" 100 40
+keys Space
+wait_for "paused" || fail "resize: not paused"
+for size in "80 25" "100 40"; do
+  set -- $size
+  tmux resize-window -t "$session" -x "$1" -y "$2"
+  sleep 0.5
+  shown=$(screen)
+  [ "$(grep -c -F "Esc or q: back" <<< "$shown")" = 1 ] || fail "resize to $1x$2: not one block: $shown"
+  grep -q -F "  Module:" <<< "$(head -3 <<< "$shown")" || fail "resize to $1x$2: no header at the top: $shown"
+  above=$(sed '/paused/,$d' <<< "$shown")
+  grep -q -E '^ [ >][0-9][0-9] \|' <<< "$above" && fail "resize to $1x$2: pattern rows left above the block: $shown"
+done
+keys q
+check_end "resize" 0
+
 # Ctrl-Z under a shell with job control gives the terminal back; fg takes it again and the
 # keys work.
 rm -f "$work/exit" "$work/stty" "$work/stopped"

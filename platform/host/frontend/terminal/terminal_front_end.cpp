@@ -120,6 +120,10 @@ void TerminalFrontEnd::take() {
         termios raw = savedModes;
         cfmakeraw(&raw);
         raw.c_oflag |= OPOST | ONLCR;
+        // The terminal's stop key (Ctrl-Z) stops us as it stops any program; Ctrl-C and
+        // Ctrl-\ stay keys for the decoder.
+        raw.c_lflag |= ISIG;
+        raw.c_cc[VINTR] = raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
     terminalTaken = 1;

@@ -1,5 +1,6 @@
 #include "player/play_in_terminal.h"
 
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "player/audio_output.h"
 #include "player/key_reader.h"
 #include "player/player_screen.h"
+#include "player/printable_text.h"
 #include "player/terminal_modes.h"
 
 namespace player {
@@ -32,7 +34,8 @@ void terminalSize(int& width, int& height) {
     height = known ? size.ws_row : 24;
 }
 
-void print(const std::string& text) {
+void print(const std::string& utf8) {
+    const std::string text = inCharacterSet(utf8, nl_langinfo(CODESET));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }

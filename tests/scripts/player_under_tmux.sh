@@ -45,7 +45,7 @@ start() {
   rm -f "$work/exit" "$work/stty" "$work/pid" "$work/left"
   tmux kill-session -t "$session" 2>/dev/null
   tmux new-session -d -s "$session" -x "${2:-100}" -y "${3:-30}" \
-    "trap : INT; sh -c 'echo \$\$ > $work/pid; exec env SDL_AUDIODRIVER=dummy $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
+    "trap : INT; sh -c 'echo \$\$ > $work/pid; exec env SDL_AUDIODRIVER=dummy ${player_env:-} $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
      stty -icanon min 0 time 3; head -c 1 | od -An -tx1 > $work/left; stty sane; sleep 30"
   wait_for "Esc or q: back" || fail "$1: no player screen"
 }
@@ -247,6 +247,16 @@ keys q
 check_end "hostile title" 0
 [ "$(tmux display -p -t "$session" '#{pane_title}')" != pwned ] || fail "hostile title: the terminal was retitled"
 screen | grep -q -F "Title:   ?]2;pwned??[?25l" || fail "hostile title: not shown as text: $(screen)"
+
+# In a terminal whose character set is ASCII (LC_ALL=C) a title's accented letters go out as
+# letters without their accents, no byte of their UTF-8 sent.
+accented=$work/accented.mod
+cp "$module" "$accented"
+printf '\220t\202 Gar\207on' | dd of="$accented" bs=1 conv=notrunc status=none
+player_env=LC_ALL=C start "$accented"
+keys q
+check_end "ASCII terminal" 0
+screen | grep -q -F "Title:   Ete Garcon" || fail "ASCII terminal: the title not in ASCII: $(screen)"
 
 # The demo, as a user runs it: search "aero", play the hit, q, back to the list, Esc Esc.
 rm -f "$work/exit" "$work/stty"

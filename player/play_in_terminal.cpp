@@ -84,7 +84,8 @@ private:
     const std::string& path_;
     AudioOutput output_;
     bool heard_ = false, paused_ = false, decoded_ = false, drawing_ = false;
-    int width_ = 0, height_ = 0, headerHeight_ = 0;
+    int width_ = 0, height_ = 0;
+    std::vector<std::string> header_;
     BlockPainter painter_;
     PatternText pattern_;
     PlayState state_;
@@ -123,7 +124,7 @@ void Play::draw(bool finished) {
     state_.subsong = decoder_.subsong();
     state_.subsongs = decoder_.info().subsongs;
     state_.pattern = &pattern_;
-    state_.linesAbove = headerHeight_;
+    state_.linesAbove = rowsOf(header_, width_);
     print(painter_.repaint(blockLines(state_, width_, height_)));
 }
 
@@ -170,9 +171,8 @@ int Play::run() {
     TerminalModes terminal;
     drawing_ = isatty(STDOUT_FILENO);
     std::string header;
-    const std::vector<std::string> above = headerLines(decoder_.info(), path_, notice);
-    for (const std::string& line : above) header += line + "\n";
-    headerHeight_ = static_cast<int>(above.size());
+    header_ = headerLines(decoder_.info(), path_, notice);
+    for (const std::string& line : header_) header += line + "\n";
     print(header);
 
     KeyReader keys;

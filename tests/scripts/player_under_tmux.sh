@@ -219,6 +219,18 @@ done
 keys q
 check_end "resize" 0
 
+# A path longer than two rows of the terminal: the block leaves the header the rows it wraps
+# into, and nothing scrolls away.
+deep=$work/$(printf 'folder-of-a-long-name-%s/' 1 2 3 4 5 6 7)
+mkdir -p "$deep"
+cp "$module" "$deep/AERODROM.MOD"
+start "$deep/AERODROM.MOD" 80 40
+sleep 0.5
+[ "$(screen | sed -n 2p | cut -c1-10)" = "  Module: " ] || fail "long path: the header scrolled away: $(screen)"
+[ "$(tmux display -p -t "$session" '#{history_size}')" = 0 ] || fail "long path: lines scrolled off the top"
+keys q
+check_end "long path" 0
+
 # Ctrl-Z under a shell with job control gives the terminal back; fg takes it again and the
 # keys work.
 rm -f "$work/exit" "$work/stty" "$work/stopped"

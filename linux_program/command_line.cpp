@@ -404,7 +404,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     }
 
     // The command line over the file.
-    if (!commandLine.cdroms.empty()) fromFile.cdroms.clear();
+    // The demo brings its own CD-ROM drive, which the file's (for a collection of one's own)
+    // would clash with or, at a higher letter, stand in for.
+    if (!commandLine.cdroms.empty() || commandLine.demo) fromFile.cdroms.clear();
     if (!commandLine.drives.empty()) fromFile.drives.clear();
     if (!commandLine.keys.empty()) fromFile.keys.clear();
     options = fromFile;

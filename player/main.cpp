@@ -3,10 +3,12 @@
 //   quorvista-play MODULE
 //   quorvista-play --render FILE.wav|- MODULE
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,7 +21,10 @@
 
 namespace {
 
-void say(const std::string& line) { std::fprintf(stderr, "quorvista-play: %s\n", player::printableText(line).c_str()); }
+void say(const std::string& line) {
+    const std::string shown = player::inCharacterSet(player::printableText(line), nl_langinfo(CODESET));
+    std::fprintf(stderr, "quorvista-play: %s\n", shown.c_str());
+}
 
 // The whole file; only a regular file is read, so that a FIFO or a device cannot hang us.
 bool readModule(const std::string& path, std::string& bytes, std::string& error) {
@@ -63,6 +68,8 @@ void usage(std::FILE* to) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Texts go out in the terminal's character set.
+    std::setlocale(LC_CTYPE, "");
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         usage(stdout);

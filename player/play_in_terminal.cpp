@@ -1,5 +1,6 @@
 #include "player/play_in_terminal.h"
 
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "player/audio_output.h"
 #include "player/key_reader.h"
 #include "player/player_screen.h"
+#include "player/printable_text.h"
 #include "player/terminal_modes.h"
 
 namespace player {
@@ -32,7 +34,8 @@ void terminalSize(int& width, int& height) {
     height = known ? size.ws_row : 24;
 }
 
-void print(const std::string& text) {
+void print(const std::string& utf8) {
+    const std::string text = inCharacterSet(utf8, nl_langinfo(CODESET));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
@@ -81,7 +84,8 @@ private:
     const std::string& path_;
     AudioOutput output_;
     bool heard_ = false, paused_ = false, decoded_ = false, drawing_ = false;
-    int width_ = 0, height_ = 0, headerHeight_ = 0;
+    int width_ = 0, height_ = 0;
+    std::vector<std::string> header_;
     BlockPainter painter_;
     PatternText pattern_;
     PlayState state_;
@@ -120,7 +124,7 @@ void Play::draw(bool finished) {
     state_.subsong = decoder_.subsong();
     state_.subsongs = decoder_.info().subsongs;
     state_.pattern = &pattern_;
-    state_.linesAbove = headerHeight_;
+    state_.linesAbove = rowsOf(header_, width_);
     print(painter_.repaint(blockLines(state_, width_, height_)));
 }
 
@@ -167,9 +171,8 @@ int Play::run() {
     TerminalModes terminal;
     drawing_ = isatty(STDOUT_FILENO);
     std::string header;
-    const std::vector<std::string> above = headerLines(decoder_.info(), path_, notice);
-    for (const std::string& line : above) header += line + "\n";
-    headerHeight_ = static_cast<int>(above.size());
+    header_ = headerLines(decoder_.info(), path_, notice);
+    for (const std::string& line : header_) header += line + "\n";
     print(header);
 
     KeyReader keys;
@@ -185,7 +188,14 @@ int Play::run() {
         if (drawing_ && (finished || continued || now - lastDrawn >= redrawInterval)) {
             int width = 0, height = 0;
             terminalSize(width, height);
-            if (width != width_ || height != height_ || continued) painter_.restart();
+            // A new size is drawn afresh from the top: the block drawn for the old one would
+            // otherwise stay above the new, the terminal having cut or scrolled it.
+            if (width != width_ || height != height_) {
+                print("\x1b[H\x1b[2J" + header);
+                painter_.restart();
+            } else if (continued) {
+                painter_.restart();
+            }
             width_ = width;
             height_ = height;
             draw(finished);

@@ -197,6 +197,17 @@ std::vector<std::string> blockLines(const PlayState& state, int width, int heigh
     return lines;
 }
 
+int rowsOf(const std::vector<std::string>& lines, int width) {
+    int rows = 0;
+    for (const std::string& line : lines) {
+        // Each character of the printable text takes one cell; a UTF-8 sequence is one.
+        int cells = 0;
+        for (unsigned char byte : line) cells += (byte & 0xC0) != 0x80;
+        rows += cells <= width || width <= 0 ? 1 : (cells + width - 1) / width;
+    }
+    return rows;
+}
+
 std::string BlockPainter::repaint(const std::vector<std::string>& lines) {
     std::string out;
     if (lines.size() != shown_.size()) {

@@ -14,6 +14,9 @@ namespace player {
 // Texts from the module are made printable here.
 std::vector<std::string> headerLines(const ModuleInfo& info, const std::string& path, const std::string& notice);
 
+// The rows the lines take in a terminal of that width: a longer line goes on in the next.
+int rowsOf(const std::vector<std::string>& lines, int width);
+
 // The one line that says nothing will be heard, and why, cut to fit the width (after the
 // header's indent of two).
 std::string noDeviceNotice(const std::string& reason, int width);

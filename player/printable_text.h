@@ -10,4 +10,10 @@ namespace player {
 // or line break hidden in the data reaches the terminal.
 std::string printableText(const std::string& utf8);
 
+// The UTF-8 text as a terminal of the character set (as nl_langinfo names it) shows it:
+// unchanged in UTF-8; in another set each character as that set has it, else as an ASCII
+// look-alike (a letter without its accent), else '?'. No byte of a UTF-8 sequence then
+// reaches a terminal that would take it for a control code of its own.
+std::string inCharacterSet(const std::string& utf8, const std::string& codeset);
+
 }  // namespace player

@@ -103,6 +103,35 @@ TEST(InputDecoder, BytesTogetherOrApart) {
     }
 }
 
+// A terminal that answered the cursor query too late: its report, whole or split across
+// reads, is dropped once, never read as F3; before any late answer is expected, and after
+// the one expected, the same bytes are the keys they look like (Shift-F3 is ESC [ 1 ; 2 R).
+TEST(InputDecoder, ALateCursorReportIsNoKey) {
+    const struct {
+        const char* what;
+        bool expected;
+        std::vector<std::string> arrivals;
+        Codes codes;
+        // clang-format off
+    } cases[] = {
+        {"a late report, then a key", true, {"\x1B[12;40R", "k"}, {'k'}},
+        {"a late report split by a slow line", true, {"\x1B[1", "2;4", "0R"}, {}},
+        {"a key, then the late report", true, {"a", "\x1B[5;7R"}, {'a'}},
+        {"only one report is swallowed", true, {"\x1B[5;7R", "\x1B[1;2R"}, {0, 61}},
+        {"F3 itself stays F3", true, {"\x1BOR", "\x1B[5;7R"}, {0, 61}},
+        {"no query timed out: Shift-F3", false, {"\x1B[1;2R"}, {0, 61}},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        host::InputDecoder decoder(25);
+        if (c.expected) decoder.expectLateCursorReport();
+        for (const std::string& arrival : c.arrivals)
+            for (unsigned char byte : arrival) decoder.feed(byte);
+        if (decoder.pending()) decoder.timeOut();
+        EXPECT_EQ(decoder.codes, c.codes) << c.what;
+    }
+}
+
 // How long the reader waits for the rest of a key: the escape delay, from ESCDELAY as
 // curses takes it; nothing to wait for when no key is incomplete.
 TEST(InputDecoder, TheEscapeDelayIsEscdelay) {

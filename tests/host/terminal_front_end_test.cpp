@@ -172,6 +172,26 @@ TEST(TerminalFrontEnd, AKeyBeforeTheCursorsPlaceIsRead) {
     ASSERT_TRUE(run.finished());
 }
 
+// A terminal that answers after the wait (a slow link, a loaded machine): the report that
+// comes late is not a key (it would be F3), and the key typed after it is the one read.
+TEST(TerminalFrontEnd, ALateCursorReportIsNotReadAsAKey) {
+    PtyRun run(false, [](host::TerminalFrontEnd& frontEnd, host::Keyboard& keyboard) {
+        frontEnd.tick();
+        frontEnd.collectKeys(keyboard, false);
+        [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, "<asked>", 7);
+        frontEnd.collectKeys(keyboard, true);
+        std::string mark = "<read:" + std::to_string(keyboard.take()) + ">";
+        written = write(STDOUT_FILENO, mark.data(), mark.size());
+        frontEnd.finish();
+    });
+    ASSERT_TRUE(run.waitFor("<asked>"));
+    run.type("\x1B[5;7R");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    run.type("k");
+    EXPECT_TRUE(run.waitFor("<read:107>")) << run.output;
+    ASSERT_TRUE(run.finished());
+}
+
 // Random play's key test after a player ended on Esc: a person's second Esc, typed 0.15 s or
 // 0.3 s later, is found waiting. The grace is for the first look only, and a read ends it
 // (a play from the list then adds no wait): a key typed 0.15 s after those is not waited for.

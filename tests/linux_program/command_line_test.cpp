@@ -299,6 +299,15 @@ TEST(ConfigurationFile, RememberedOptionsUnderTheCommandLine) {
          std::nullopt,
          0x020A},
         {"--no-config", nullptr, {"--no-config"}, "", 0, "", std::nullopt, 0x0217},
+        // The demo brings its own drive: the discs of a person's own collection stay out of it.
+        {"--demo over the file's CD-ROM drives",
+         nullptr,
+         {"--demo"},
+         home + "/.config/quorvista/config",
+         0,
+         "",
+         host::Ui::headless,
+         0x0217},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

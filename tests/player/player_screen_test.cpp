@@ -79,6 +79,21 @@ TEST(BlockPainter, RewritesOnlyTheLinesThatChangedAndEndsBelowTheBlock) {
     EXPECT_EQ(terminal.row(), 7);
 }
 
+// A header line longer than the terminal goes on in the rows below it: the block leaves it
+// those rows too. A letter of several bytes is one cell.
+TEST(PlayerScreen, HeaderRowsCountTheLinesThatWrap) {
+    const std::string accented = "\xC3\xA9";
+    const struct {
+        std::vector<std::string> lines;
+        int width, rows;
+    } cases[] = {{{"", "short", std::string(80, 'a')}, 80, 3},
+                 {{std::string(81, 'a')}, 80, 2},
+                 {{std::string(161, 'a'), ""}, 80, 4},
+                 {{std::string(78, 'a') + accented + accented}, 80, 1},
+                 {{std::string(79, 'a') + accented + accented}, 80, 2}};
+    for (const auto& c : cases) EXPECT_EQ(player::rowsOf(c.lines, c.width), c.rows) << c.lines[0].size();
+}
+
 TEST(PlayerScreen, BlockFitsTheTerminal) {
     const struct {
         int width, height, channels;

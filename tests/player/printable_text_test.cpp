@@ -30,4 +30,25 @@ TEST(PrintableText, ControlCharactersAndBrokenUtf8BecomeQuestionMarks) {
     for (const auto& c : cases) EXPECT_EQ(player::printableText(c.in), c.out) << c.in;
 }
 
+// In a terminal whose character set is not UTF-8 no byte of a UTF-8 sequence goes out (0x9B
+// would be a CSI on the Linux console): each character as the set has it, else a look-alike.
+TEST(PrintableText, OtherCharacterSetsGetTheirOwnBytesOrLookAlikes) {
+    const struct {
+        const char* codeset;
+        std::string in, out;
+    } cases[] = {
+        {"UTF-8", "\xC3\x89t\xC3\xA9 \xC5\x9B", "\xC3\x89t\xC3\xA9 \xC5\x9B"},
+        {"ANSI_X3.4-1968",
+         "\xC3\x89t\xC3\xA9 Fum\xC3\xA9"
+         "e",
+         "Ete Fumee"},
+        {"ANSI_X3.4-1968", "Gar\xC3\xA7on \xC3\x9C \xC2\xBD \xE2\x96\x88", "Garcon U % #"},
+        {"ANSI_X3.4-1968", "\xC5\x9B \xE6\x97\xA5 \xC3\xB7", "? ? ?"},  // none in the table, or drawn otherwise
+        {"ISO-8859-1", "\xC3\x89t\xC3\xA9 \xC2\xBD", "\xC9t\xE9 \xBD"},
+        {"ISO-8859-1", "\xC5\x9B \xE2\x96\x88", "? #"},
+        {"ANSI_X3.4-1968", "broken \xC3", "broken ?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(player::inCharacterSet(c.in, c.codeset), c.out) << c.codeset << ": " << c.in;
+}
+
 }  // namespace

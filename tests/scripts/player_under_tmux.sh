@@ -45,7 +45,7 @@ start() {
   rm -f "$work/exit" "$work/stty" "$work/pid" "$work/left"
   tmux kill-session -t "$session" 2>/dev/null
   tmux new-session -d -s "$session" -x "${2:-100}" -y "${3:-30}" \
-    "trap : INT; sh -c 'echo \$\$ > $work/pid; exec env SDL_AUDIODRIVER=dummy $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
+    "trap : INT; sh -c 'echo \$\$ > $work/pid; exec env SDL_AUDIODRIVER=dummy ${player_env:-} $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
      stty -icanon min 0 time 3; head -c 1 | od -An -tx1 > $work/left; stty sane; sleep 30"
   wait_for "Esc or q: back" || fail "$1: no player screen"
 }
@@ -201,6 +201,36 @@ grep -q -E '^ [ >][0-9][0-9] \|' <<< "$shown" && fail "small terminal: a pattern
 keys q
 check_end "small terminal" 0
 
+# A terminal resized during the play, smaller and back: one block, drawn for the new size
+# below the header, nothing of the block drawn for the old one left above it.
+start "$module" 100 40
+keys Space
+wait_for "paused" || fail "resize: not paused"
+for size in "80 25" "100 40"; do
+  set -- $size
+  tmux resize-window -t "$session" -x "$1" -y "$2"
+  sleep 0.5
+  shown=$(screen)
+  [ "$(grep -c -F "Esc or q: back" <<< "$shown")" = 1 ] || fail "resize to $1x$2: not one block: $shown"
+  grep -q -F "  Module:" <<< "$(head -3 <<< "$shown")" || fail "resize to $1x$2: no header at the top: $shown"
+  above=$(sed '/paused/,$d' <<< "$shown")
+  grep -q -E '^ [ >][0-9][0-9] \|' <<< "$above" && fail "resize to $1x$2: pattern rows left above the block: $shown"
+done
+keys q
+check_end "resize" 0
+
+# A path longer than two rows of the terminal: the block leaves the header the rows it wraps
+# into, and nothing scrolls away.
+deep=$work/$(printf 'folder-of-a-long-name-%s/' 1 2 3 4 5 6 7)
+mkdir -p "$deep"
+cp "$module" "$deep/AERODROM.MOD"
+start "$deep/AERODROM.MOD" 80 40
+sleep 0.5
+[ "$(screen | sed -n 2p | cut -c1-10)" = "  Module: " ] || fail "long path: the header scrolled away: $(screen)"
+[ "$(tmux display -p -t "$session" '#{history_size}')" = 0 ] || fail "long path: lines scrolled off the top"
+keys q
+check_end "long path" 0
+
 # Ctrl-Z under a shell with job control gives the terminal back; fg takes it again and the
 # keys work.
 rm -f "$work/exit" "$work/stty" "$work/stopped"
@@ -229,6 +259,16 @@ keys q
 check_end "hostile title" 0
 [ "$(tmux display -p -t "$session" '#{pane_title}')" != pwned ] || fail "hostile title: the terminal was retitled"
 screen | grep -q -F "Title:   ?]2;pwned??[?25l" || fail "hostile title: not shown as text: $(screen)"
+
+# In a terminal whose character set is ASCII (LC_ALL=C) a title's accented letters go out as
+# letters without their accents, no byte of their UTF-8 sent.
+accented=$work/accented.mod
+cp "$module" "$accented"
+printf '\220t\202 Gar\207on' | dd of="$accented" bs=1 conv=notrunc status=none
+player_env=LC_ALL=C start "$accented"
+keys q
+check_end "ASCII terminal" 0
+screen | grep -q -F "Title:   Ete Garcon" || fail "ASCII terminal: the title not in ASCII: $(screen)"
 
 # The demo, as a user runs it: search "aero", play the hit, q, back to the list, Esc Esc.
 rm -f "$work/exit" "$work/stty"

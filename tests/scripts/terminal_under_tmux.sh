@@ -345,7 +345,8 @@ PLAYER
 done
 
 # Stopped (SIGTSTP) the program gives the terminal back to the shell; continued (fg) it takes
-# it again and draws everything. The same for a stop it cannot catch (SIGSTOP).
+# it again and draws everything. The same for a stop it cannot catch (SIGSTOP), and for the
+# stop key typed at the menu (Ctrl-Z, which the terminal turns into SIGTSTP).
 stop_case() {
   local name=$1 stop_signal=$2
   tmux -L "$server" kill-session -t "$session" 2>/dev/null
@@ -353,12 +354,12 @@ stop_case() {
   sleep 0.3
   keys "PS1='prompt> '; $program $folder & echo \$! > $work/pid; fg" Enter
   wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
-  signal "$stop_signal"
+  if [ "$stop_signal" = C-z ]; then keys C-z; else signal "$stop_signal"; fi
   wait_for "Stopped" || { fail "$name: the shell did not see the stop"; return; }
   rm -f "$work/stty"
   keys "stty -a > $work/stty" Enter
   for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
-  if [ "$stop_signal" = TSTP ]; then
+  if [ "$stop_signal" != STOP ]; then
     grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: the shell got a raw terminal"
     tmux -L "$server" capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: the alternate screen stayed on"
   fi
@@ -375,6 +376,7 @@ stop_case() {
 
 stop_case "a stop and fg" TSTP
 stop_case "a stop it cannot catch and fg" STOP
+stop_case "Ctrl-Z at the menu and fg" C-z
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message, plays, signals during a play and the modes a player leaves; menu, search and Esc Esc in random play at a person's pace"

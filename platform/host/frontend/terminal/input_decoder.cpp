@@ -64,6 +64,16 @@ uint8_t scanCodeOfLetter(char letter) {
 
 bool isFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
+// "ESC [ row ; column R", a terminal's report of where its cursor is.
+bool isCursorReport(const std::string& sequence) {
+    if (sequence.size() < 6 || sequence[1] != '[' || sequence.back() != 'R') return false;
+    const size_t separator = sequence.find(';');
+    if (separator == std::string::npos || separator == 2 || separator + 2 == sequence.size()) return false;
+    for (size_t i = 2; i + 1 < sequence.size(); ++i)
+        if (i != separator && (sequence[i] < '0' || sequence[i] > '9')) return false;
+    return true;
+}
+
 // The scan code the PC gives with 0 for Alt and this key; 0 where it has none.
 uint8_t altScanCode(uint8_t byte) {
     static const char rows[][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -175,6 +185,10 @@ void InputDecoder::finishUtf8() {
 void InputDecoder::finishEscape() {
     const std::string sequence = sequence_;
     sequence_.clear();
+    if (lateCursorReport_ && isCursorReport(sequence)) {
+        lateCursorReport_ = false;
+        return;
+    }
     const char final = sequence.back();
     uint8_t scan = 0;
     if (sequence.size() == 4 && sequence[2] == '[') {

@@ -29,6 +29,9 @@ public:
     // the Esc key, Esc O is Alt+O) or dropped.
     void timeOut();
     bool pending() const { return !sequence_.empty(); }
+    // The terminal was asked where its cursor is and did not answer in time: its answer
+    // (ESC [ row ; column R) may still come, and is then dropped rather than read as F3.
+    void expectLateCursorReport() { lateCursorReport_ = true; }
     // How long to wait for the rest of a pending key before timeOut(); -1 when none is pending.
     int waitMilliseconds() const { return pending() ? escapeDelay_ : -1; }
 
@@ -39,6 +42,7 @@ private:
     int escapeDelay_;
     std::string sequence_;       // an escape sequence or UTF-8 character still coming in
     bool altCharacter_ = false;  // the UTF-8 character coming in was typed with Alt
+    bool lateCursorReport_ = false;
     void afterEscape(uint8_t byte);
     void finishEscape();
     void finishUtf8();

@@ -117,6 +117,10 @@ void TerminalFrontEnd::take() {
         termios raw = savedModes;
         cfmakeraw(&raw);
         raw.c_oflag |= OPOST | ONLCR;
+        // The terminal's stop key (Ctrl-Z) stops us as it stops any program; Ctrl-C and
+        // Ctrl-\ stay keys for the decoder.
+        raw.c_lflag |= ISIG;
+        raw.c_cc[VINTR] = raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
     terminalTaken = 1;
@@ -201,6 +205,7 @@ bool TerminalFrontEnd::askCursor(int& row, int& column) {
         return true;
     }
     for (char byte : bytes) decoder_.feed(static_cast<uint8_t>(byte));
+    decoder_.expectLateCursorReport();
     return false;
 }
 

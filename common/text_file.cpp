@@ -52,7 +52,9 @@ uint16_t shareOf(uint8_t character) {
     if (character == ' ') return 410;
     if (character == '.' || character == '\\' || character == lineFeed) return 20;
     if (character >= '0' && character <= '9') return 4;
-    return 2;
+    if (character == 0x82) return 4;  // the commonest accented letter of French titles
+    if (character == 0x8A || character == '*' || character == '~' || character == '#' || character == '_') return 2;
+    return 1;
 }
 
 // Two of the text's characters that a place of the text must hold: the rarer one at offset

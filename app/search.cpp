@@ -65,12 +65,12 @@ void showProgress(int16_t lineCounter) {
 }
 
 // How many lines after this one show its percentage again: up to the line where the next
-// one begins, and no further than line 32,767, after which the counter turns negative.
-// Negative counters are rare enough to go line by line.
+// one begins, and no further than line 32,767, after which the counter turns negative. The
+// division rounds toward zero, so a negative percentage ends at a multiple of 122 less 61.
 uint16_t linesAtSamePercent(int16_t lineCounter) {
-    if (lineCounter < 0) return 0;
-    const int32_t nextPercentLine = (static_cast<int32_t>(percentOf(lineCounter)) + 1) * 122 - 61;
-    const int32_t last = nextPercentLine - 1 < 32767 ? nextPercentLine - 1 : 32767;
+    const int32_t percent = percentOf(lineCounter);
+    const int32_t lastOfPercent = percent < 0 ? percent * 122 - 61 : (percent + 1) * 122 - 62;
+    const int32_t last = lastOfPercent < 32767 ? lastOfPercent : 32767;
     return static_cast<uint16_t>(last - lineCounter);
 }
 

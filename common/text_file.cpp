@@ -43,8 +43,9 @@ uint16_t nextByte(const TextFile& file, uint16_t start, uint8_t value) {
 }
 
 // How many thousandths of a catalogue's bytes a character makes up, roughly (letters in either
-// case; from the collection's catalogue): the rarer two of the text's characters are the ones
-// looked for in the buffer, so that the places that hold both are few whatever the text.
+// case; from the collection's catalogue): the text's rarest character and its rarer neighbour
+// are the ones looked for in the buffer, so that the places that hold both are few whatever
+// the text.
 uint16_t shareOf(uint8_t character) {
     static const uint8_t letterShares[26] = {34, 4,  13, 32, 44, 12, 9,  11, 31, 2, 9, 19, 36,
                                              29, 45, 4,  1,  38, 18, 23, 16, 11, 2, 7, 5,  7};
@@ -52,7 +53,9 @@ uint16_t shareOf(uint8_t character) {
     if (character == ' ') return 410;
     if (character == '.' || character == '\\' || character == lineFeed) return 20;
     if (character >= '0' && character <= '9') return 4;
-    return 2;
+    if (character == 0x82) return 4;  // the commonest accented letter of French titles
+    if (character == 0x8A || character == '*' || character == '~' || character == '#' || character == '_') return 2;
+    return 1;
 }
 
 // Two of the text's characters that a place of the text must hold: the rarer one at offset
@@ -67,15 +70,22 @@ struct CharacterPair {
 
 uint8_t foldOf(char upper) { return upper >= 'A' && upper <= 'Z' ? 0x20 : 0; }
 
-// The text's two rarest characters (the one character twice for a text of one).
+// The text's rarest character and a second one (the one character twice for a text of one):
+// the rarer of its neighbours unless a character further away is less than half as common,
+// as two characters side by side stand together far more seldom than two apart ("DO" of
+// "DOME" 21 times in the demo's catalogue, "D?M" 1,191 times).
 CharacterPair rarestPairOf(const Text& upperText) {
     auto share = [&](uint16_t at) { return shareOf(static_cast<uint8_t>(upperText.chars[at])); };
     uint16_t rarest = 0;
     for (uint16_t at = 1; at < upperText.length; ++at)
         if (share(at) < share(rarest)) rarest = at;
-    uint16_t next = rarest;
-    for (uint16_t at = 0; at < upperText.length; ++at)
-        if (at != rarest && (next == rarest || share(at) < share(next))) next = at;
+    uint16_t near = rarest, far = rarest;
+    for (uint16_t at = 0; at < upperText.length; ++at) {
+        if (at == rarest) continue;
+        uint16_t& best = at + 1 == rarest || at == rarest + 1 ? near : far;
+        if (best == rarest || share(at) < share(best)) best = at;
+    }
+    const uint16_t next = near != rarest && (far == rarest || share(near) <= 2 * share(far)) ? near : far;
     const char first = upperText.chars[rarest], second = upperText.chars[next];
     return {rarest,
             static_cast<int16_t>(next - rarest),

@@ -146,11 +146,21 @@ uint16_t countBytesOneByOne(const uint8_t* start, uint16_t count, uint8_t value)
     uint64_t found = 0;
     while (at < vectorsEnd) {
         const uint8_t* const blockEnd = vectorsEnd - at > 255 * 32 ? at + 255 * 32 : vectorsEnd;
-        __m256i lanes = _mm256_setzero_si256();
-        for (; at < blockEnd; at += 32)
+        // Two sums, each one round in two: neither waits on the other's addition.
+        __m256i lanes = _mm256_setzero_si256(), otherLanes = _mm256_setzero_si256();
+        for (; at + 32 < blockEnd; at += 64) {
             lanes = _mm256_sub_epi8(
                 lanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), wanted));
-        const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+            otherLanes = _mm256_sub_epi8(
+                otherLanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), wanted));
+        }
+        if (at < blockEnd) {
+            lanes = _mm256_sub_epi8(
+                lanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), wanted));
+            at += 32;
+        }
+        const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(lanes, _mm256_setzero_si256()),
+                                              _mm256_sad_epu8(otherLanes, _mm256_setzero_si256()));
         found += static_cast<uint64_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
                                        _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
     }

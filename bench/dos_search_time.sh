@@ -56,7 +56,7 @@ CONF
 "$build/quorvista" --ui headless --cdrom "D=$work/demo/DISC1" --png "$work/title.png" "$work/c" > /dev/null 2>&1
 
 . "$(dirname "$0")/../tests/scripts/x_display.sh"
-start_xvfb
+start_xvfb || exit 1
 dosbox -conf "$work/dosbox.conf" -exit > "$work/dosbox.log" 2>&1 &
 dosbox_pid=$!
 wait_for_window --class dosbox || { echo "no DOSBox window"; exit 1; }

@@ -7,7 +7,7 @@ build=${1:-build}
 seconds=${2:-10}
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/tests/scripts/x_display.sh"
-start_xvfb
+start_xvfb || exit 1
 "$build/quorvista-window" --ui window "$top/sample" > /dev/null 2>&1 &
 program=$!
 trap 'kill "$program" "$xvfb_pid" 2>/dev/null' EXIT

@@ -119,7 +119,7 @@ CONF
 } > "$work/dosbox.conf"
 
 . "$(dirname "$0")/x_display.sh"
-start_xvfb
+start_xvfb || exit 1
 started=$(now)
 dosbox -conf "$work/dosbox.conf" -exit > "$work/dosbox.log" 2>&1 &
 dosbox_pid=$!

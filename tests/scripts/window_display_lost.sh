@@ -36,7 +36,7 @@ code=$?
 display_case() {
   local name=$1 moment=$2
   rm -f "$work/exit" "$work/group" "$work/playing"
-  start_xvfb
+  start_xvfb || { fail "$name: no display"; return; }
   ( XDG_RUNTIME_DIR=$runtime "$program" --ui window --cdrom "D=$work/disc.iso" "$play" > "$work/out" 2> "$work/err"
     echo "$?" > "$work/exit" ) &
   runner=$!

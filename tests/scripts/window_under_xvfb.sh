@@ -19,7 +19,7 @@ code=$?
 [ "$code" = 2 ] || { echo "FAIL: with no display, exit $code, want 2"; cat "$work/err"; exit 1; }
 grep -q "cannot open a window" "$work/err" || { echo "FAIL: with no display, no word of it"; cat "$work/err"; exit 1; }
 
-start_xvfb
+start_xvfb || exit 1
 ( "$program" --ui window "$folder" > "$work/out" 2>&1
   echo "$?" > "$work/exit" ) &
 runner=$!

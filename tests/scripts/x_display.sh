@@ -1,12 +1,14 @@
 # Shared by the tests that need an X display: sourced, not run.
 
 # Starts Xvfb on a display number no other server holds (Xvfb picks it and says which) and
-# points DISPLAY at it; xvfb_pid is its process.
-# On a loaded machine it may take a while, or fail once: up to ten seconds, three times.
+# points DISPLAY at it; xvfb_pid is its process. The display counts as there once a client
+# has been served on it. On a loaded machine it may take a while, or fail once: up to ten
+# seconds, three times; then it says so and fails.
 start_xvfb() {
   local number_file
   number_file=$(mktemp)
   for _ in 1 2 3; do
+    : > "$number_file"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 200); do
@@ -14,11 +16,22 @@ start_xvfb() {
       kill -0 "$xvfb_pid" 2>/dev/null || break
       sleep 0.05
     done
-    [ -s "$number_file" ] && break
+    if [ -s "$number_file" ]; then
+      export DISPLAY=":$(tr -d '\n' < "$number_file")"
+      for _ in $(seq 100); do
+        if xdotool getdisplaygeometry > /dev/null 2>&1; then
+          rm -f "$number_file"
+          return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+      done
+    fi
     kill "$xvfb_pid" 2>/dev/null
   done
-  export DISPLAY=":$(tr -d '\n' < "$number_file")"
   rm -f "$number_file"
+  echo "no Xvfb display could be started" >&2
+  return 1
 }
 
 # For a test's exit: the children of the subshell $runner (the program in its window) go

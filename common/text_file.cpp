@@ -9,8 +9,7 @@ constexpr uint8_t carriageReturn = 0x0D;
 constexpr uint8_t lineFeed = 0x0A;
 constexpr uint8_t endOfFileMark = 0x1A;
 
-// Makes at least one unread byte available unless the data is exhausted. A Ctrl-Z ends the
-// data: nothing behind it is ever read.
+// Makes at least one unread byte available unless the data is exhausted.
 uint16_t refill(TextFile& file) {
     if (file.position < file.filled || file.dataExhausted) return 0;
     uint16_t got = 0;
@@ -18,15 +17,27 @@ uint16_t refill(TextFile& file) {
     if (code != 0) return code;
     file.position = 0;
     file.filled = got;
+    file.markFree = 0;
     if (got == 0) file.dataExhausted = true;
+    return 0;
+}
+
+// A Ctrl-Z ends the data: nothing behind it is ever read. The bytes of a read are looked at
+// for one as they are first needed, up to upTo, so that the search, which looks for it on its
+// own way through them, does not go through them twice.
+void endDataAtMark(TextFile& file, uint16_t upTo) {
+    if (upTo <= file.markFree) return;
     // The core includes no library header; the builtin is the compiler's memchr, inlined or
     // called from the C library (on DOS from the program's own memory routines).
-    const void* mark = __builtin_memchr(file.buffer, endOfFileMark, got);
-    if (mark != nullptr) {
-        file.filled = static_cast<uint16_t>(static_cast<const uint8_t*>(mark) - file.buffer);
-        file.dataExhausted = true;
+    const void* mark =
+        __builtin_memchr(file.buffer + file.markFree, endOfFileMark, static_cast<uint16_t>(upTo - file.markFree));
+    if (mark == nullptr) {
+        file.markFree = upTo;
+        return;
     }
-    return 0;
+    file.filled = static_cast<uint16_t>(static_cast<const uint8_t*>(mark) - file.buffer);
+    file.markFree = file.filled;
+    file.dataExhausted = true;
 }
 
 bool hasByte(const TextFile& file) { return file.position < file.filled; }
@@ -43,9 +54,8 @@ uint16_t nextByte(const TextFile& file, uint16_t start, uint8_t value) {
 }
 
 // How many thousandths of a catalogue's bytes a character makes up, roughly (letters in either
-// case; from the collection's catalogue): the text's rarest character and its rarer neighbour
-// are the ones looked for in the buffer, so that the places that hold both are few whatever
-// the text.
+// case; from the collection's catalogue): the text's rarest characters are the ones looked for
+// in the buffer, so that the places that hold them are few whatever the text.
 uint16_t shareOf(uint8_t character) {
     static const uint8_t letterShares[26] = {34, 4,  13, 32, 44, 12, 9,  11, 31, 2, 9, 19, 36,
                                              29, 45, 4,  1,  38, 18, 23, 16, 11, 2, 7, 5,  7};
@@ -58,23 +68,18 @@ uint16_t shareOf(uint8_t character) {
     return 1;
 }
 
-// Two of the text's characters that a place of the text must hold: the rarer one at offset
-// in the text and the other distance on (before it when negative); a letter as its small
-// letter with the bit that tells the cases (20h) to be set in the byte, every other
-// character as itself.
-struct CharacterPair {
-    uint16_t offset;
-    int16_t distance;
-    uint8_t first, firstFold, second, secondFold;
-};
-
+// A letter is looked for as its small letter with the bit that tells the cases (20h) set in
+// the byte, every other character as itself.
 uint8_t foldOf(char upper) { return upper >= 'A' && upper <= 'Z' ? 0x20 : 0; }
+
+uint8_t foldedByte(char upper) { return static_cast<uint8_t>(static_cast<uint8_t>(upper) | foldOf(upper)); }
 
 // The text's rarest character and a second one (the one character twice for a text of one):
 // the rarer of its neighbours unless a character further away is less than half as common,
 // as two characters side by side stand together far more seldom than two apart ("DO" of
-// "DOME" 21 times in the demo's catalogue, "D?M" 1,191 times).
-CharacterPair rarestPairOf(const Text& upperText) {
+// "DOME" 21 times in the demo's catalogue, "D?M" 1,191 times). And the three characters side
+// by side whose two pairs are likely the rarest, by the products of their shares.
+platform::PlaceBytes placeBytesOf(const Text& upperText) {
     auto share = [&](uint16_t at) { return shareOf(static_cast<uint8_t>(upperText.chars[at])); };
     uint16_t rarest = 0;
     for (uint16_t at = 1; at < upperText.length; ++at)
@@ -87,23 +92,23 @@ CharacterPair rarestPairOf(const Text& upperText) {
     }
     const uint16_t next = near != rarest && (far == rarest || share(near) <= 2 * share(far)) ? near : far;
     const char first = upperText.chars[rarest], second = upperText.chars[next];
-    return {rarest,
-            static_cast<int16_t>(next - rarest),
-            static_cast<uint8_t>(static_cast<uint8_t>(first) | foldOf(first)),
-            foldOf(first),
-            static_cast<uint8_t>(static_cast<uint8_t>(second) | foldOf(second)),
-            foldOf(second)};
-}
-
-// The first place from start on where the text may begin, as both characters of the pair
-// stand there; a place too late for the text when there is none.
-uint16_t nextPlace(const TextFile& file, const CharacterPair& pair, uint16_t start, uint16_t length) {
-    if (file.filled < length) return file.filled;
-    const uint16_t end = static_cast<uint16_t>(file.filled - length + 1);
-    if (start >= end) return end;
-    return static_cast<uint16_t>(
-        start + platform::findBytePair(file.buffer + start + pair.offset, static_cast<uint16_t>(end - start),
-                                       pair.first, pair.firstFold, pair.second, pair.secondFold, pair.distance));
+    platform::PlaceBytes bytes = {};
+    bytes.pair = {foldedByte(first), foldOf(first), foldedByte(second), foldOf(second),
+                  static_cast<int16_t>(next - rarest)};
+    bytes.pairOffset = rarest;
+    bytes.hasRun = upperText.length >= 3;
+    uint32_t rarestRun = 0;
+    for (uint16_t at = 0; bytes.hasRun && at + 3 <= upperText.length; ++at) {
+        const uint32_t run = static_cast<uint32_t>(share(at)) * share(at + 1) + share(at + 1) * share(at + 2);
+        if (at > 0 && run >= rarestRun) continue;
+        rarestRun = run;
+        bytes.runOffset = at;
+    }
+    for (uint16_t i = 0; bytes.hasRun && i < 3; ++i) {
+        bytes.run[i] = foldedByte(upperText.chars[bytes.runOffset + i]);
+        bytes.runFolds[i] = foldOf(upperText.chars[bytes.runOffset + i]);
+    }
+    return bytes;
 }
 
 // Whether the characters at chars are those of the text.
@@ -113,32 +118,38 @@ bool holdsTextAt(const char* chars, const Text& upperText) {
     return true;
 }
 
+// The text is tested only where the platform finds its bytes, as in the buffer (a line holds
+// no line end and no Ctrl-Z, so nothing else stops the look).
 bool lineHolds(const Text& line, const Text& upperText) {
     if (upperText.length == 0) return true;
-    for (uint16_t start = 0; start + upperText.length <= line.length; ++start)
-        if (holdsTextAt(line.chars + start, upperText)) return true;
+    if (line.length < upperText.length) return false;
+    const platform::PlaceBytes bytes = placeBytesOf(upperText);
+    const uint8_t* const chars = reinterpret_cast<const uint8_t*>(line.chars);
+    const uint16_t places = static_cast<uint16_t>(line.length - upperText.length + 1);
+    for (uint16_t next = 0; next < line.length;) {
+        const platform::BufferLook look =
+            platform::lookThrough(chars, next, line.length, line.length, bytes, 0, places);
+        if (look.stop == line.length) return false;
+        if (holdsTextAt(line.chars + look.place, upperText)) return true;
+        next = static_cast<uint16_t>(look.stop + 1);
+    }
     return false;
 }
 
-// The offset of the last CR in the buffer from start up to, but not including, end; end
-// when there is none.
-uint16_t lastLineEnd(const TextFile& file, uint16_t start, uint16_t end) {
-    for (uint16_t at = end; at > start; --at)
-        if (file.buffer[at - 1] == carriageReturn) return static_cast<uint16_t>(at - 1);
-    return end;
-}
+// The line ends passed from a line's start on: how many, and the offset of the last.
+struct PassedLineEnds {
+    uint16_t count = 0;
+    uint16_t last = 0;
+};
 
-// Counts the lines that end from lineStart up to, but not including, end, and moves
-// lineStart behind the last of them and the LF after its CR. The byte behind that CR must
-// be in the buffer, or the data exhausted.
-void passLines(const TextFile& file, uint16_t& lineStart, uint16_t end, uint16_t& linesPassed) {
-    const uint16_t lastEnd = lastLineEnd(file, lineStart, end);
-    if (lastEnd == end) return;
-    const uint16_t ends =
-        platform::countBytes(file.buffer + lineStart, static_cast<uint16_t>(lastEnd + 1 - lineStart), carriageReturn);
-    linesPassed = static_cast<uint16_t>(linesPassed + ends);
-    lineStart = static_cast<uint16_t>(lastEnd + 1);
+// Counts the lines that those line ends end and moves lineStart behind the last of them and
+// the LF after its CR. The byte behind that CR must be in the buffer, or the data exhausted.
+void passLines(const TextFile& file, uint16_t& lineStart, PassedLineEnds& ends, uint16_t& linesPassed) {
+    if (ends.count == 0) return;
+    linesPassed = static_cast<uint16_t>(linesPassed + ends.count);
+    lineStart = static_cast<uint16_t>(ends.last + 1);
     if (lineStart < file.filled && file.buffer[lineStart] == lineFeed) ++lineStart;
+    ends.count = 0;
 }
 
 // Looks for the text in the buffer as it stands, line ends and all, from the current line
@@ -151,21 +162,44 @@ void passLines(const TextFile& file, uint16_t& lineStart, uint16_t end, uint16_t
 bool findInBuffer(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line) {
     const char* const chars = reinterpret_cast<const char*>(file.buffer);
     const uint16_t length = upperText.length;
-    const bool holdsLineEnd = __builtin_memchr(upperText.chars, carriageReturn, length) != nullptr;
-    const CharacterPair pair = rarestPairOf(upperText);
+    // A line holds no CR, and no data follows a Ctrl-Z: a text with either is on no line.
+    const bool onNoLine = __builtin_memchr(upperText.chars, carriageReturn, length) != nullptr ||
+                          __builtin_memchr(upperText.chars, endOfFileMark, length) != nullptr;
+    const platform::PlaceBytes bytes = placeBytesOf(upperText);
+    const uint16_t placesEnd = onNoLine || file.filled < length ? 0 : static_cast<uint16_t>(file.filled - length + 1);
+    // A CR at the very end waits for the next read: a LF may follow it.
+    uint16_t lookEnd = file.filled;
+    if (!file.dataExhausted && file.buffer[lookEnd - 1] == carriageReturn) --lookEnd;
     uint16_t lineStart = file.position;
-    for (uint16_t place = nextPlace(file, pair, lineStart, length); !holdsLineEnd && place + length <= file.filled;
-         place = nextPlace(file, pair, static_cast<uint16_t>(place + 1), length)) {
-        if (!holdsTextAt(chars + place, upperText)) continue;
-        passLines(file, lineStart, place, linesPassed);
-        if (place < lineStart || place + length - lineStart > Text::capacity) continue;
-        const uint16_t lineEnd = nextByte(file, place, carriageReturn);
-        uint16_t next = lineEnd;
-        if (lineEnd < file.filled) {
-            next = static_cast<uint16_t>(lineEnd + 1);
-            if (next < file.filled && file.buffer[next] == lineFeed) ++next;
+    PassedLineEnds ends;
+    for (uint16_t next = lineStart; next < lookEnd;) {
+        const platform::BufferLook look =
+            platform::lookThrough(file.buffer, next, lookEnd, file.markFree, bytes, lineStart, placesEnd);
+        if (look.lineEnds > 0) {
+            ends.count = static_cast<uint16_t>(ends.count + look.lineEnds);
+            ends.last = look.lastLineEnd;
         }
-        if (next == file.filled && !file.dataExhausted) {
+        if (look.markFreeTo > file.markFree) file.markFree = look.markFreeTo;
+        if (look.endMark) {
+            file.filled = look.stop;
+            file.markFree = file.filled;
+            file.dataExhausted = true;
+        }
+        if (look.endMark || look.stop == lookEnd) break;
+        const uint16_t place = look.place;
+        next = static_cast<uint16_t>(look.stop + 1);
+        if (!holdsTextAt(chars + place, upperText)) continue;
+        passLines(file, lineStart, ends, linesPassed);
+        if (place < lineStart || place + length - lineStart > Text::capacity) continue;
+        uint16_t lineEnd = nextByte(file, place, carriageReturn);
+        endDataAtMark(file, lineEnd);
+        if (lineEnd > file.filled) lineEnd = file.filled;
+        uint16_t after = lineEnd;
+        if (lineEnd < file.filled) {
+            after = static_cast<uint16_t>(lineEnd + 1);
+            if (after < file.filled && file.buffer[after] == lineFeed) ++after;
+        }
+        if (after == file.filled && !file.dataExhausted) {
             file.position = lineStart;  // the line, or its LF, goes on in the next read
             return false;
         }
@@ -173,13 +207,10 @@ bool findInBuffer(TextFile& file, const Text& upperText, uint16_t& linesPassed, 
             lineEnd - lineStart > Text::capacity ? Text::capacity : static_cast<uint16_t>(lineEnd - lineStart);
         line.clear();
         line.appendBytes(chars + lineStart, kept);
-        file.position = next;
+        file.position = after;
         return true;
     }
-    // A CR at the very end waits for the next read: a LF may follow it.
-    uint16_t end = file.filled;
-    if (!file.dataExhausted && end > lineStart && file.buffer[end - 1] == carriageReturn) --end;
-    passLines(file, lineStart, end, linesPassed);
+    passLines(file, lineStart, ends, linesPassed);
     if (file.dataExhausted && lineStart < file.filled) {
         ++linesPassed;  // the last line, without a line end
         lineStart = file.filled;
@@ -212,6 +243,7 @@ uint16_t closeTextFile(TextFile& file) {
 uint16_t textFileAtEnd(TextFile& file, bool& atEnd) {
     uint16_t code = refill(file);
     if (code != 0) return code;
+    if (hasByte(file)) endDataAtMark(file, static_cast<uint16_t>(file.position + 1));
     atEnd = !hasByte(file);
     return 0;
 }
@@ -221,15 +253,19 @@ uint16_t readTextLine(TextFile& file, Text& line) {
     for (;;) {
         uint16_t code = refill(file);
         if (code != 0) return code;
-        if (!hasByte(file)) return 0;
 
-        // Copy the run up to the next CR in one go.
+        // Copy the run up to the next CR in one go, or up to a Ctrl-Z before it.
         const uint8_t* start = file.buffer + file.position;
-        const uint16_t left = static_cast<uint16_t>(file.filled - file.position);
-        const void* found = __builtin_memchr(start, carriageReturn, left);
-        const uint16_t run = found ? static_cast<uint16_t>(static_cast<const uint8_t*>(found) - start) : left;
-        line.appendBytes(reinterpret_cast<const char*>(start), run);
-        file.position = static_cast<uint16_t>(file.position + run);
+        const void* found = __builtin_memchr(start, carriageReturn, static_cast<uint16_t>(file.filled - file.position));
+        uint16_t runEnd = found ? offsetIn(file, found) : file.filled;
+        endDataAtMark(file, runEnd);
+        if (runEnd > file.filled) {
+            runEnd = file.filled;
+            found = nullptr;
+        }
+        if (!hasByte(file)) return 0;
+        line.appendBytes(reinterpret_cast<const char*>(start), static_cast<uint16_t>(runEnd - file.position));
+        file.position = runEnd;
         if (found == nullptr) continue;
 
         ++file.position;  // the CR

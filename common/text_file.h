@@ -25,6 +25,7 @@ struct TextFile {
     platform::FileHandle handle = 0;  // when open
     uint16_t position = 0;            // next unread byte of the buffer
     uint16_t filled = 0;              // bytes in the buffer
+    uint16_t markFree = 0;            // no Ctrl-Z stands in the buffer before this offset
     bool dataExhausted = false;
     uint8_t buffer[textFileBufferSize] = {};
 };

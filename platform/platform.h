@@ -124,20 +124,45 @@ void outWord(uint16_t port, uint16_t value);
 void disableInterrupts();
 void enableInterrupts();
 
-// ---- Counting bytes ---------------------------------------------------------------------
+// ---- Looking through a text buffer ------------------------------------------------------
 
-// How many of the count bytes from start are equal to value. The search counts the
-// catalogue's line ends with it, so each platform gives its fastest way.
-uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value);
+// Two bytes that a place of a searched text holds: the first, and the second distance on
+// (before it when negative); each compared with its fold (20h for a letter, so that a
+// capital is its small letter; 0 for any other byte) set in the byte looked at.
+struct BytePair {
+    uint8_t first, firstFold, second, secondFold;
+    int16_t distance;
+};
 
-// The first of the count places from start where the byte, with firstFold set in it, is
-// first and the byte distance places on (before it when negative), with secondFold set in
-// it, is second; count when there is none. The bytes from the distance on, up to count - 1
-// with the distance, are there to be read. The search finds a letter in either case so
-// (with 20h set, a capital is its small letter); the first is the rarer of the two, and each
-// platform gives its fastest way.
-uint16_t findBytePair(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
-                      uint8_t secondFold, int16_t distance);
+// What a place of a searched text holds, for each platform to look for in its own way: the
+// pair from pairOffset in the text, and for a text of three characters or more three side by
+// side from runOffset, each with its fold as in the pair.
+struct PlaceBytes {
+    BytePair pair;
+    uint16_t pairOffset;
+    bool hasRun;
+    uint8_t run[3], runFolds[3];
+    uint16_t runOffset;
+};
+
+// Where a look through a buffer stopped, and the line ends (CR, 0Dh) it passed.
+struct BufferLook {
+    uint16_t stop;         // the offset of the byte it stopped at; the end when none
+    bool endMark;          // that byte is a Ctrl-Z (1Ah), which ends a text file's data
+    uint16_t place;        // otherwise the offset where the text may begin
+    uint16_t lineEnds;     // the CRs from the look's start up to the stop
+    uint16_t lastLineEnd;  // the offset of the last of them, when there is one
+    uint16_t markFreeTo;   // no Ctrl-Z stands from markFrom up to this offset (the stop at least)
+};
+
+// Looks through the buffer's bytes from `from` up to `to` for the first Ctrl-Z at markFrom or
+// later (the bytes before markFrom are known to hold none), or for a byte where a place from
+// placeFrom up to placeTo holds the bytes of `bytes`, whichever comes first, and counts the
+// CRs on the way; all offsets are the buffer's. A look that goes on from behind a byte it
+// stopped at finds every later place. The bytes of the places are there to be read. The search
+// goes through every byte of the catalogue so, once, and each platform gives its fastest way.
+BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
+                       uint16_t placeFrom, uint16_t placeTo);
 
 // ---- Program end ------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@ mkdir -p "$out/objects"
 source "$here/compiler_flags.sh"
 flags=("${dos_program_flags[@]}" -DQUORVISTA_TEXT_FILE_BUFFER=4096)
 objects=()
-for source in "${@/#/$top/}" "$here/dos_contract.cpp"; do
+for source in "${@/#/$top/}" "$here/dos_contract.cpp" "$here/buffer_look.cpp"; do
   object="$out/objects/$(basename "$(dirname "$source")")_$(basename "$source" .cpp).o"
   g++ "${flags[@]}" -c "$source" -o "$object"
   objects+=("$object")

@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include "app/startup.h"
+#include "platform/dos/buffer_look.h"
 #include "platform/dos/extended_key.h"
 #include "platform/platform.h"
 
@@ -301,6 +302,7 @@ void executeProgram(const char* programPath, const char* commandTail) {
     static ExecBlock block;
     const uint16_t segment = dataSegment();
     block = {0, offsetOf(execTail), segment, offsetOf(fcb1), segment, offsetOf(fcb2), segment};
+    releaseLookTable();
     dosExec(programPath, &block);
 }
 
@@ -357,63 +359,6 @@ void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
 void outByte(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "d"(port)); }
 
 void outWord(uint16_t port, uint16_t value) { asm volatile("outw %w0, %w1" : : "a"(value), "d"(port)); }
-
-// A byte loop in C costs several instructions a byte; the string instruction looks at a
-// byte in one step and stops only where the value is.
-uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
-    uint16_t found = 0;
-    uint32_t left = count;
-    const uint8_t* at = start;
-    if (left == 0) return 0;  // the instruction would not even compare
-    for (;;) {
-        bool stopped;
-        asm("repne scasb" : "+D"(at), "+c"(left), "=@ccz"(stopped) : "a"(value) : "memory");
-        if (!stopped) return found;
-        ++found;
-        if (left == 0) return found;
-    }
-}
-
-namespace {
-
-// The first of the count places from start that holds value with the second byte of the
-// pair at its distance; count when none. Only where the string instruction stops is the
-// second byte looked at.
-uint16_t findPairOf(const uint8_t* start, uint16_t count, uint8_t value, uint8_t second, uint8_t secondFold,
-                    int16_t distance) {
-    const uint8_t* at = start;
-    uint32_t left = count;
-    while (left != 0) {
-        bool stopped;
-        asm("repne scasb" : "+D"(at), "+c"(left), "=@ccz"(stopped) : "a"(value) : "memory");
-        if (!stopped) break;
-        // The instruction stops one past the byte it found.
-        if ((at[distance - 1] | secondFold) == second) return static_cast<uint16_t>(at - 1 - start);
-    }
-    return count;
-}
-
-}  // namespace
-
-// A letter is looked for as each of its two bytes, a stretch at a time: the capital only up
-// to where the small letter stands. The stretches start short and double, so that each
-// string instruction runs long, and a search that goes on behind a place found covers again
-// no more than twice the way to the next place.
-uint16_t findBytePair(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
-                      uint8_t secondFold, int16_t distance) {
-    if (firstFold == 0) return findPairOf(start, count, first, second, secondFold, distance);
-    const uint8_t capital = static_cast<uint8_t>(first & ~firstFold);
-    uint16_t stretch = 128;
-    for (uint16_t from = 0; from < count;) {
-        const uint16_t places = count - from < stretch ? static_cast<uint16_t>(count - from) : stretch;
-        uint16_t found = findPairOf(start + from, places, first, second, secondFold, distance);
-        found = findPairOf(start + from, found, capital, second, secondFold, distance);
-        if (found < places) return static_cast<uint16_t>(from + found);
-        from = static_cast<uint16_t>(from + places);
-        if (stretch < 0x8000) stretch = static_cast<uint16_t>(stretch * 2);
-    }
-    return count;
-}
 
 void disableInterrupts() { asm volatile("cli"); }
 

@@ -1,6 +1,7 @@
 // The platform contract, answered by the host PC.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -243,15 +244,46 @@ uint16_t findPairNarrow(const uint8_t* start, uint16_t count, uint8_t first, uin
                                                   second, secondFold, distance));
 }
 
-}  // namespace
-
 uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
     return wideVectors ? countBytesWide(start, count, value) : countBytesNarrow(start, count, value);
 }
 
-uint16_t findBytePair(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
-                      uint8_t secondFold, int16_t distance) {
-    return (wideVectors ? findPairWide : findPairNarrow)(start, count, first, firstFold, second, secondFold, distance);
+uint16_t findBytePair(const uint8_t* start, uint16_t count, const BytePair& pair) {
+    return (wideVectors ? findPairWide : findPairNarrow)(start, count, pair.first, pair.firstFold, pair.second,
+                                                         pair.secondFold, pair.distance);
+}
+
+}  // namespace
+
+// Three passes on the vector instructions, each over what the one before leaves: the Ctrl-Z
+// first (once the caller knows where it is, never again), then the pair, then the CRs. The
+// pair's first byte is looked for from its place on, so that places come in their order.
+BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
+                       uint16_t placeFrom, uint16_t placeTo) {
+    BufferLook look{to, false, 0, 0, 0, to};
+    if (markFrom < from) markFrom = from;
+    if (markFrom < to) {
+        const void* mark = memchr(buffer + markFrom, 0x1A, to - markFrom);
+        if (mark != nullptr) {
+            look.stop = look.markFreeTo = static_cast<uint16_t>(static_cast<const uint8_t*>(mark) - buffer);
+            look.endMark = true;
+        }
+    }
+    const uint16_t firstFrom = std::max<uint16_t>(from, static_cast<uint16_t>(placeFrom + bytes.pairOffset));
+    const uint16_t firstTo = std::min<uint16_t>(look.stop, static_cast<uint16_t>(placeTo + bytes.pairOffset));
+    if (placeFrom < placeTo && firstFrom < firstTo) {
+        const uint16_t found = findBytePair(buffer + firstFrom, static_cast<uint16_t>(firstTo - firstFrom), bytes.pair);
+        if (found < firstTo - firstFrom) {
+            look.stop = static_cast<uint16_t>(firstFrom + found);
+            look.place = static_cast<uint16_t>(look.stop - bytes.pairOffset);
+            look.endMark = false;
+        }
+    }
+    look.lineEnds = countBytes(buffer + from, static_cast<uint16_t>(look.stop - from), '\r');
+    if (look.lineEnds > 0)
+        look.lastLineEnd =
+            static_cast<uint16_t>(static_cast<const uint8_t*>(memrchr(buffer + from, '\r', look.stop - from)) - buffer);
+    return look;
 }
 
 // Nothing on the host interrupts the program, so there is nothing to hold off.

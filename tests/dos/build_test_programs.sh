@@ -22,7 +22,7 @@ com TESTRES.COM resident_start.S resident.cpp
 com SCRSTATE.COM com_start.S screen_state.cpp
 
 objects=()
-for source in "$here/door_probe.cpp" "$top"/cdrom/*.cpp "$dos/dos_contract.cpp"; do
+for source in "$here/door_probe.cpp" "$top"/cdrom/*.cpp "$dos/dos_contract.cpp" "$dos/buffer_look.cpp"; do
   object="$out/objects/probe_$(basename "$source" .cpp).o"
   g++ "${dos_program_flags[@]}" -c "$source" -o "$object"
   objects+=("$object")

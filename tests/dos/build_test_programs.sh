@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the DOS test programs: TESTPLAY.COM (the test player), TESTRES.COM (the resident test
-# program), SCRSTATE.COM (what a program leaves of the display) and DOORTEST.EXE (the door
-# commands, with QUORVIST.EXE's start-up and CD-ROM code):
+# program), SCRSTATE.COM (what a program leaves of the display), DOORTEST.EXE (the door
+# commands, with QUORVIST.EXE's start-up and CD-ROM code) and SCANTEST.EXE (the search's scan,
+# with QUORVIST.EXE's start-up and text file code):
 #   bash tests/dos/build_test_programs.sh OUTPUT_FOLDER
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,14 +22,21 @@ com TESTPLAY.COM com_start.S test_player.cpp
 com TESTRES.COM resident_start.S resident.cpp
 com SCRSTATE.COM com_start.S screen_state.cpp
 
-objects=()
-for source in "$here/door_probe.cpp" "$top"/cdrom/*.cpp "$dos/dos_contract.cpp" "$dos/buffer_look.cpp"; do
-  object="$out/objects/probe_$(basename "$source" .cpp).o"
-  g++ "${dos_program_flags[@]}" -c "$source" -o "$object"
-  objects+=("$object")
-done
-g++ "${dos_program_flags[@]}" "${dos_memory_flags[@]}" -c "$dos/memory_routines.cpp" \
-  -o "$out/objects/probe_memory_routines.o"
-g++ -m16 -c "$dos/startup.S" -o "$out/objects/probe_startup.o"
-ld -m elf_i386 -T "$dos/quorvista.ld" --gc-sections -e start -o "$out/DOORTEST.EXE" \
-  "$out/objects/probe_startup.o" "${objects[@]}" "$out/objects/probe_memory_routines.o"
+# An .EXE of QUORVIST.EXE's start-up and contract with a probe in place of the system.
+exe() {  # NAME.EXE PREFIX SOURCE...
+  local name=$1 prefix=$2
+  shift 2
+  local objects=()
+  for source in "$@" "$dos/dos_contract.cpp" "$dos/buffer_look.cpp"; do
+    local object="$out/objects/${prefix}_$(basename "$source" .cpp).o"
+    g++ "${dos_program_flags[@]}" -DQUORVISTA_TEXT_FILE_BUFFER=4096 -c "$source" -o "$object"
+    objects+=("$object")
+  done
+  g++ "${dos_program_flags[@]}" "${dos_memory_flags[@]}" -c "$dos/memory_routines.cpp" \
+    -o "$out/objects/${prefix}_memory_routines.o"
+  g++ -m16 -c "$dos/startup.S" -o "$out/objects/${prefix}_startup.o"
+  ld -m elf_i386 -T "$dos/quorvista.ld" --gc-sections -e start -o "$out/$name" \
+    "$out/objects/${prefix}_startup.o" "${objects[@]}" "$out/objects/${prefix}_memory_routines.o"
+}
+exe DOORTEST.EXE probe "$here/door_probe.cpp" "$top"/cdrom/*.cpp
+exe SCANTEST.EXE scan "$here/scan_probe.cpp" "$top/common/text_file.cpp"

@@ -162,7 +162,8 @@ bool stopsAtRun(BufferLook& look, const uint8_t* buffer, uint16_t word, uint8_t 
 // Every byte is looked at once whatever the caller knows of the marks: knowing saves nothing.
 // Four words are tested by one jump, sixteen a round; the words of a group that has an entry
 // are gone through again one at a time. The loop goes on by itself past a word with one line
-// end; every other word with an entry is looked at here. A place whose bytes stand before the
+// end, and past a word of the run's characters where the run's third does not stand; every
+// other word with an entry is looked at here. A place whose bytes stand before the
 // range or behind it is one of those: its bytes may be outside the buffer, and reading them
 // there does no harm.
 BufferLook lookByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const PlaceBytes& bytes,
@@ -171,7 +172,9 @@ BufferLook lookByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
     const uint8_t* at = buffer + from;
     const uint8_t* const wordsEnd = at + ((to - from) & ~1u);
     const uint8_t* lastLineEnd = nullptr;
-    const uint16_t segment = tableSegment;  // in memory: the loop has every register busy
+    // In memory: the loop has every register busy.
+    const uint16_t segment = tableSegment;
+    const uint8_t first = bytes.run[0], firstFold = bytes.runFolds[0], third = bytes.run[2], thirdFold = bytes.runFolds[2];
     while (at < wordsEnd) {
         uint32_t words = static_cast<uint16_t>(wordsEnd - at) / 2;
         uint8_t entry;
@@ -241,7 +244,27 @@ BufferLook lookByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
             cmpb %[lowEnd], %%al
             je lowEnd%=
             cmpb %[highEnd], %%al
-            jne leave%=
+            je highEnd%=
+            testb %[bytes], %%al
+            jnz leave%=
+            movb %%al, %%ah
+            testb %[runMiddle], %%ah
+            jz runStart%=
+            movb -3(%%si), %%al
+            orb %[firstFold], %%al
+            cmpb %[first], %%al
+            je run%=
+        runStart%=:
+            testb %[runStart], %%ah
+            jz goOn%=
+            movb (%%si), %%al
+            orb %[thirdFold], %%al
+            cmpb %[third], %%al
+            jne goOn%=
+        run%=:
+            movb %%ah, %%al
+            jmp leave%=
+        highEnd%=:
             incw %%dx
             leaw -1(%%si), %%di
             jmp goOn%=
@@ -257,7 +280,9 @@ BufferLook lookByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
             popw %%fs
             )"
                      : "+S"(at), "+c"(words), "=&a"(entry), "+d"(look.lineEnds), "+D"(lastLineEnd)
-                     : [segment] "m"(segment), [lowEnd] "i"(isLineEnd), [highEnd] "i"(isLineEnd << secondShift)
+                     : [segment] "m"(segment), [lowEnd] "i"(isLineEnd), [highEnd] "i"(isLineEnd << secondShift),
+                       [bytes] "i"(byteBits | byteBits << secondShift), [runStart] "i"(runStart), [runMiddle] "i"(runMiddle),
+                       [first] "m"(first), [firstFold] "m"(firstFold), [third] "m"(third), [thirdFold] "m"(thirdFold)
                      : "bx", "memory", "cc");
         if (entry == 0) break;
         if (lastLineEnd != nullptr) look.lastLineEnd = static_cast<uint16_t>(lastLineEnd - buffer);

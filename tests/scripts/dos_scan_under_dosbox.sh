@@ -10,7 +10,7 @@
 set -u
 dos=$1 make_demo=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap "[ -n \"${KEEP:-}\" ] && echo kept $work || rm -rf $work" EXIT
 "$make_demo" "$work/demo" > /dev/null || exit 1
 mkdir -p "$work/c"
 cp "$dos/SCANTEST.EXE" "$work/c/"

@@ -54,9 +54,9 @@ bool catalogueAtEnd() {
 
 void readCatalogueLine(Text& line) { checkIo(readTextLine(catalogueFile, line)); }
 
-bool findCatalogueLine(const Text& upperText, uint16_t& linesPassed, Text& line) {
+bool findCatalogueLine(const SoughtText& text, uint16_t& linesPassed, Text& line) {
     bool found = false;
-    checkIo(findLineHolding(catalogueFile, upperText, linesPassed, line, found));
+    checkIo(findLineHolding(catalogueFile, text, linesPassed, line, found));
     return found;
 }
 

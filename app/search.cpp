@@ -95,13 +95,13 @@ void scanCatalogue(const Text& text) {
     rewindCatalogue();
     emptyResultTable();
     writeAt(18, 10, white, greyGreen, "Recherche en cours...   %   Occurence(s):     ");
-    const Text upperText = upperCopy(text);
+    const SoughtText sought = soughtTextOf(upperCopy(text));
     int16_t lineCounter = 0;
     hitCount = 0;
     Text line;
     while (!catalogueAtEnd()) {
         uint16_t linesPassed = 0;
-        const bool found = findCatalogueLine(upperText, linesPassed, line);
+        const bool found = findCatalogueLine(sought, linesPassed, line);
         showLinesPassed(lineCounter, linesPassed);
         if (!found) continue;
         showProgress(++lineCounter);

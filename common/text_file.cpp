@@ -120,17 +120,17 @@ bool holdsTextAt(const char* chars, const Text& upperText) {
 
 // The text is tested only where the platform finds its bytes, as in the buffer (a line holds
 // no line end and no Ctrl-Z, so nothing else stops the look).
-bool lineHolds(const Text& line, const Text& upperText) {
-    if (upperText.length == 0) return true;
-    if (line.length < upperText.length) return false;
-    const platform::PlaceBytes bytes = placeBytesOf(upperText);
+bool lineHolds(const Text& line, const SoughtText& text) {
+    const uint16_t length = text.upper.length;
+    if (length == 0) return true;
+    if (line.length < length || text.onNoLine) return false;
     const uint8_t* const chars = reinterpret_cast<const uint8_t*>(line.chars);
-    const uint16_t places = static_cast<uint16_t>(line.length - upperText.length + 1);
+    const uint16_t places = static_cast<uint16_t>(line.length - length + 1);
     for (uint16_t next = 0; next < line.length;) {
         const platform::BufferLook look =
-            platform::lookThrough(chars, next, line.length, line.length, bytes, 0, places);
+            platform::lookThrough(chars, next, line.length, line.length, text.bytes, 0, places);
         if (look.stop == line.length) return false;
-        if (holdsTextAt(line.chars + look.place, upperText)) return true;
+        if (holdsTextAt(line.chars + look.place, text.upper)) return true;
         next = static_cast<uint16_t>(look.stop + 1);
     }
     return false;
@@ -159,14 +159,12 @@ void passLines(const TextFile& file, uint16_t& lineStart, PassedLineEnds& ends, 
 // the file stands at the first line not tested, and the lines before it are counted: all
 // that the buffer holds whole (the last line of the data too), or those before a line that
 // holds the text but goes on in the next read.
-bool findInBuffer(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line) {
+bool findInBuffer(TextFile& file, const SoughtText& text, uint16_t& linesPassed, Text& line) {
     const char* const chars = reinterpret_cast<const char*>(file.buffer);
+    const Text& upperText = text.upper;
     const uint16_t length = upperText.length;
-    // A line holds no CR, and no data follows a Ctrl-Z: a text with either is on no line.
-    const bool onNoLine = __builtin_memchr(upperText.chars, carriageReturn, length) != nullptr ||
-                          __builtin_memchr(upperText.chars, endOfFileMark, length) != nullptr;
-    const platform::PlaceBytes bytes = placeBytesOf(upperText);
-    const uint16_t placesEnd = onNoLine || file.filled < length ? 0 : static_cast<uint16_t>(file.filled - length + 1);
+    const uint16_t placesEnd =
+        text.onNoLine || file.filled < length ? 0 : static_cast<uint16_t>(file.filled - length + 1);
     // A CR at the very end waits for the next read: a LF may follow it.
     uint16_t lookEnd = file.filled;
     if (!file.dataExhausted && file.buffer[lookEnd - 1] == carriageReturn) --lookEnd;
@@ -174,7 +172,7 @@ bool findInBuffer(TextFile& file, const Text& upperText, uint16_t& linesPassed, 
     PassedLineEnds ends;
     for (uint16_t next = lineStart; next < lookEnd;) {
         const platform::BufferLook look =
-            platform::lookThrough(file.buffer, next, lookEnd, file.markFree, bytes, lineStart, placesEnd);
+            platform::lookThrough(file.buffer, next, lookEnd, file.markFree, text.bytes, lineStart, placesEnd);
         if (look.lineEnds > 0) {
             ends.count = static_cast<uint16_t>(ends.count + look.lineEnds);
             ends.last = look.lastLineEnd;
@@ -276,13 +274,22 @@ uint16_t readTextLine(TextFile& file, Text& line) {
     }
 }
 
-uint16_t findLineHolding(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line, bool& found) {
+SoughtText soughtTextOf(const Text& upperText) {
+    SoughtText text;
+    text.upper = upperText;
+    text.bytes = placeBytesOf(upperText);
+    text.onNoLine = __builtin_memchr(upperText.chars, carriageReturn, upperText.length) != nullptr ||
+                    __builtin_memchr(upperText.chars, endOfFileMark, upperText.length) != nullptr;
+    return text;
+}
+
+uint16_t findLineHolding(TextFile& file, const SoughtText& text, uint16_t& linesPassed, Text& line, bool& found) {
     linesPassed = 0;
     found = false;
     uint16_t code = refill(file);
     if (code != 0 || !hasByte(file)) return code;
-    if (upperText.length > 0) {
-        found = findInBuffer(file, upperText, linesPassed, line);
+    if (text.upper.length > 0) {
+        found = findInBuffer(file, text, linesPassed, line);
         // The lines passed come back before the next read, as they would line by line:
         // should that read fail, what was shown of them has been shown.
         if (found || !hasByte(file) || linesPassed > 0) return 0;
@@ -290,7 +297,7 @@ uint16_t findLineHolding(TextFile& file, const Text& upperText, uint16_t& linesP
     // A line that runs past the buffer's end is read whole and tested as a Text.
     code = readTextLine(file, line);
     if (code != 0) return code;
-    found = lineHolds(line, upperText);
+    found = lineHolds(line, text);
     if (!found) ++linesPassed;
     return 0;
 }

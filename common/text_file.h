@@ -36,10 +36,18 @@ uint16_t closeTextFile(TextFile& file);
 // True when no character is left or the next one is Ctrl-Z.
 uint16_t textFileAtEnd(TextFile& file, bool& atEnd);
 uint16_t readTextLine(TextFile& file, Text& line);
+// A text as the search looks for it: its letters are capitals, and each matches its small
+// letter too; every other character only itself. What a place of it holds is worked out once,
+// for the whole search.
+struct SoughtText {
+    Text upper;
+    platform::PlaceBytes bytes;
+    bool onNoLine;  // it holds a line end or a Ctrl-Z, which no line does
+};
+SoughtText soughtTextOf(const Text& upperText);
 // Reads on to the first line that holds the text within its first 255 characters, testing
-// the lines in the buffer itself: only that line becomes a Text. The text's letters are
-// capitals, and each matches its small letter too; every other character only itself.
-// Stops at that line (found, the line in line, the file behind it), at the end of the file,
-// or before the next read; linesPassed counts the lines before, none of which held it. The
-// reads are those that reading line by line makes, each at the same line.
-uint16_t findLineHolding(TextFile& file, const Text& upperText, uint16_t& linesPassed, Text& line, bool& found);
+// the lines in the buffer itself: only that line becomes a Text. Stops at that line (found,
+// the line in line, the file behind it), at the end of the file, or before the next read;
+// linesPassed counts the lines before, none of which held it. The reads are those that
+// reading line by line makes, each at the same line.
+uint16_t findLineHolding(TextFile& file, const SoughtText& text, uint16_t& linesPassed, Text& line, bool& found);

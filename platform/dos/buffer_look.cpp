@@ -174,11 +174,13 @@ BufferLook lookByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
     const uint8_t* lastLineEnd = nullptr;
     // In memory: the loop has every register busy.
     const uint16_t segment = tableSegment;
-    const uint8_t first = bytes.run[0], firstFold = bytes.runFolds[0], third = bytes.run[2], thirdFold = bytes.runFolds[2];
+    const uint8_t first = bytes.run[0], firstFold = bytes.runFolds[0], third = bytes.run[2],
+                  thirdFold = bytes.runFolds[2];
     while (at < wordsEnd) {
         uint32_t words = static_cast<uint16_t>(wordsEnd - at) / 2;
         uint8_t entry;
-        asm volatile(R"(
+        asm volatile(
+            R"(
             pushw %%fs
             movw %[segment], %%fs
         round%=:
@@ -279,11 +281,11 @@ BufferLook lookByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
         leave%=:
             popw %%fs
             )"
-                     : "+S"(at), "+c"(words), "=&a"(entry), "+d"(look.lineEnds), "+D"(lastLineEnd)
-                     : [segment] "m"(segment), [lowEnd] "i"(isLineEnd), [highEnd] "i"(isLineEnd << secondShift),
-                       [bytes] "i"(byteBits | byteBits << secondShift), [runStart] "i"(runStart), [runMiddle] "i"(runMiddle),
-                       [first] "m"(first), [firstFold] "m"(firstFold), [third] "m"(third), [thirdFold] "m"(thirdFold)
-                     : "bx", "memory", "cc");
+            : "+S"(at), "+c"(words), "=&a"(entry), "+d"(look.lineEnds), "+D"(lastLineEnd)
+            : [segment] "m"(segment), [lowEnd] "i"(isLineEnd), [highEnd] "i"(isLineEnd << secondShift),
+              [bytes] "i"(byteBits | byteBits << secondShift), [runStart] "i"(runStart), [runMiddle] "i"(runMiddle),
+              [first] "m"(first), [firstFold] "m"(firstFold), [third] "m"(third), [thirdFold] "m"(thirdFold)
+            : "bx", "memory", "cc");
         if (entry == 0) break;
         if (lastLineEnd != nullptr) look.lastLineEnd = static_cast<uint16_t>(lastLineEnd - buffer);
         const uint16_t word = static_cast<uint16_t>(at - 2 - buffer);

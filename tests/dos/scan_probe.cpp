@@ -102,7 +102,7 @@ void scan(const char* path, uint16_t textNumber, const Text& text) {
         add(" cannot be opened\r\n");
         return;
     }
-    const Text upperText = upperCopy(text);
+    const SoughtText sought = soughtTextOf(upperCopy(text));
     uint32_t lines = 0, hits = 0, hash = 2166136261u;
     auto mix = [&](uint8_t byte) { hash = (hash ^ byte) * 16777619u; };
     Text line;
@@ -111,7 +111,7 @@ void scan(const char* path, uint16_t textNumber, const Text& text) {
         if (textFileAtEnd(catalogue, atEnd) != 0 || atEnd) break;
         uint16_t passed = 0;
         bool found = false;
-        if (findLineHolding(catalogue, upperText, passed, line, found) != 0) break;
+        if (findLineHolding(catalogue, sought, passed, line, found) != 0) break;
         lines += passed;
         if (!found) continue;
         ++lines;
@@ -144,7 +144,8 @@ void startSystem() {
         uint16_t textNumber = 0;
         for (uint16_t textStart = 0; textStart < textsLength; ++textNumber) {
             Text text;
-            while (textStart < textsLength && texts[textStart] != '\n') text.append(static_cast<char>(texts[textStart++]));
+            while (textStart < textsLength && texts[textStart] != '\n')
+                text.append(static_cast<char>(texts[textStart++]));
             ++textStart;
             scan(path, textNumber, text);
         }

@@ -4,12 +4,15 @@
 // line of C:\SCANS.TXT: the file, the text's number, the hits, the lines and a hash (FNV-1a)
 // of each hit's line number and line. Run as SCANTEST /L it first takes all the memory DOS
 // has left, so that the scan goes without its table; its first line then says how much it took.
+// Otherwise its last line gives the largest free block before the first scan, after the last
+// and once the table is given back, as a play does before the player starts.
 // Built from the same sources and start-up as QUORVIST.EXE, with this in place of the system.
 #include <stdint.h>
 
 #include "app/startup.h"
 #include "common/text_file.h"
 #include "common/upper_copy.h"
+#include "platform/dos/buffer_look.h"
 #include "platform/platform.h"
 
 extern "C" uint16_t pspSegment;
@@ -78,14 +81,18 @@ bool lowMemoryAsked() {
     return false;
 }
 
-// Asking for more than there is tells how much there is; then that is taken.
-void takeAllMemory() {
+// Asking for more than there is tells how much there is, in paragraphs.
+uint16_t largestFreeBlock() {
     platform::InterruptRegisters registers = {};
     registers.ax = 0x4800;
     registers.bx = 0xFFFF;
     platform::callInterrupt(0x21, registers);
-    const uint16_t largest = registers.bx;
-    registers = {};
+    return registers.bx;
+}
+
+void takeAllMemory() {
+    const uint16_t largest = largestFreeBlock();
+    platform::InterruptRegisters registers = {};
     registers.ax = 0x4800;
     registers.bx = largest;
     platform::callInterrupt(0x21, registers);
@@ -133,7 +140,9 @@ void scan(const char* path, uint16_t textNumber, const Text& text) {
 }  // namespace
 
 void startSystem() {
-    if (lowMemoryAsked()) takeAllMemory();
+    const bool lowMemory = lowMemoryAsked();
+    if (lowMemory) takeAllMemory();
+    const uint16_t freeBefore = largestFreeBlock();
     const uint16_t namesLength = readWhole("C:\\FILES.TXT", names, sizeof names - 1);
     const uint16_t textsLength = readWhole("C:\\TEXTS.TXT", texts, sizeof texts);
     for (uint16_t nameStart = 0; nameStart < namesLength;) {
@@ -150,6 +159,16 @@ void startSystem() {
             scan(path, textNumber, text);
         }
         nameStart = static_cast<uint16_t>(nameEnd + 1);
+    }
+    if (!lowMemory) {
+        add("free before ");
+        addNumber(freeBefore);
+        add(" after ");
+        addNumber(largestFreeBlock());
+        releaseLookTable();
+        add(" given back ");
+        addNumber(largestFreeBlock());
+        add("\r\n");
     }
     writeRecord();
     platform::endProgram(0);

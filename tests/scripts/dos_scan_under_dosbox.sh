@@ -4,8 +4,9 @@
 # with a Ctrl-Z) through the demo catalogue and through catalogues made to find its faults
 # (a character on every line, every kind of line end across the 4 KB reads, a Ctrl-Z behind a
 # hit, random bytes); every hit count, line count and hash of the hits must be those of
-# tests/support/scan_catalogues.py. Twice: with the table of byte pairs, and as SCANTEST /L,
-# with all the memory taken so that the scan goes without it.
+# tests/support/scan_catalogues.py. Twice: with the table of byte pairs, which must come from
+# the free memory and go back to it whole, and as SCANTEST /L, with all the memory taken so
+# that the scan goes without it.
 #   dos_scan_under_dosbox.sh DOS_BUILD_FOLDER MAKE_DEMO_COLLECTION
 set -u
 dos=$1 make_demo=$2
@@ -44,6 +45,14 @@ if [ -z "$taken" ] || [ "$taken" -lt 4096 ]; then
   failures=$((failures + 1))
 fi
 sed -i '/^taken /d' "$work/STRINGS.found"
+# The table's 4,096 paragraphs and their block's header are taken from the largest free block
+# at the first scan and given back whole.
+read -r before after back <<< "$(sed -n 's/^free before \([0-9]*\) after \([0-9]*\) given back \([0-9]*\)$/\1 \2 \3/p' "$work/TABLE.found")"
+if [ -z "${back:-}" ] || [ "$after" != $((before - 4097)) ] || [ "$back" != "$before" ]; then
+  echo "FAIL: the largest free block before the scans, after them and once the table was given back: ${before:-?} ${after:-?} ${back:-?}"
+  failures=$((failures + 1))
+fi
+sed -i '/^free before /d' "$work/TABLE.found"
 for run in TABLE STRINGS; do
   if ! diff "$work/c/EXPECTED.TXT" "$work/$run.found" > "$work/$run.diff"; then
     echo "FAIL: the scan $([ $run = TABLE ] && echo with || echo without) its table differs from the line-by-line scan:"

@@ -36,9 +36,13 @@ void Vga::setTextMode() {
     graphics_[colorDontCare] = 0x00;
     graphics_[bitMask] = 0xFF;
 
+    // Through pointers of its own: a byte written through at() may alias the planes' pointer,
+    // which the loop would then read again at every byte.
+    uint8_t* const characters = &at(0, 0);
+    uint8_t* const attributes = &at(1, 0);
     for (unsigned offset = 0; offset < 0x8000; offset += 2) {
-        at(0, offset) = ' ';
-        at(1, offset) = 0x07;
+        characters[offset] = ' ';
+        attributes[offset] = 0x07;
     }
     for (unsigned glyph = 0; glyph < 256; ++glyph) std::memcpy(&at(2, glyph * 32), &standardFont[glyph * 16], 16);
 

@@ -1,6 +1,9 @@
 // The platform contract, answered by the host PC.
 #include <immintrin.h>
+// glibc 2.36's header spells the type of its answers _Bool, which C++ under clang lacks.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 
 #include <cstring>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -626,16 +627,14 @@ std::string startUpWarning(Pc& machine) {
     std::string bytes, reason;
     if (path.empty() || !readBounded(path, bytes, reason)) return "";
     if (lineEndsOf(bytes).fromLinux()) return "VORLANDA.CFG has Linux line ends (LF)";
-    TextFile file;
-    Text program;
-    bool atEnd = true;
-    if (openTextFile(file, "C:\\VORLANDA.CFG") != 0) return "";
-    if (textFileAtEnd(file, atEnd) == 0 && !atEnd) readTextLine(file, program);
-    closeTextFile(file);
-    if (atEnd) return "";
-    const std::string fault = playerFault(machine, lineOf(program), fs::path());
+    // Line 1 as the system reads it, from the bytes read already (opening the file again
+    // through the system's reader cost more than the rest of this check at every start): the
+    // file ends at its first Ctrl-Z, the line at its CR, and a Text keeps 255 characters.
+    if (bytes.empty() || bytes[0] == '\x1A') return "";
+    const std::string program = bytes.substr(0, std::min(bytes.find_first_of("\r\x1A"), size_t{Text::capacity}));
+    const std::string fault = playerFault(machine, program, fs::path());
     if (fault.empty()) return "";
-    return "the player " + shownName(lineOf(program)) + " of VORLANDA.CFG cannot be started";
+    return "the player " + shownName(program) + " of VORLANDA.CFG cannot be started";
 }
 
 }  // namespace host

@@ -84,7 +84,6 @@ int main(int argc, char** argv) {
                      warning.c_str());
     // From here on a signal is noted and acted on at a safe point, with one way out for all.
     host::signals::install();
-    host::PlayerCopies::sweepStale();
     if (!host::openFrontEnd(machine, options, openWindow, error)) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;

@@ -1,5 +1,9 @@
 // The platform contract, answered by the host PC.
 #include <immintrin.h>
+// glibc 2.36's header spells the type of its answers _Bool, which C++ under clang lacks.
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
 
 #include <algorithm>
 #include <cstring>
@@ -129,7 +133,9 @@ void outWord(uint16_t port, uint16_t value) {
 // instructions: 16 bytes at a time on any of them, 32 with AVX2 where the processor has it.
 namespace {
 
-const bool wideVectors = __builtin_cpu_supports("avx2");
+// Asked of the C library, which has already read the processor's features at start:
+// __builtin_cpu_supports would read them all again, at every start, for this one bit.
+const bool wideVectors = CPU_FEATURE_ACTIVE(AVX2);
 
 // The sum of the count bytes' tests, byte for byte, by a plain loop.
 uint16_t countBytesOneByOne(const uint8_t* start, uint16_t count, uint8_t value) {

@@ -5,6 +5,8 @@
 
 namespace host {
 
+Pc thePc;
+
 Pc::Pc() {
     console.hostOutput = [this](const std::string& line) {
         if (frontEnd) frontEnd->consoleLine(line);

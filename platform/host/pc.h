@@ -43,11 +43,11 @@ struct Pc {
     std::function<void(int exitCode)> onEnd;
 };
 
-// The one PC, made at its first use. Inline, since every byte the program draws asks for it.
-inline Pc& pc() {
-    static Pc thePc;
-    return thePc;
-}
+// The one PC, made before main. Not made at its first use: every byte the program draws
+// asks for it, and the check whether it was made, with the making on its way, took half the
+// work of each byte. Nothing made before main asks for it.
+extern Pc thePc;
+inline Pc& pc() { return thePc; }
 
 // The program's end: the front-end finishes, then onEnd (or exit) with the code.
 [[noreturn]] void endRun(int exitCode);

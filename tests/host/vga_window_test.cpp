@@ -9,11 +9,13 @@
 
 namespace {
 
-// Two writes into the B8000h window, at an even and an odd address, under registers set
-// one way or another from mode 03h: the planes must show what the adapter does with them.
+// Two writes, at an even and an odd address (B8100h unless a case says otherwise), under
+// registers set one way or another from mode 03h: the planes must show what the adapter does
+// with them.
 TEST(VgaWindow, WritesLandWhereTheRegistersSendThem) {
-    constexpr uint32_t even = 0x18100;  // B8100h, by offset from A0000h
-    constexpr uint32_t odd = 0x18101;
+    constexpr uint32_t b8100 = 0x18100;  // by offset from A0000h
+    constexpr uint32_t a0100 = 0x00100;
+    constexpr uint32_t b0100 = 0x10100;
     constexpr uint8_t evenValue = 0x5A;
     constexpr uint8_t oddValue = 0xA5;
     struct Landing {
@@ -25,6 +27,7 @@ TEST(VgaWindow, WritesLandWhereTheRegistersSendThem) {
         const char* what;
         std::vector<std::tuple<uint16_t, uint8_t, uint8_t>> registers;  // port, index, value
         std::vector<Landing> landings;
+        uint32_t even = b8100;
     } cases[] = {
         {"mode 03h", {}, {{0, 0x100, evenValue}, {1, 0x100, oddValue}}},
         {"set/reset on plane 0", {{0x3CE, 0, 0x01}, {0x3CE, 1, 0x01}}, {{0, 0x100, 0xFF}, {1, 0x100, oddValue}}},
@@ -39,24 +42,55 @@ TEST(VgaWindow, WritesLandWhereTheRegistersSendThem) {
         {"back to mode 03h's values",
          {{0x3C4, 2, 0x0F}, {0x3C4, 2, 0x03}},
          {{0, 0x100, evenValue}, {1, 0x100, oddValue}}},
+        // How the font is written: plane 2 alone, sequential, in the A0000h window; and near it.
+        {"the font's plane",
+         {{0x3C4, 2, 0x04}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x06}},
+         {{2, 0x100, evenValue}, {2, 0x101, oddValue}},
+         a0100},
+        {"the font's plane, at B8100h", {{0x3C4, 2, 0x04}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x06}}, {}},
+        {"plane 3 alone in the whole window",
+         {{0x3C4, 2, 0x08}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x02}},
+         {{3, 0x8100, evenValue}, {3, 0x8101, oddValue}}},
+        {"plane 2 alone in the B0000h window",
+         {{0x3C4, 2, 0x04}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x0A}},
+         {{2, 0x100, evenValue}, {2, 0x101, oddValue}},
+         b0100},
+        {"the font's plane with set/reset on it",
+         {{0x3C4, 2, 0x04}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x06}, {0x3CE, 0, 0x00}, {0x3CE, 1, 0x04}},
+         {{2, 0x100, 0x00}, {2, 0x101, 0x00}},
+         a0100},
+        {"the font's plane with set/reset on another",
+         {{0x3C4, 2, 0x04}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x06}, {0x3CE, 1, 0x01}},
+         {{2, 0x100, evenValue}, {2, 0x101, oddValue}},
+         a0100},
+        {"the font's plane in write mode 1",
+         {{0x3C4, 2, 0x04}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x06}, {0x3CE, 5, 0x01}},
+         {},
+         a0100},
+        {"the font's plane, odd/even", {{0x3C4, 2, 0x04}, {0x3CE, 6, 0x06}}, {{2, 0x100, evenValue}}, a0100},
+        {"no plane", {{0x3C4, 2, 0x00}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x06}}, {}, a0100},
     };
     auto untouched = std::make_unique<host::Vga>();
     for (const auto& c : cases) {
-        std::array<std::array<uint8_t, 2>, 4> expected{};
+        // Offsets 100h-101h and 8100h-8101h of each plane.
+        const auto slot = [](unsigned offset) { return (offset & 1) + (offset >= 0x8000 ? 2 : 0); };
+        const unsigned offsets[] = {0x100, 0x101, 0x8100, 0x8101};
+        std::array<std::array<uint8_t, 4>, 4> expected{};
         for (unsigned p = 0; p < 4; ++p)
-            for (unsigned i = 0; i < 2; ++i) expected[p][i] = untouched->plane(p, 0x100 + i);
-        for (const Landing& landing : c.landings) expected[landing.plane][landing.offset - 0x100] = landing.value;
+            for (unsigned offset : offsets) expected[p][slot(offset)] = untouched->plane(p, offset);
+        for (const Landing& landing : c.landings) expected[landing.plane][slot(landing.offset)] = landing.value;
 
         auto vga = std::make_unique<host::Vga>();
         for (const auto& [port, index, value] : c.registers) {
             vga->writePort(port, index);
             vga->writePort(static_cast<uint16_t>(port + 1), value);
         }
-        vga->writeWindow(even, evenValue);
-        vga->writeWindow(odd, oddValue);
+        vga->writeWindow(c.even, evenValue);
+        vga->writeWindow(c.even + 1, oddValue);
         for (unsigned p = 0; p < 4; ++p)
-            for (unsigned i = 0; i < 2; ++i)
-                EXPECT_EQ(vga->plane(p, 0x100 + i), expected[p][i]) << c.what << ": plane " << p << " at " << 0x100 + i;
+            for (unsigned offset : offsets)
+                EXPECT_EQ(vga->plane(p, offset), expected[p][slot(offset)])
+                    << c.what << ": plane " << p << " at " << std::hex << offset;
     }
 }
 

@@ -258,7 +258,7 @@ TEST(Check, OneLineAtStartUpWhenTheConfigurationWillNotWork) {
     const struct {
         std::string configuration;
         unsigned playerMode;
-        const char* warning;
+        std::string warning;
     } cases[] = {
         {"PLAYER.SH\r\n-q\r\n", 0755, ""},
         {"PLAYER.SH\n-q\n", 0755, "VORLANDA.CFG has Linux line ends (LF)"},
@@ -266,6 +266,14 @@ TEST(Check, OneLineAtStartUpWhenTheConfigurationWillNotWork) {
         {"PLAYER.SH\r\n-q\r\n", 0644, "the player PLAYER.SH of VORLANDA.CFG cannot be started"},
         {std::string("PLA\0YER.SH\r\n-q\r\n", 15), 0755, "the player PLA\\x00YER.SH of VORLANDA.CFG cannot be started"},
         {"", 0755, ""},  // the system says this one itself
+        // Line 1 as the system reads it: the file ends at its first Ctrl-Z, a line at its CR.
+        {"\x1APLAYER.SH\r\n", 0755, ""},
+        {"PLAYER.SH\x1A\r\n-q\r\n", 0755, ""},
+        {"NOPE.SH\x1APLAYER.SH\r\n", 0755, "the player NOPE.SH of VORLANDA.CFG cannot be started"},
+        {"\r\nPLAYER.SH\r\n", 0755, "the player  of VORLANDA.CFG cannot be started"},
+        {"PLAYER.SH", 0755, ""},
+        {"PLAYER.SH" + std::string(300, ' ') + "\r\n", 0755,
+         "the player PLAYER.SH" + std::string(246, ' ') + " of VORLANDA.CFG cannot be started"},
     };
     for (const auto& c : cases) {
         Collection collection;

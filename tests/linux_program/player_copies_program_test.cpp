@@ -1,7 +1,7 @@
 // A module played from a disc image, as the program does it: the player gets no descriptor of
 // ours, the copy goes to the next place when one cannot take it, a copy that cannot be made
 // anywhere is shown failing and no player starts, and the folders of runs that were killed
-// outright are swept at start (only those).
+// outright are swept at the first copy (only those), not by a run that copies nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -109,8 +109,9 @@ TEST_F(PlayerCopiesProgram, ACopyGoesToTheNextPlaceOrIsShownFailing) {
     EXPECT_TRUE(fs::is_empty(runtime));
 }
 
-// Only our own folders of runs that are gone are swept: by owner, by name, by a dead process.
-TEST_F(PlayerCopiesProgram, StaleFoldersOfDeadRunsAreSweptAndNothingElse) {
+// Only our own folders of runs that are gone are swept: by owner, by name, by a dead process;
+// and only by a run that copies a module, which lists the places for it.
+TEST_F(PlayerCopiesProgram, StaleFoldersOfDeadRunsAreSweptAtTheFirstCopyAndNothingElse) {
     const pid_t gone = fork();
     if (gone == 0) _exit(0);
     waitpid(gone, nullptr, 0);
@@ -146,6 +147,9 @@ TEST_F(PlayerCopiesProgram, StaleFoldersOfDeadRunsAreSweptAndNothingElse) {
                   {{"XDG_RUNTIME_DIR", runtime.string()}}, errors),
               0)
         << errors;
+    for (const auto& c : cases) EXPECT_TRUE(fs::exists(runtime / c.name)) << c.name << " went without a copy";
+    EXPECT_EQ(play({{"XDG_RUNTIME_DIR", runtime.string()}}, errors), 0) << errors;
+    ASSERT_TRUE(fs::exists(work.path() / "module")) << "no play: " << errors;
     for (const auto& c : cases) {
         const bool othersMade = getuid() == 0;
         EXPECT_EQ(fs::exists(runtime / c.name), !c.swept && (othersMade || c.name != dead + "other1")) << c.name;

@@ -120,18 +120,21 @@ signal_case "SIGTERM during a play" TERM 143
 signal_case "SIGQUIT during a play" QUIT 131
 
 # Killed outright, nothing of ours runs to clean up: the player ends with us all the same,
-# and the next run sweeps the private folder away.
+# and the next run's first copy sweeps the private folder away.
 player "" "exec sleep 3$$"
 start_play || fail "SIGKILL during a play: no play"
 wait_for "the test player is playing" || fail "SIGKILL during a play: the player did not start"
 kill -KILL "$(cat "$work/pid")"
 check_group_gone "SIGKILL during a play" 2
 [ -n "$(ls -A "$runtime")" ] || fail "SIGKILL during a play: no folder to sweep (the test cannot tell)"
-start
-wait_for "Mods Quorvista Data Manager" || fail "the run after SIGKILL: no title screen"
-check_no_copies "the run after SIGKILL"
+player "" ""
+start_play || fail "the run after SIGKILL: no play"
+wait_for "Auteur" || fail "the run after SIGKILL: the list did not come back"
+in_tmux send-keys -t "$session" Escape
+sleep 0.3
 in_tmux send-keys -t "$session" Escape
 check_terminal "the run after SIGKILL" 0
+check_no_copies "the run after SIGKILL"
 
 # A player that leaves a child running in the background: the child goes with the play.
 player "sleep 1000 &

@@ -78,18 +78,21 @@ bool findEntry(const std::string& folder, const std::string& dosName, const std:
     kind = entryKind(found, status);
     if (kind != EntryKind::missing) return true;
     const std::string asWritten = utf8OfCp437(dosName);
-    std::error_code error;
     std::string best;
-    fs::directory_iterator it(folder, error);
-    if (error) {
+    // Read with readdir: a directory_iterator cost several times the listing itself.
+    DIR* stream = opendir(folder.c_str());
+    if (stream == nullptr) {
         for (const std::string& name : {asWritten, lowerAscii(asWritten)})
             if (entryKind(inFolder + name, status) != EntryKind::missing && betterMatch(name, wanted, best))
                 best = name;
     }
-    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (betterMatch(name, wanted, best)) best = name;
+    while (stream != nullptr) {
+        const dirent* entry = readdir(stream);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && betterMatch(name, wanted, best)) best = name;
     }
+    if (stream != nullptr) closedir(stream);
     if (best.empty()) return false;
     found = inFolder + best;
     kind = entryKind(found, status);

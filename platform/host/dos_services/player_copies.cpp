@@ -177,6 +177,30 @@ void removeStaleFolder(int parent, const char* name) {
     unlinkat(parent, name, AT_REMOVEDIR);
 }
 
+// Removes the private folders, in every place, of our own runs that are gone: ours by owner,
+// by name and by a process id in the name that no longer runs.
+void sweepStale() {
+    for (const fs::path& place : PlayerCopies::places()) {
+        const int parent = open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0) continue;
+        const int listed = dup(parent);
+        DIR* listing = listed >= 0 ? fdopendir(listed) : nullptr;
+        if (listing == nullptr && listed >= 0) close(listed);
+        while (listing != nullptr) {
+            const dirent* item = readdir(listing);
+            if (item == nullptr) break;
+            const pid_t owner = recordedProcess(item->d_name);
+            struct stat status;
+            if (owner == 0 || owner == getpid() || fstatat(parent, item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISDIR(status.st_mode) || status.st_uid != getuid())
+                continue;
+            if (kill(owner, 0) != 0 && errno == ESRCH) removeStaleFolder(parent, item->d_name);
+        }
+        if (listing != nullptr) closedir(listing);
+        close(parent);
+    }
+}
+
 }  // namespace
 
 PlayerCopies::~PlayerCopies() { removeFolder(); }
@@ -205,6 +229,12 @@ bool PlayerCopies::copy(DiscImage& image, const DiscEntry& file, fs::path& copyP
         failure_ = "too many files to copy for one play";
         return false;
     }
+    // Swept here rather than at start: listing /tmp took longer than a whole search of the
+    // catalogue, and only a run that copies has a folder of its own to make beside the old.
+    if (!swept_) {
+        sweepStale();
+        swept_ = true;
+    }
     const std::vector<fs::path> tried = places();
     std::string reasons;
     for (size_t index = 0; index < tried.size() && index < placeLimit; ++index) {
@@ -229,27 +259,5 @@ bool PlayerCopies::copy(DiscImage& image, const DiscEntry& file, fs::path& copyP
 void PlayerCopies::removeCopies() { removeCopiesNow(); }
 
 void PlayerCopies::removeFolder() { removeFoldersNow(); }
-
-void PlayerCopies::sweepStale() {
-    for (const fs::path& place : places()) {
-        const int parent = open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (parent < 0) continue;
-        const int listed = dup(parent);
-        DIR* listing = listed >= 0 ? fdopendir(listed) : nullptr;
-        if (listing == nullptr && listed >= 0) close(listed);
-        while (listing != nullptr) {
-            const dirent* item = readdir(listing);
-            if (item == nullptr) break;
-            const pid_t owner = recordedProcess(item->d_name);
-            struct stat status;
-            if (owner == 0 || owner == getpid() || fstatat(parent, item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISDIR(status.st_mode) || status.st_uid != getuid())
-                continue;
-            if (kill(owner, 0) != 0 && errno == ESRCH) removeStaleFolder(parent, item->d_name);
-        }
-        if (listing != nullptr) closedir(listing);
-        close(parent);
-    }
-}
 
 }  // namespace host

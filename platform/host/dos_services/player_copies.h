@@ -2,7 +2,7 @@
 // into a private folder (mode 0700) for the length of one play. The folder is made at the
 // first copy, in the first place that takes it ($XDG_RUNTIME_DIR, $TMPDIR, /tmp), and removed
 // when the program ends, also when a signal ends it. Its name records our process id, so that
-// a later run can sweep away the folder of a run that was killed outright.
+// a later run, at its first copy, can sweep away the folder of a run that was killed outright.
 #pragma once
 
 #include <filesystem>
@@ -31,14 +31,12 @@ public:
 
     // The places tried, in order: $XDG_RUNTIME_DIR and $TMPDIR when absolute, then /tmp.
     static std::vector<std::filesystem::path> places();
-    // Removes the private folders, in every place, of our own runs that are gone: ours by
-    // owner, by name and by a process id in the name that no longer runs.
-    static void sweepStale();
     // The folder of the place the last copy went to, empty before the first.
     std::filesystem::path folder() const;
 
 private:
     std::string failure_;
+    bool swept_ = false;  // the folders of runs that are gone, at the first copy
 };
 
 }  // namespace host

@@ -4,9 +4,6 @@ namespace host {
 
 namespace {
 
-// The program's buffers get segments 2000h, 2100h, ... with their data at offset 0.
-constexpr uint16_t firstBufferSegment = 0x2000;
-constexpr uint16_t bufferSegmentStep = 0x0100;
 constexpr unsigned bufferSlots = 32;
 
 }  // namespace
@@ -34,16 +31,6 @@ platform::FarAddress AddressSpace::addressOf(void* buffer, uint16_t size) {
     return {0, reused.segment};
 }
 
-// Slot i always has segment firstBufferSegment + i * bufferSegmentStep, so the segment names
-// its slot: every byte the program draws asks this.
-const AddressSpace::Buffer* AddressSpace::bufferAt(uint16_t segment) const {
-    if (segment < firstBufferSegment) return nullptr;
-    const unsigned distance = segment - firstBufferSegment;
-    const unsigned slot = distance / bufferSegmentStep;
-    if (distance % bufferSegmentStep != 0 || slot >= buffers_.size()) return nullptr;
-    return &buffers_[slot];
-}
-
 uint8_t* AddressSpace::resolve(uint16_t segment, uint16_t offset, uint16_t count) {
     if (const Buffer* buffer = bufferAt(segment)) {
         if (static_cast<uint32_t>(offset) + count > buffer->size) return nullptr;
@@ -54,12 +41,9 @@ uint8_t* AddressSpace::resolve(uint16_t segment, uint16_t offset, uint16_t count
     return lowMemory_.data() + address;
 }
 
-// The adapter's windows first, as in poke.
-uint8_t AddressSpace::peek(uint16_t segment, uint16_t offset) {
-    const uint32_t address = linear(segment, offset);
-    if (address >= lowMemorySize) return address < windowsEnd ? vga_.readWindow(address - lowMemorySize) : 0xFF;
-    if (const Buffer* buffer = bufferAt(segment)) return offset < buffer->size ? buffer->start[offset] : 0xFF;
-    return lowMemory_[address];
+void AddressSpace::pokeWatched(uint16_t segment, uint16_t offset, uint8_t value) {
+    onPoke(segment, offset, value);
+    store(segment, offset, value);
 }
 
 void AddressSpace::pokeLowMemory(uint16_t segment, uint16_t offset, uint8_t value) {

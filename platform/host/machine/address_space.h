@@ -21,16 +21,21 @@ public:
     // Host memory behind count bytes at segment:offset, or null when they are not all there.
     uint8_t* resolve(uint16_t segment, uint16_t offset, uint16_t count);
 
-    uint8_t peek(uint16_t segment, uint16_t offset);
-    // Inline, since every byte the program draws comes this way. The buffers' segments end
-    // below 4000h, so no buffer reaches the adapter's windows.
-    void poke(uint16_t segment, uint16_t offset, uint8_t value) {
-        if (onPoke) onPoke(segment, offset, value);
+    // Inline as poke is: the font is read from a buffer byte by byte. The adapter's windows
+    // first, as in poke.
+    uint8_t peek(uint16_t segment, uint16_t offset) {
         const uint32_t address = linear(segment, offset);
-        if (address < lowMemorySize)
-            pokeLowMemory(segment, offset, value);
-        else if (address < windowsEnd)
-            vga_.writeWindow(address - lowMemorySize, value);
+        if (address >= lowMemorySize) return address < windowsEnd ? vga_.readWindow(address - lowMemorySize) : 0xFF;
+        if (const Buffer* buffer = bufferAt(segment)) return offset < buffer->size ? buffer->start[offset] : 0xFF;
+        return lowMemory_[address];
+    }
+    // Inline, since every byte the program draws comes this way; a poke that a test watches
+    // takes a call of its own, which keeps the plain one free of saving registers around it.
+    // The buffers' segments end below 4000h, so no buffer reaches the adapter's windows.
+    void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+        if (onPoke) [[unlikely]]
+            return pokeWatched(segment, offset, value);
+        store(segment, offset, value);
     }
     // Told of every byte the program writes, before it lands: what a test records of the
     // drawing, in its order.
@@ -52,7 +57,26 @@ private:
     unsigned nextReuse_ = 0;
 
     static uint32_t linear(uint16_t segment, uint16_t offset) { return (static_cast<uint32_t>(segment) << 4) + offset; }
-    const Buffer* bufferAt(uint16_t segment) const;
+    // The program's buffers get segments 2000h, 2100h, ... with their data at offset 0: slot i
+    // always has segment firstBufferSegment + i * bufferSegmentStep, so the segment names its
+    // slot.
+    static constexpr uint16_t firstBufferSegment = 0x2000;
+    static constexpr uint16_t bufferSegmentStep = 0x0100;
+    const Buffer* bufferAt(uint16_t segment) const {
+        if (segment < firstBufferSegment) return nullptr;
+        const unsigned distance = segment - firstBufferSegment;
+        const unsigned slot = distance / bufferSegmentStep;
+        if (distance % bufferSegmentStep != 0 || slot >= buffers_.size()) return nullptr;
+        return &buffers_[slot];
+    }
+    void store(uint16_t segment, uint16_t offset, uint8_t value) {
+        const uint32_t address = linear(segment, offset);
+        if (address < lowMemorySize)
+            pokeLowMemory(segment, offset, value);
+        else if (address < windowsEnd)
+            vga_.writeWindow(address - lowMemorySize, value);
+    }
+    [[gnu::noinline]] void pokeWatched(uint16_t segment, uint16_t offset, uint8_t value);
     // Below A0000h: one of the program's buffers, or low memory.
     void pokeLowMemory(uint16_t segment, uint16_t offset, uint8_t value);
 };

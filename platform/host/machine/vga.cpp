@@ -1,5 +1,6 @@
 #include "platform/host/machine/vga.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/host/machine/standard_font.h"
@@ -35,9 +36,13 @@ void Vga::setTextMode() {
     graphics_[colorDontCare] = 0x00;
     graphics_[bitMask] = 0xFF;
 
+    // Through pointers of its own: a byte written through at() may alias the planes' pointer,
+    // which the loop would then read again at every byte.
+    uint8_t* const characters = &at(0, 0);
+    uint8_t* const attributes = &at(1, 0);
     for (unsigned offset = 0; offset < 0x8000; offset += 2) {
-        at(0, offset) = ' ';
-        at(1, offset) = 0x07;
+        characters[offset] = ' ';
+        attributes[offset] = 0x07;
     }
     for (unsigned glyph = 0; glyph < 256; ++glyph) std::memcpy(&at(2, glyph * 32), &standardFont[glyph * 16], 16);
 
@@ -58,9 +63,16 @@ void Vga::setTextMode() {
 }
 
 void Vga::noteWriteConfiguration() {
-    standardTextWrites_ = (sequencer_[mapMask] & 0x0F) == 0x03 && (sequencer_[memoryMode] & 0x04) == 0 &&
-                          (graphics_[graphicsMode] & 0x03) == 0 && (graphics_[enableSetReset] & 0x03) == 0 &&
-                          ((graphics_[miscellaneous] >> 2) & 0x03) == 3;
+    windowBounds(windowStart_, windowSize_);
+    const unsigned planes = sequencer_[mapMask] & 0x0Fu;
+    const bool oddEven = (sequencer_[memoryMode] & 0x04) == 0;
+    const bool writeModeZero = (graphics_[graphicsMode] & 0x03) == 0;
+    standardTextWrites_ = planes == 0x03 && oddEven && writeModeZero && (graphics_[enableSetReset] & 0x03) == 0 &&
+                          windowStart_ == textWindowStart;
+    singlePlaneWrites_ =
+        std::has_single_bit(planes) && !oddEven && writeModeZero && (graphics_[enableSetReset] & planes) == 0;
+    singlePlane_ = static_cast<unsigned>(std::countr_zero(planes));
+    writeConfigurationKnown_ = true;
 }
 
 void Vga::writePort(uint16_t port, uint8_t value) {
@@ -68,12 +80,12 @@ void Vga::writePort(uint16_t port, uint8_t value) {
         case 0x3C4: sequencerIndex_ = value & 0x07; break;
         case 0x3C5:
             sequencer_[sequencerIndex_] = value;
-            noteWriteConfiguration();
+            forgetWriteConfiguration();
             break;
         case 0x3CE: graphicsIndex_ = value & 0x0F; break;
         case 0x3CF:
             if (graphicsIndex_ < sizeof graphics_) graphics_[graphicsIndex_] = value;
-            noteWriteConfiguration();
+            forgetWriteConfiguration();
             break;
         case 0x3C8:
             dacWriteIndex_ = value;
@@ -91,11 +103,8 @@ void Vga::writePort(uint16_t port, uint8_t value) {
     }
 }
 
-// Which part of A0000h-BFFFFh the graphics controller maps in, and where in it the
-// address falls.
-bool Vga::windowOffset(uint32_t address, uint16_t& offset) const {
-    uint32_t start = 0;
-    uint32_t size = 0;
+// Which part of A0000h-BFFFFh the graphics controller maps in, by offset from A0000h.
+void Vga::windowBounds(uint32_t& start, uint32_t& size) const {
     // clang-format off
     switch ((graphics_[miscellaneous] >> 2) & 0x03) {
         case 0: start = 0x00000; size = 0x20000; break;  // A0000h-BFFFFh
@@ -104,12 +113,26 @@ bool Vga::windowOffset(uint32_t address, uint16_t& offset) const {
         default: start = 0x18000; size = 0x08000; break; // B8000h-BFFFFh
     }
     // clang-format on
+}
+
+// Where in the window the address falls.
+bool Vga::windowOffset(uint32_t address, uint16_t& offset) const {
+    uint32_t start = 0;
+    uint32_t size = 0;
+    windowBounds(start, size);
     if (address < start || address >= start + size) return false;
     offset = static_cast<uint16_t>((address - start) & 0xFFFF);
     return true;
 }
 
 void Vga::writeWindowThroughRegisters(uint32_t address, uint8_t value) {
+    if (!writeConfigurationKnown_) {
+        noteWriteConfiguration();
+        if (standardTextWrites_ || singlePlaneWrites_) {
+            writeWindow(address, value);
+            return;
+        }
+    }
     uint16_t offset = 0;
     if (!windowOffset(address, offset)) return;
     uint8_t planeSet = sequencer_[mapMask] & 0x0F;

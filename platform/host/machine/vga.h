@@ -19,11 +19,14 @@ public:
     void writePort(uint16_t port, uint8_t value);
     // Accesses to A0000h-BFFFFh, by offset from A0000h. Inline for the standard text
     // configuration, which every screen byte meets: there, with no registers to decode, an
-    // even byte lands in plane 0 and an odd one in plane 1, at the even offset.
+    // even byte lands in plane 0 and an odd one in plane 1, at the even offset. Likewise for
+    // one plane written alone at sequential addresses, as every byte of the font is.
     void writeWindow(uint32_t address, uint8_t value) {
         if (standardTextWrites_ && address >= textWindowStart && address < textWindowEnd) {
             const unsigned offset = address - textWindowStart;
             at(offset & 1, offset & ~1u) = value;
+        } else if (singlePlaneWrites_ && address - windowStart_ < windowSize_) {
+            at(singlePlane_, (address - windowStart_) & 0xFFFF) = value;
         } else {
             writeWindowThroughRegisters(address, value);
         }
@@ -67,13 +70,29 @@ private:
     uint16_t cursorShape_ = 0x0607;
     unsigned cursorCell_ = 0;
     uint32_t appearanceVersion_ = 0;
+    // The part of A0000h-BFFFFh that the Miscellaneous register maps in, by offset from A0000h.
+    uint32_t windowStart_ = 0;
+    uint32_t windowSize_ = 0;
     // Whether the registers stand as mode 03h leaves them for writes: B8000h window,
     // odd/even to planes 0 and 1, write mode 0, no set/reset. Every screen byte meets this.
     bool standardTextWrites_ = false;
+    // Whether writes go to singlePlane_ alone, sequentially addressed, in write mode 0 and
+    // without set/reset on it. Every byte of the font meets this.
+    bool singlePlaneWrites_ = false;
+    unsigned singlePlane_ = 0;
+    bool writeConfigurationKnown_ = false;
 
     uint8_t& at(unsigned plane, unsigned offset) const { return planes_[plane * planeSize + offset]; }
+    void windowBounds(uint32_t& start, uint32_t& size) const;
     bool windowOffset(uint32_t address, uint16_t& offset) const;
     void writeWindowThroughRegisters(uint32_t address, uint8_t value);
+    // The font's upload sets ten registers around every 16 bytes it writes: a register
+    // write only marks the configuration for writes unknown, and the first write to the
+    // window after it works the configuration out.
+    void forgetWriteConfiguration() {
+        standardTextWrites_ = singlePlaneWrites_ = false;
+        writeConfigurationKnown_ = false;
+    }
     void noteWriteConfiguration();
 };
 

@@ -38,5 +38,5 @@ exe() {  # NAME.EXE PREFIX SOURCE...
   ld -m elf_i386 -T "$dos/quorvista.ld" --gc-sections -e start -o "$out/$name" \
     "$out/objects/${prefix}_startup.o" "${objects[@]}" "$out/objects/${prefix}_memory_routines.o"
 }
-exe DOORTEST.EXE probe "$here/door_probe.cpp" "$top"/cdrom/*.cpp
-exe SCANTEST.EXE scan "$here/scan_probe.cpp" "$top/common/text_file.cpp"
+exe DOORTEST.EXE probe "$here/door_probe.cpp" "$here/probe_record.cpp" "$top"/cdrom/*.cpp
+exe SCANTEST.EXE scan "$here/scan_probe.cpp" "$here/probe_record.cpp" "$top/common/text_file.cpp"

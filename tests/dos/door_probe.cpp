@@ -11,22 +11,21 @@
 #include "app/startup.h"
 #include "cdrom/door.h"
 #include "platform/platform.h"
+#include "tests/dos/probe_record.h"
 
 namespace {
 
 constexpr uint16_t driveC = 2, driveD = 3;
 
-char record[512];
-uint16_t length = 0;
+char recordChars[512];
+ProbeRecord record = {recordChars, sizeof recordChars, 0};
 
-void add(const char* text) {
-    while (*text != 0 && length < sizeof record) record[length++] = *text++;
-}
+void add(const char* text) { addText(record, text); }
 
 void addHex(uint32_t value, int digits) {
     static const char hex[] = "0123456789ABCDEF";
     for (int i = digits - 1; i >= 0; --i)
-        if (length < sizeof record) record[length++] = hex[(value >> (4 * i)) & 0x0F];
+        if (record.length < record.room) record.chars[record.length++] = hex[(value >> (4 * i)) & 0x0F];
 }
 
 void answer(const char* command, uint16_t status) {
@@ -47,31 +46,6 @@ void status(uint16_t drive) {
                                 static_cast<uint32_t>(block.bytes[4]) << 24;
     addHex(parameters, 8);
     add("\r\n");
-}
-
-platform::InterruptRegisters dosCall(uint16_t ax, const void* buffer) {
-    platform::InterruptRegisters registers = {};
-    const platform::FarAddress address = platform::farAddressOf(const_cast<void*>(buffer), 1);
-    registers.ax = ax;
-    registers.ds = address.segment;
-    registers.es = address.segment;
-    registers.dx = address.offset;
-    return registers;
-}
-
-void writeRecord() {
-    static const char name[] = "C:\\DOORS.TXT";
-    platform::InterruptRegisters registers = dosCall(0x3C00, name);  // create
-    platform::callInterrupt(0x21, registers);
-    if ((registers.flags & platform::carryFlag) != 0) return;
-    const uint16_t handle = registers.ax;
-    registers = dosCall(0x4000, record);
-    registers.bx = handle;
-    registers.cx = length;
-    platform::callInterrupt(0x21, registers);
-    registers = dosCall(0x3E00, name);
-    registers.bx = handle;
-    platform::callInterrupt(0x21, registers);
 }
 
 void version() {
@@ -102,6 +76,6 @@ void startSystem() {
     status(driveD);
     add("C: ");
     status(driveC);
-    writeRecord();
+    writeProbeRecord(record, "C:\\DOORS.TXT");
     platform::endProgram(0);
 }

@@ -14,19 +14,18 @@
 #include "common/upper_copy.h"
 #include "platform/dos/buffer_look.h"
 #include "platform/platform.h"
+#include "tests/dos/probe_record.h"
 
 extern "C" uint16_t pspSegment;
 
 namespace {
 
-char record[12288];
-uint16_t length = 0;
+char recordChars[12288];
+ProbeRecord record = {recordChars, sizeof recordChars, 0};
 uint8_t names[512], texts[1024];
 TextFile catalogue;
 
-void add(const char* text) {
-    while (*text != 0 && length < sizeof record) record[length++] = *text++;
-}
+void add(const char* text) { addText(record, text); }
 
 void addNumber(uint32_t value) {
     char digits[11];
@@ -35,17 +34,7 @@ void addNumber(uint32_t value) {
         digits[count++] = static_cast<char>('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (count > 0 && length < sizeof record) record[length++] = digits[--count];
-}
-
-platform::InterruptRegisters dosCall(uint16_t ax, const void* buffer) {
-    platform::InterruptRegisters registers = {};
-    const platform::FarAddress address = platform::farAddressOf(const_cast<void*>(buffer), 1);
-    registers.ax = ax;
-    registers.ds = address.segment;
-    registers.es = address.segment;
-    registers.dx = address.offset;
-    return registers;
+    while (count > 0 && record.length < record.room) record.chars[record.length++] = digits[--count];
 }
 
 uint16_t readWhole(const char* path, uint8_t* into, uint16_t room) {
@@ -55,21 +44,6 @@ uint16_t readWhole(const char* path, uint8_t* into, uint16_t room) {
     platform::readFile(handle, into, room, got);
     platform::closeFile(handle);
     return got;
-}
-
-void writeRecord() {
-    static const char name[] = "C:\\SCANS.TXT";
-    platform::InterruptRegisters registers = dosCall(0x3C00, name);  // create
-    platform::callInterrupt(0x21, registers);
-    if ((registers.flags & platform::carryFlag) != 0) return;
-    const uint16_t handle = registers.ax;
-    registers = dosCall(0x4000, record);
-    registers.bx = handle;
-    registers.cx = length;
-    platform::callInterrupt(0x21, registers);
-    registers = dosCall(0x3E00, name);
-    registers.bx = handle;
-    platform::callInterrupt(0x21, registers);
 }
 
 bool lowMemoryAsked() {
@@ -170,6 +144,6 @@ void startSystem() {
         addNumber(largestFreeBlock());
         add("\r\n");
     }
-    writeRecord();
+    writeProbeRecord(record, "C:\\SCANS.TXT");
     platform::endProgram(0);
 }

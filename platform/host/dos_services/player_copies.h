@@ -31,8 +31,6 @@ public:
 
     // The places tried, in order: $XDG_RUNTIME_DIR and $TMPDIR when absolute, then /tmp.
     static std::vector<std::filesystem::path> places();
-    // The folder of the place the last copy went to, empty before the first.
-    std::filesystem::path folder() const;
 
 private:
     std::string failure_;

@@ -73,9 +73,13 @@ TEST(LookThrough, EqualsALookAtOneByteAtATime) {
                                      ", distance " + std::to_string(pair.pair.distance);
             EXPECT_EQ(look.stop, expected.stop) << what;
             EXPECT_EQ(look.endMark, expected.endMark) << what;
-            if (!expected.endMark && expected.stop < to) EXPECT_EQ(look.place, expected.place) << what;
+            if (!expected.endMark && expected.stop < to) {
+                EXPECT_EQ(look.place, expected.place) << what;
+            }
             EXPECT_EQ(look.lineEnds, expected.lineEnds) << what;
-            if (expected.lineEnds > 0) EXPECT_EQ(look.lastLineEnd, expected.lastLineEnd) << what;
+            if (expected.lineEnds > 0) {
+                EXPECT_EQ(look.lastLineEnd, expected.lastLineEnd) << what;
+            }
             EXPECT_GE(look.markFreeTo, look.stop) << what;
             EXPECT_LE(look.markFreeTo, to) << what;
             for (uint16_t at = markFrom; at < look.markFreeTo; ++at)

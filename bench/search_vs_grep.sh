@@ -24,7 +24,13 @@ for times in 20 100; do
   mkdir -p "$work/x$times"
   for _ in $(seq "$times"); do cat "$work/x1/VORLANDA.DAT"; done > "$work/x$times/VORLANDA.DAT"
 done
-for size in x1 x20 x100; do printf 'P.EXE\r\n\r\n' > "$work/$size/VORLANDA.CFG"; done
+# A player that is there, as a user's set-up has one: a missing one costs every run a look
+# through the folder and a line on standard error.
+for size in x1 x20 x100; do
+  printf 'P.EXE\r\n\r\n' > "$work/$size/VORLANDA.CFG"
+  printf '#!/bin/sh\n' > "$work/$size/P.EXE"
+  chmod +x "$work/$size/P.EXE"
+done
 
 # The texts as the program's key scripts write them (\xHH a CP437 code); none is in the
 # catalogue but "mod", which stops the search at its 500th hit.

@@ -1,6 +1,5 @@
 #include "common/text_file.h"
 
-#include "common/upper_copy.h"
 #include "platform/platform.h"
 
 namespace {
@@ -93,6 +92,11 @@ platform::PlaceBytes placeBytesOf(const Text& upperText) {
     const uint16_t next = near != rarest && (far == rarest || share(near) <= 2 * share(far)) ? near : far;
     const char first = upperText.chars[rarest], second = upperText.chars[next];
     platform::PlaceBytes bytes = {};
+    bytes.length = upperText.length;
+    for (uint16_t i = 0; i < upperText.length; ++i) {
+        bytes.text[i] = foldedByte(upperText.chars[i]);
+        bytes.textFolds[i] = foldOf(upperText.chars[i]);
+    }
     bytes.pair = {foldedByte(first), foldOf(first), foldedByte(second), foldOf(second),
                   static_cast<int16_t>(next - rarest)};
     bytes.pairOffset = rarest;
@@ -111,29 +115,16 @@ platform::PlaceBytes placeBytesOf(const Text& upperText) {
     return bytes;
 }
 
-// Whether the characters at chars are those of the text.
-bool holdsTextAt(const char* chars, const Text& upperText) {
-    for (uint16_t i = 0; i < upperText.length; ++i)
-        if (upperChar(chars[i]) != upperText.chars[i]) return false;
-    return true;
-}
-
-// The text is tested only where the platform finds its bytes, as in the buffer (a line holds
-// no line end and no Ctrl-Z, so nothing else stops the look).
+// The platform looks for the text as in the buffer (a line holds no line end and no Ctrl-Z,
+// so only a place of the text stops the look).
 bool lineHolds(const Text& line, const SoughtText& text) {
     const uint16_t length = text.upper.length;
     if (length == 0) return true;
     if (line.length < length || text.onNoLine) return false;
-    const uint8_t* const chars = reinterpret_cast<const uint8_t*>(line.chars);
     const uint16_t places = static_cast<uint16_t>(line.length - length + 1);
-    for (uint16_t next = 0; next < line.length;) {
-        const platform::BufferLook look =
-            platform::lookThrough(chars, next, line.length, line.length, text.bytes, 0, places);
-        if (look.stop == line.length) return false;
-        if (holdsTextAt(line.chars + look.place, text.upper)) return true;
-        next = static_cast<uint16_t>(look.stop + 1);
-    }
-    return false;
+    return platform::lookThrough(reinterpret_cast<const uint8_t*>(line.chars), 0, line.length, line.length, text.bytes,
+                                 0, places)
+               .stop < line.length;
 }
 
 // The line ends passed from a line's start on: how many, and the offset of the last.
@@ -186,7 +177,6 @@ bool findInBuffer(TextFile& file, const SoughtText& text, uint16_t& linesPassed,
         if (look.endMark || look.stop == lookEnd) break;
         const uint16_t place = look.place;
         next = static_cast<uint16_t>(look.stop + 1);
-        if (!holdsTextAt(chars + place, upperText)) continue;
         passLines(file, lineStart, ends, linesPassed);
         if (place < lineStart || place + length - lineStart > Text::capacity) continue;
         uint16_t lineEnd = nextByte(file, place, carriageReturn);

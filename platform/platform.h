@@ -134,16 +134,25 @@ struct BytePair {
     int16_t distance;
 };
 
-// What a place of a searched text holds, for each platform to look for in its own way: the
-// pair from pairOffset in the text, and for a text of three characters or more three side by
-// side from runOffset, each with its fold as in the pair.
+// What a place of a searched text holds: the text's bytes, each compared with its fold; and,
+// for each platform to find the places by in its own way, the pair from pairOffset in the text
+// and, for a text of three characters or more, three side by side from runOffset.
 struct PlaceBytes {
+    uint16_t length;
+    uint8_t text[255], textFolds[255];
     BytePair pair;
     uint16_t pairOffset;
     bool hasRun;
     uint8_t run[3], runFolds[3];
     uint16_t runOffset;
 };
+
+// Whether the bytes at `at` are those of the text.
+inline bool holdsText(const uint8_t* at, const PlaceBytes& bytes) {
+    for (uint16_t i = 0; i < bytes.length; ++i)
+        if ((at[i] | bytes.textFolds[i]) != bytes.text[i]) return false;
+    return true;
+}
 
 // Where a look through a buffer stopped, and the line ends (CR, 0Dh) it passed.
 struct BufferLook {
@@ -157,7 +166,7 @@ struct BufferLook {
 
 // Looks through the buffer's bytes from `from` up to `to` for the first Ctrl-Z at markFrom or
 // later (the bytes before markFrom are known to hold none), or for a byte where a place from
-// placeFrom up to placeTo holds the bytes of `bytes`, whichever comes first, and counts the
+// placeFrom up to placeTo holds the text of `bytes`, whichever comes first, and counts the
 // CRs on the way; all offsets are the buffer's. A look that goes on from behind a byte it
 // stopped at finds every later place. The bytes of the places are there to be read. The search
 // goes through every byte of the catalogue so, once, and each platform gives its fastest way.

@@ -30,7 +30,20 @@ constexpr uint8_t runMiddle = 0x80;  // its last two
 
 uint16_t tableSegment = 0;  // 0 while the program holds no table
 bool tableMade = false;
-PlaceBytes tableBytes;  // what the table was made for
+// What the table was made for: the run, or the pair's first byte.
+struct TableKey {
+    bool hasRun;
+    uint8_t bytes[3], folds[3];
+};
+TableKey tableKey;
+
+TableKey keyOf(const PlaceBytes& bytes) {
+    if (bytes.hasRun)
+        return {true,
+                {bytes.run[0], bytes.run[1], bytes.run[2]},
+                {bytes.runFolds[0], bytes.runFolds[1], bytes.runFolds[2]}};
+    return {false, {bytes.pair.first, 0, 0}, {bytes.pair.firstFold, 0, 0}};
+}
 
 bool takeTableMemory() {
     InterruptRegisters registers = {};
@@ -71,11 +84,10 @@ void markPairWords(uint8_t first, uint8_t firstFold, uint8_t second, uint8_t sec
         for (uint8_t j = 0; j < secondCount; ++j) markEntry(static_cast<uint16_t>(firsts[i] | seconds[j] << 8), what);
 }
 
-bool sameBytes(const PlaceBytes& a, const PlaceBytes& b) {
+bool sameKey(const TableKey& a, const TableKey& b) {
     if (a.hasRun != b.hasRun) return false;
-    if (!a.hasRun) return a.pair.first == b.pair.first && a.pair.firstFold == b.pair.firstFold;
     for (uint8_t i = 0; i < 3; ++i)
-        if (a.run[i] != b.run[i] || a.runFolds[i] != b.runFolds[i]) return false;
+        if (a.bytes[i] != b.bytes[i] || a.folds[i] != b.folds[i]) return false;
     return true;
 }
 
@@ -96,13 +108,13 @@ void makeTable(const PlaceBytes& bytes) {
         const uint8_t count = casesOf(bytes.pair.first, bytes.pair.firstFold, firsts);
         for (uint8_t i = 0; i < count; ++i) markByte(firsts[i], isFirst);
     }
-    tableBytes = bytes;
+    tableKey = keyOf(bytes);
     tableMade = true;
 }
 
 bool tableFor(const PlaceBytes& bytes) {
     if (tableSegment == 0 && !takeTableMemory()) return false;
-    if (!tableMade || !sameBytes(bytes, tableBytes)) makeTable(bytes);
+    if (!tableMade || !sameKey(keyOf(bytes), tableKey)) makeTable(bytes);
     return true;
 }
 
@@ -130,10 +142,11 @@ bool stopsAtByte(BufferLook& look, const uint8_t* buffer, uint16_t offset, uint8
         return true;
     }
     const BytePair& pair = bytes.pair;
+    const uint16_t place = static_cast<uint16_t>(offset - bytes.pairOffset);
     if ((what & isFirst) != 0 && range.has(offset) &&
-        holds(buffer[offset + pair.distance], pair.second, pair.secondFold)) {
+        holds(buffer[offset + pair.distance], pair.second, pair.secondFold) && holdsText(buffer + place, bytes)) {
         look.stop = look.markFreeTo = offset;
-        look.place = static_cast<uint16_t>(offset - bytes.pairOffset);
+        look.place = place;
         return true;
     }
     if ((what & isLineEnd) != 0) {
@@ -143,20 +156,24 @@ bool stopsAtByte(BufferLook& look, const uint8_t* buffer, uint16_t offset, uint8
     return false;
 }
 
-// A word of the run's characters: the run stands there when its third character does too.
+// Whether the run starts at start and the whole text stands there; if so, the look stops.
+bool stopsAtRunFrom(BufferLook& look, const uint8_t* buffer, uint16_t start, const PlaceBytes& bytes,
+                    const StopRange& range) {
+    const uint16_t place = static_cast<uint16_t>(start - bytes.runOffset);
+    if (!range.has(start) || !holdsText(buffer + place, bytes)) return false;
+    look.stop = look.markFreeTo = start;
+    look.place = place;
+    return true;
+}
+
+// A word of the run's characters: the run may start at the byte before it or at it, the first
+// where the text stands being the stop.
 bool stopsAtRun(BufferLook& look, const uint8_t* buffer, uint16_t word, uint8_t entry, const PlaceBytes& bytes,
                 const StopRange& range) {
-    uint16_t start = 0;
-    if ((entry & runMiddle) != 0 && word > 0 && range.has(static_cast<uint16_t>(word - 1)) &&
-        holds(buffer[word - 1], bytes.run[0], bytes.runFolds[0]))
-        start = static_cast<uint16_t>(word - 1);
-    else if ((entry & runStart) != 0 && range.has(word) && holds(buffer[word + 2], bytes.run[2], bytes.runFolds[2]))
-        start = word;
-    else
-        return false;
-    look.stop = look.markFreeTo = start;
-    look.place = static_cast<uint16_t>(start - bytes.runOffset);
-    return true;
+    if ((entry & runMiddle) != 0 && word > 0 &&
+        stopsAtRunFrom(look, buffer, static_cast<uint16_t>(word - 1), bytes, range))
+        return true;
+    return (entry & runStart) != 0 && stopsAtRunFrom(look, buffer, word, bytes, range);
 }
 
 // Every byte is looked at once whatever the caller knows of the marks: knowing saves nothing.
@@ -364,14 +381,18 @@ BufferLook lookByStrings(const uint8_t* buffer, uint16_t from, uint16_t to, uint
         }
     }
     const uint16_t firstTo = range.to < look.stop ? range.to : look.stop;
-    if (range.from < firstTo) {
-        const uint16_t found =
-            findBytePair(buffer + range.from, static_cast<uint16_t>(firstTo - range.from), bytes.pair);
-        if (found < firstTo - range.from) {
-            look.stop = static_cast<uint16_t>(range.from + found);
-            look.place = static_cast<uint16_t>(look.stop - bytes.pairOffset);
+    for (uint16_t next = range.from; next < firstTo;) {
+        const uint16_t at = static_cast<uint16_t>(
+            next + findBytePair(buffer + next, static_cast<uint16_t>(firstTo - next), bytes.pair));
+        if (at == firstTo) break;
+        const uint16_t place = static_cast<uint16_t>(at - bytes.pairOffset);
+        if (holdsText(buffer + place, bytes)) {
+            look.stop = at;
+            look.place = place;
             look.endMark = false;
+            break;
         }
+        next = static_cast<uint16_t>(at + 1);
     }
     countLineEnds(look, buffer, from);
     return look;

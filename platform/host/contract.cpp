@@ -262,8 +262,9 @@ uint16_t findBytePair(const uint8_t* start, uint16_t count, const BytePair& pair
 }  // namespace
 
 // Three passes on the vector instructions, each over what the one before leaves: the Ctrl-Z
-// first (once the caller knows where it is, never again), then the pair, then the CRs. The
-// pair's first byte is looked for from its place on, so that places come in their order.
+// first (once the caller knows where it is, never again), then the pair, where the whole text
+// is tested, then the CRs. The pair's first byte is looked for from its place on, so that
+// places come in their order.
 BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
                        uint16_t placeFrom, uint16_t placeTo) {
     BufferLook look{to, false, 0, 0, 0, to};
@@ -277,13 +278,18 @@ BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16
     }
     const uint16_t firstFrom = std::max<uint16_t>(from, static_cast<uint16_t>(placeFrom + bytes.pairOffset));
     const uint16_t firstTo = std::min<uint16_t>(look.stop, static_cast<uint16_t>(placeTo + bytes.pairOffset));
-    if (placeFrom < placeTo && firstFrom < firstTo) {
-        const uint16_t found = findBytePair(buffer + firstFrom, static_cast<uint16_t>(firstTo - firstFrom), bytes.pair);
-        if (found < firstTo - firstFrom) {
-            look.stop = static_cast<uint16_t>(firstFrom + found);
-            look.place = static_cast<uint16_t>(look.stop - bytes.pairOffset);
+    for (uint16_t next = firstFrom; placeFrom < placeTo && next < firstTo;) {
+        const uint16_t at = static_cast<uint16_t>(
+            next + findBytePair(buffer + next, static_cast<uint16_t>(firstTo - next), bytes.pair));
+        if (at == firstTo) break;
+        const uint16_t place = static_cast<uint16_t>(at - bytes.pairOffset);
+        if (holdsText(buffer + place, bytes)) {
+            look.stop = at;
+            look.place = place;
             look.endMark = false;
+            break;
         }
+        next = static_cast<uint16_t>(at + 1);
     }
     look.lineEnds = countBytes(buffer + from, static_cast<uint16_t>(look.stop - from), '\r');
     if (look.lineEnds > 0)

@@ -19,8 +19,11 @@ platform::BufferLook lookedAtOneByOne(const uint8_t* buffer, uint16_t from, uint
             break;
         }
         const int place = at - bytes.pairOffset;
+        bool holdsText = true;
+        for (uint16_t i = 0; i < bytes.length; ++i)
+            holdsText = holdsText && (buffer[place + i] | bytes.textFolds[i]) == bytes.text[i];
         if (place >= placeFrom && place < placeTo && (buffer[at] | pair.firstFold) == pair.first &&
-            (buffer[at + pair.distance] | pair.secondFold) == pair.second) {
+            (buffer[at + pair.distance] | pair.secondFold) == pair.second && holdsText) {
             look.stop = at;
             look.place = static_cast<uint16_t>(place);
             break;
@@ -34,18 +37,27 @@ platform::BufferLook lookedAtOneByOne(const uint8_t* buffer, uint16_t from, uint
 }
 
 // Random buffers of the bytes that matter (CR, LF, Ctrl-Z, letters in both cases, a blank,
-// CP437 letters), every kind of pair, looks and ranges of places that start late and end
+// CP437 letters), every kind of pair with a text around it, looks and ranges of places that start late and end
 // early, and lengths around the host's vector widths: the stop, the place, the mark, the line
 // ends and the last of them as one byte at a time finds them. How far no mark stands may go
 // further than the stop, never short of it nor past a mark.
 TEST(LookThrough, EqualsALookAtOneByteAtATime) {
     std::mt19937 random(28);
     const uint8_t alphabet[] = {'q', 'Q', 'z', 'Z', ' ', 'e', 'E', 0x82, 0x90, '\r', '\n', 0x11, '1'};
+    // Each pair with a text that holds it at its offset (letters as small letters).
     const struct {
         platform::BytePair pair;
         uint16_t offset;
-    } pairs[] = {{{'q', 0x20, 'z', 0x20, 1}, 0}, {{'z', 0x20, 'q', 0x20, -2}, 2}, {{' ', 0, ' ', 0, 1}, 1},
-                 {{0x82, 0, 'e', 0x20, 7}, 0},   {{'q', 0x20, 'q', 0x20, 0}, 3},  {{'1', 0, 0x90, 0, -1}, 5}};
+        const char* text;
+    } pairs[] = {{{'q', 0x20, 'z', 0x20, 1}, 0, "qz"},
+                 {{'z', 0x20, 'q', 0x20, -2}, 2, "qez"},
+                 {{' ', 0, ' ', 0, 1}, 1, "e  "},
+                 {{0x82, 0, 'e', 0x20, 7}, 0, "\x82zqzqzqe"},
+                 {{'q', 0x20, 'q', 0x20, 0}, 3, "zzeq"},
+                 {{'1', 0, 0x90, 0, -1},
+                  5,
+                  "eeee\x90"
+                  "1"}};
     for (int round = 0; round < 3000; ++round) {
         const unsigned length = std::uniform_int_distribution<unsigned>(0, round < 2500 ? 200 : 5000)(random);
         // Fewer marks in most rounds, so that the pairs and line ends further on are reached.
@@ -60,6 +72,10 @@ TEST(LookThrough, EqualsALookAtOneByteAtATime) {
             platform::PlaceBytes bytes = {};
             bytes.pair = pair.pair;
             bytes.pairOffset = pair.offset;
+            for (const char* c = pair.text; *c != 0; ++c, ++bytes.length) {
+                bytes.text[bytes.length] = static_cast<uint8_t>(*c);
+                bytes.textFolds[bytes.length] = *c >= 'a' && *c <= 'z' ? 0x20 : 0;
+            }
             const uint16_t to = static_cast<uint16_t>(length + 8);
             const uint16_t from = static_cast<uint16_t>(8 + random() % (length / 4 + 1));
             const uint16_t markFrom = static_cast<uint16_t>(from + random() % (length / 4 + 1));

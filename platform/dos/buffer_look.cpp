@@ -12,6 +12,7 @@
 
 #include <stdint.h>
 
+#include "platform/look_in_passes.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -369,41 +370,12 @@ void countLineEnds(BufferLook& look, const uint8_t* buffer, uint16_t from) {
     }
 }
 
-BufferLook lookByStrings(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
-                         const StopRange& range) {
-    BufferLook look{to, false, 0, 0, 0, to};
-    if (markFrom < from) markFrom = from;
-    if (markFrom < to) {
-        const void* mark = __builtin_memchr(buffer + markFrom, endOfFileMark, to - markFrom);
-        if (mark != nullptr) {
-            look.stop = look.markFreeTo = static_cast<uint16_t>(static_cast<const uint8_t*>(mark) - buffer);
-            look.endMark = true;
-        }
-    }
-    const uint16_t firstTo = range.to < look.stop ? range.to : look.stop;
-    for (uint16_t next = range.from; next < firstTo;) {
-        const uint16_t at = static_cast<uint16_t>(
-            next + findBytePair(buffer + next, static_cast<uint16_t>(firstTo - next), bytes.pair));
-        if (at == firstTo) break;
-        const uint16_t place = static_cast<uint16_t>(at - bytes.pairOffset);
-        if (holdsText(buffer + place, bytes)) {
-            look.stop = at;
-            look.place = place;
-            look.endMark = false;
-            break;
-        }
-        next = static_cast<uint16_t>(at + 1);
-    }
-    countLineEnds(look, buffer, from);
-    return look;
-}
-
 }  // namespace
 
 BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
                        uint16_t placeFrom, uint16_t placeTo) {
     if (!tableFor(bytes))
-        return lookByStrings(buffer, from, to, markFrom, bytes, stopRange(from, placeFrom, placeTo, bytes.pairOffset));
+        return lookInPasses(buffer, from, to, markFrom, bytes, placeFrom, placeTo, findBytePair, countLineEnds);
     const uint16_t offset = bytes.hasRun ? bytes.runOffset : bytes.pairOffset;
     return lookByTable(buffer, from, to, bytes, stopRange(from, placeFrom, placeTo, offset));
 }

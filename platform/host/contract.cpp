@@ -13,6 +13,7 @@
 #include "platform/host/machine/video_bios.h"
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
+#include "platform/look_in_passes.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -261,41 +262,18 @@ uint16_t findBytePair(const uint8_t* start, uint16_t count, const BytePair& pair
 
 }  // namespace
 
-// Three passes on the vector instructions, each over what the one before leaves: the Ctrl-Z
-// first (once the caller knows where it is, never again), then the pair, where the whole text
-// is tested, then the CRs. The pair's first byte is looked for from its place on, so that
-// places come in their order.
+// The passes on the vector instructions: the C library's memchr for the Ctrl-Z, ours for the
+// pair and the line ends.
 BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
                        uint16_t placeFrom, uint16_t placeTo) {
-    BufferLook look{to, false, 0, 0, 0, to};
-    if (markFrom < from) markFrom = from;
-    if (markFrom < to) {
-        const void* mark = memchr(buffer + markFrom, 0x1A, to - markFrom);
-        if (mark != nullptr) {
-            look.stop = look.markFreeTo = static_cast<uint16_t>(static_cast<const uint8_t*>(mark) - buffer);
-            look.endMark = true;
-        }
-    }
-    const uint16_t firstFrom = std::max<uint16_t>(from, static_cast<uint16_t>(placeFrom + bytes.pairOffset));
-    const uint16_t firstTo = std::min<uint16_t>(look.stop, static_cast<uint16_t>(placeTo + bytes.pairOffset));
-    for (uint16_t next = firstFrom; placeFrom < placeTo && next < firstTo;) {
-        const uint16_t at = static_cast<uint16_t>(
-            next + findBytePair(buffer + next, static_cast<uint16_t>(firstTo - next), bytes.pair));
-        if (at == firstTo) break;
-        const uint16_t place = static_cast<uint16_t>(at - bytes.pairOffset);
-        if (holdsText(buffer + place, bytes)) {
-            look.stop = at;
-            look.place = place;
-            look.endMark = false;
-            break;
-        }
-        next = static_cast<uint16_t>(at + 1);
-    }
-    look.lineEnds = countBytes(buffer + from, static_cast<uint16_t>(look.stop - from), '\r');
-    if (look.lineEnds > 0)
-        look.lastLineEnd =
-            static_cast<uint16_t>(static_cast<const uint8_t*>(memrchr(buffer + from, '\r', look.stop - from)) - buffer);
-    return look;
+    return lookInPasses(buffer, from, to, markFrom, bytes, placeFrom, placeTo, findBytePair,
+                        [](BufferLook& look, const uint8_t* start, uint16_t first) {
+                            const uint16_t count = static_cast<uint16_t>(look.stop - first);
+                            look.lineEnds = countBytes(start + first, count, '\r');
+                            if (look.lineEnds > 0)
+                                look.lastLineEnd = static_cast<uint16_t>(
+                                    static_cast<const uint8_t*>(memrchr(start + first, '\r', count)) - start);
+                        });
 }
 
 // Nothing on the host interrupts the program, so there is nothing to hold off.

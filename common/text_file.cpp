@@ -118,7 +118,7 @@ platform::PlaceBytes placeBytesOf(const Text& upperText) {
 // The platform looks for the text as in the buffer (a line holds no line end and no Ctrl-Z,
 // so only a place of the text stops the look).
 bool lineHolds(const Text& line, const SoughtText& text) {
-    const uint16_t length = text.upper.length;
+    const uint16_t length = text.bytes.length;
     if (length == 0) return true;
     if (line.length < length || text.onNoLine) return false;
     const uint16_t places = static_cast<uint16_t>(line.length - length + 1);
@@ -152,8 +152,7 @@ void passLines(const TextFile& file, uint16_t& lineStart, PassedLineEnds& ends, 
 // holds the text but goes on in the next read.
 bool findInBuffer(TextFile& file, const SoughtText& text, uint16_t& linesPassed, Text& line) {
     const char* const chars = reinterpret_cast<const char*>(file.buffer);
-    const Text& upperText = text.upper;
-    const uint16_t length = upperText.length;
+    const uint16_t length = text.bytes.length;
     const uint16_t placesEnd =
         text.onNoLine || file.filled < length ? 0 : static_cast<uint16_t>(file.filled - length + 1);
     // A CR at the very end waits for the next read: a LF may follow it.
@@ -266,7 +265,6 @@ uint16_t readTextLine(TextFile& file, Text& line) {
 
 SoughtText soughtTextOf(const Text& upperText) {
     SoughtText text;
-    text.upper = upperText;
     text.bytes = placeBytesOf(upperText);
     text.onNoLine = __builtin_memchr(upperText.chars, carriageReturn, upperText.length) != nullptr ||
                     __builtin_memchr(upperText.chars, endOfFileMark, upperText.length) != nullptr;
@@ -278,7 +276,7 @@ uint16_t findLineHolding(TextFile& file, const SoughtText& text, uint16_t& lines
     found = false;
     uint16_t code = refill(file);
     if (code != 0 || !hasByte(file)) return code;
-    if (text.upper.length > 0) {
+    if (text.bytes.length > 0) {
         found = findInBuffer(file, text, linesPassed, line);
         // The lines passed come back before the next read, as they would line by line:
         // should that read fail, what was shown of them has been shown.

@@ -36,13 +36,12 @@ uint16_t closeTextFile(TextFile& file);
 // True when no character is left or the next one is Ctrl-Z.
 uint16_t textFileAtEnd(TextFile& file, bool& atEnd);
 uint16_t readTextLine(TextFile& file, Text& line);
-// A text as the search looks for it: its letters are capitals, and each matches its small
-// letter too; every other character only itself. What a place of it holds is worked out once,
-// for the whole search.
+// A text as the search looks for it: made from its letters as capitals, each of which matches
+// its small letter too; every other character only itself. What a place of it holds is worked
+// out once, for the whole search.
 struct SoughtText {
-    Text upper;
-    platform::PlaceBytes bytes;
-    bool onNoLine;  // it holds a line end or a Ctrl-Z, which no line does
+    platform::PlaceBytes bytes;  // its length and bytes among them
+    bool onNoLine;               // it holds a line end or a Ctrl-Z, which no line does
 };
 SoughtText soughtTextOf(const Text& upperText);
 // Reads on to the first line that holds the text within its first 255 characters, testing

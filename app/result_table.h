@@ -14,7 +14,7 @@ struct ResultTable {
     BoundedText<23> author[resultTableSize];
     BoundedText<8> name[resultTableSize];
     BoundedText<20> title[resultTableSize];
-    uint8_t discCode[resultTableSize];
+    uint8_t discCode[resultTableSize] = {};
 };
 
 extern ResultTable resultTable;

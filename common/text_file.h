@@ -19,7 +19,8 @@ constexpr uint16_t textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
 
 // A closed file is all zeros, so that one costs nothing in the program's image (on DOS,
 // where no start-up code of the language runs, a global one lands in the zeroed BSS) or
-// in its read-only data.
+// in its read-only data. Its buffer is read only as far as a read filled it, so a file made
+// on the stack leaves it as it finds it: zeroing it would cost each such file its whole size.
 struct TextFile {
     bool open = false;
     platform::FileHandle handle = 0;  // when open
@@ -27,7 +28,7 @@ struct TextFile {
     uint16_t filled = 0;              // bytes in the buffer
     uint16_t markFree = 0;            // no Ctrl-Z stands in the buffer before this offset
     bool dataExhausted = false;
-    uint8_t buffer[textFileBufferSize] = {};
+    uint8_t buffer[textFileBufferSize];
 };
 
 // Opens the file at its first line; an open file is closed first.

@@ -57,13 +57,11 @@ void uploadFont() {
     // The table is read through its far address: on DOS it lies outside the data segment.
     const platform::FarAddress table = platform::farAddressOf(const_cast<uint8_t*>(fontTable), sizeof fontTable);
     for (uint16_t glyph = 0; glyph < 256; ++glyph) {
+        uint8_t rows[16];
+        platform::peekBytes(table.segment, static_cast<uint16_t>(table.offset + glyph * 16), rows, sizeof rows);
         platform::disableInterrupts();
         writeRegisters(toFontPlane, sizeof toFontPlane / sizeof toFontPlane[0]);
-        for (uint16_t row = 0; row < 16; ++row) {
-            const uint8_t bits =
-                platform::peekByte(table.segment, static_cast<uint16_t>(table.offset + glyph * 16 + row));
-            platform::pokeByte(fontSegment, static_cast<uint16_t>(glyph * 32 + row), bits);
-        }
+        platform::pokeBytes(fontSegment, static_cast<uint16_t>(glyph * 32), rows, sizeof rows);
         writeRegisters(toTextPlanes, sizeof toTextPlanes / sizeof toTextPlanes[0]);
         platform::enableInterrupts();
     }

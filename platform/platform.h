@@ -117,6 +117,11 @@ FarAddress farAddressOf(void* buffer, uint16_t size);
 uint8_t peekByte(uint16_t segment, uint16_t offset);
 uint16_t peekWord(uint16_t segment, uint16_t offset);
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value);
+// As count calls of peekByte or of pokeByte would, one byte after the other from
+// segment:offset on (the offset wrapping within the segment), in one call: a screen's row of
+// cells or a glyph of the font.
+void peekBytes(uint16_t segment, uint16_t offset, uint8_t* into, uint16_t count);
+void pokeBytes(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count);
 
 void outByte(uint16_t port, uint8_t value);
 void outWord(uint16_t port, uint16_t value);

@@ -356,6 +356,22 @@ void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
                  : "memory");
 }
 
+// ES is the data segment and the direction flag clear, as everywhere; DI, SI and CX wrap
+// within their 16 bits as the byte calls' offsets do.
+void peekBytes(uint16_t segment, uint16_t offset, uint8_t* into, uint16_t count) {
+    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+                 : "+S"(offset), "+D"(into), "+c"(count)
+                 : "r"(segment)
+                 : "memory");
+}
+
+void pokeBytes(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count) {
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb\n\tpopw %%es"
+                 : "+D"(offset), "+S"(bytes), "+c"(count)
+                 : "r"(segment)
+                 : "memory");
+}
+
 void outByte(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "d"(port)); }
 
 void outWord(uint16_t port, uint16_t value) { asm volatile("outw %w0, %w1" : : "a"(value), "d"(port)); }

@@ -121,6 +121,14 @@ uint16_t peekWord(uint16_t segment, uint16_t offset) {
 
 void pokeByte(uint16_t segment, uint16_t offset, uint8_t value) { host::pc().memory.poke(segment, offset, value); }
 
+void peekBytes(uint16_t segment, uint16_t offset, uint8_t* into, uint16_t count) {
+    host::pc().memory.peekBytes(segment, offset, into, count);
+}
+
+void pokeBytes(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count) {
+    host::pc().memory.pokeBytes(segment, offset, bytes, count);
+}
+
 void outByte(uint16_t port, uint8_t value) { host::pc().vga.writePort(port, value); }
 
 // The adapter takes the index at the port and the value at the next one.

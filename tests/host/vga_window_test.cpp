@@ -94,4 +94,50 @@ TEST(VgaWindow, WritesLandWhereTheRegistersSendThem) {
     }
 }
 
+// A run written at once must leave the four planes as the same bytes written one by one, in
+// every register set-up the program or a test may leave, and for runs that start odd, cross
+// the end of the window or wrap within a plane.
+TEST(VgaWindow, ARunLandsAsItsBytesOneByOne) {
+    const std::vector<std::vector<std::tuple<uint16_t, uint8_t, uint8_t>>> setUps = {
+        {},                                                                        // mode 03h
+        {{0x3C4, 2, 0x04}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x06}},                    // the font's plane
+        {{0x3C4, 2, 0x08}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x02}},                    // plane 3 in the whole window
+        {{0x3C4, 2, 0x04}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x0A}},                    // plane 2 at B0000h
+        {{0x3C4, 4, 0x06}},                                                        // sequential, planes 0 and 1
+        {{0x3CE, 0, 0x01}, {0x3CE, 1, 0x01}},                                      // set/reset on plane 0
+        {{0x3C4, 2, 0x04}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x06}, {0x3CE, 1, 0x04}},  // and on the font's
+        {{0x3CE, 5, 0x11}},                                                        // write mode 1
+        {{0x3C4, 2, 0x00}, {0x3C4, 4, 0x07}, {0x3CE, 6, 0x06}},                    // no plane
+    };
+    const struct {
+        uint32_t address;  // by offset from A0000h
+        uint32_t count;
+    } runs[] = {
+        {0x18000, 160}, {0x18001, 7},  {0x18F9F, 2},    {0x1FFF0, 32}, {0x17FF8, 16},
+        {0x00000, 16},  {0x0FFF8, 16}, {0x10000, 4000}, {0x1FFFF, 1},  {0x18100, 0},
+    };
+    std::vector<uint8_t> bytes(4000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (size_t s = 0; s < setUps.size(); ++s) {
+        for (const auto& run : runs) {
+            auto one = std::make_unique<host::Vga>();
+            auto all = std::make_unique<host::Vga>();
+            for (host::Vga* vga : {one.get(), all.get()}) {
+                for (const auto& [port, index, value] : setUps[s]) {
+                    vga->writePort(port, index);
+                    vga->writePort(static_cast<uint16_t>(port + 1), value);
+                }
+            }
+            for (uint32_t i = 0; i < run.count; ++i) one->writeWindow(run.address + i, bytes[i]);
+            all->writeWindowRun(run.address, bytes.data(), run.count);
+            unsigned differences = 0;
+            for (unsigned p = 0; p < 4; ++p)
+                for (unsigned offset = 0; offset < 0x10000; ++offset)
+                    differences += one->plane(p, offset) != all->plane(p, offset);
+            EXPECT_EQ(differences, 0u) << "set-up " << s << ", " << run.count << " bytes at " << std::hex
+                                       << run.address;
+        }
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/host/machine/address_space.h"
 
+#include <cstring>
+
 namespace host {
 
 namespace {
@@ -39,6 +41,25 @@ uint8_t* AddressSpace::resolve(uint16_t segment, uint16_t offset, uint16_t count
     const uint32_t address = linear(segment, offset);
     if (address + count > lowMemorySize) return nullptr;
     return lowMemory_.data() + address;
+}
+
+void AddressSpace::peekBytes(uint16_t segment, uint16_t offset, uint8_t* into, uint16_t count) {
+    const Buffer* buffer = bufferAt(segment);
+    if (buffer != nullptr && static_cast<uint32_t>(offset) + count <= buffer->size) {
+        std::memcpy(into, buffer->start + offset, count);
+        return;
+    }
+    for (uint16_t i = 0; i < count; ++i) into[i] = peek(segment, static_cast<uint16_t>(offset + i));
+}
+
+void AddressSpace::pokeBytes(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count) {
+    const uint32_t address = linear(segment, offset);
+    const bool noWrap = static_cast<uint32_t>(offset) + count <= 0x10000;
+    if (!onPoke && noWrap && address >= lowMemorySize && address + count <= windowsEnd) {
+        vga_.writeWindowRun(address - lowMemorySize, bytes, count);
+        return;
+    }
+    for (uint16_t i = 0; i < count; ++i) poke(segment, static_cast<uint16_t>(offset + i), bytes[i]);
 }
 
 void AddressSpace::pokeWatched(uint16_t segment, uint16_t offset, uint8_t value) {

@@ -37,6 +37,10 @@ public:
             return pokeWatched(segment, offset, value);
         store(segment, offset, value);
     }
+    // As count peeks or pokes in turn; a piece that lies whole in one buffer or in the
+    // adapter's windows is copied as one.
+    void peekBytes(uint16_t segment, uint16_t offset, uint8_t* into, uint16_t count);
+    void pokeBytes(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t count);
     // Told of every byte the program writes, before it lands: what a test records of the
     // drawing, in its order.
     std::function<void(uint16_t segment, uint16_t offset, uint8_t value)> onPoke;

@@ -125,6 +125,31 @@ bool Vga::windowOffset(uint32_t address, uint16_t& offset) const {
     return true;
 }
 
+void Vga::writeWindowRun(uint32_t address, const uint8_t* bytes, uint32_t count) {
+    if (!writeConfigurationKnown_) noteWriteConfiguration();
+    if (standardTextWrites_ && address >= textWindowStart && address + count <= textWindowEnd) {
+        // Cell by cell, character and attribute, through pointers of their own as in setTextMode.
+        uint8_t* const characters = &at(0, 0);
+        uint8_t* const attributes = &at(1, 0);
+        unsigned offset = address - textWindowStart;
+        uint32_t i = 0;
+        if (count > 0 && (offset & 1) != 0) {
+            attributes[offset - 1] = bytes[i++];
+            ++offset;
+        }
+        for (; i + 1 < count; i += 2, offset += 2) {
+            characters[offset] = bytes[i];
+            attributes[offset] = bytes[i + 1];
+        }
+        if (i < count) characters[offset] = bytes[i];
+    } else if (singlePlaneWrites_ && address >= windowStart_ && address + count <= windowStart_ + windowSize_ &&
+               ((address - windowStart_) & 0xFFFF) + count <= planeSize) {
+        std::memcpy(&at(singlePlane_, (address - windowStart_) & 0xFFFF), bytes, count);
+    } else {
+        for (uint32_t i = 0; i < count; ++i) writeWindow(address + i, bytes[i]);
+    }
+}
+
 void Vga::writeWindowThroughRegisters(uint32_t address, uint8_t value) {
     if (!writeConfigurationKnown_) {
         noteWriteConfiguration();

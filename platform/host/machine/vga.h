@@ -31,6 +31,8 @@ public:
             writeWindowThroughRegisters(address, value);
         }
     }
+    // count bytes to address on, as that many writeWindow calls would make them.
+    void writeWindowRun(uint32_t address, const uint8_t* bytes, uint32_t count);
     uint8_t readWindow(uint32_t address) const;
 
     void setCursorShape(uint16_t shape) { cursorShape_ = shape; }

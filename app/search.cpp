@@ -45,8 +45,10 @@ bool readSearchText() {
     }
 }
 
+// Only the last search's hits are written: entries are filled nowhere else, so those behind
+// them are empty already, and a table no search has filled yet costs no memory at all.
 void emptyResultTable() {
-    for (int16_t i = 0; i < resultTableSize; ++i) {
+    for (int16_t i = 0; i < hitCount; ++i) {
         resultTable.author[i].clear();
         resultTable.name[i].clear();
         resultTable.title[i].clear();

@@ -36,15 +36,16 @@ void Vga::setTextMode() {
     graphics_[colorDontCare] = 0x00;
     graphics_[bitMask] = 0xFF;
 
-    // Through pointers of its own: a byte written through at() may alias the planes' pointer,
-    // which the loop would then read again at every byte.
-    uint8_t* const characters = &at(0, 0);
-    uint8_t* const attributes = &at(1, 0);
-    for (unsigned offset = 0; offset < 0x8000; offset += 2) {
-        characters[offset] = ' ';
-        attributes[offset] = 0x07;
+    // The text window's bytes, side by side from at(0, 0) on; through a pointer of its own, as
+    // a byte written through at() may alias the planes' pointer, which the loop would then
+    // read again at every byte.
+    uint8_t* const cells = &at(0, 0);
+    for (unsigned i = 0; i < 0x8000; i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = 0x07;
     }
-    for (unsigned glyph = 0; glyph < 256; ++glyph) std::memcpy(&at(2, glyph * 32), &standardFont[glyph * 16], 16);
+    for (unsigned glyph = 0; glyph < 256; ++glyph)
+        for (unsigned row = 0; row < 16; ++row) at(2, glyph * 32 + row) = standardFont[glyph * 16 + row];
 
     // The first 64 DAC entries hold the EGA colours (rgbRGB bits); text mode shows no others.
     std::memset(dac_, 0, sizeof dac_);
@@ -128,23 +129,14 @@ bool Vga::windowOffset(uint32_t address, uint16_t& offset) const {
 void Vga::writeWindowRun(uint32_t address, const uint8_t* bytes, uint32_t count) {
     if (!writeConfigurationKnown_) noteWriteConfiguration();
     if (standardTextWrites_ && address >= textWindowStart && address + count <= textWindowEnd) {
-        // Cell by cell, character and attribute, through pointers of their own as in setTextMode.
-        uint8_t* const characters = &at(0, 0);
-        uint8_t* const attributes = &at(1, 0);
-        unsigned offset = address - textWindowStart;
-        uint32_t i = 0;
-        if (count > 0 && (offset & 1) != 0) {
-            attributes[offset - 1] = bytes[i++];
-            ++offset;
-        }
-        for (; i + 1 < count; i += 2, offset += 2) {
-            characters[offset] = bytes[i];
-            attributes[offset] = bytes[i + 1];
-        }
-        if (i < count) characters[offset] = bytes[i];
-    } else if (singlePlaneWrites_ && address >= windowStart_ && address + count <= windowStart_ + windowSize_ &&
-               ((address - windowStart_) & 0xFFFF) + count <= planeSize) {
-        std::memcpy(&at(singlePlane_, (address - windowStart_) & 0xFFFF), bytes, count);
+        // The text window's bytes lie side by side in its order.
+        std::memcpy(&at(0, 0) + (address - textWindowStart), bytes, count);
+    } else if (singlePlaneWrites_ && address >= windowStart_ && address + count <= windowStart_ + windowSize_) {
+        // With the members in locals: a byte written may alias them.
+        uint8_t* const planes = planes_.data();
+        const unsigned plane = singlePlane_;
+        const uint32_t start = address - windowStart_;
+        for (uint32_t i = 0; i < count; ++i) planes[indexOf(plane, (start + i) & 0xFFFF)] = bytes[i];
     } else {
         for (uint32_t i = 0; i < count; ++i) writeWindow(address + i, bytes[i]);
     }

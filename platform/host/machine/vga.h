@@ -84,7 +84,14 @@ private:
     unsigned singlePlane_ = 0;
     bool writeConfigurationKnown_ = false;
 
-    uint8_t& at(unsigned plane, unsigned offset) const { return planes_[plane * planeSize + offset]; }
+    // Where a plane's byte is kept. What text mode reaches, planes 0 and 1 at even offsets,
+    // lies first and in the text window's own order (each cell's character, then its
+    // attribute), so that a mode set clears the 32 KB window as one run of its pages; the odd
+    // offsets, and planes 2 and 3, lie beyond.
+    static unsigned indexOf(unsigned plane, unsigned offset) {
+        return (offset & 1) << 17 | (plane & 2) << 15 | (offset & 0xFFFE) | (plane & 1);
+    }
+    uint8_t& at(unsigned plane, unsigned offset) const { return planes_[indexOf(plane, offset)]; }
     void windowBounds(uint32_t& start, uint32_t& size) const;
     bool windowOffset(uint32_t address, uint16_t& offset) const;
     void writeWindowThroughRegisters(uint32_t address, uint8_t value);

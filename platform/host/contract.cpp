@@ -131,12 +131,7 @@ void pokeBytes(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint16_t
 
 void outByte(uint16_t port, uint8_t value) { host::pc().vga.writePort(port, value); }
 
-// The adapter takes the index at the port and the value at the next one.
-void outWord(uint16_t port, uint16_t value) {
-    host::Vga& vga = host::pc().vga;
-    vga.writePort(port, static_cast<uint8_t>(value & 0xFF));
-    vga.writePort(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-}
+void outWord(uint16_t port, uint16_t value) { host::pc().vga.writePortWord(port, value); }
 
 // The search's two passes over every byte of the catalogue, on the x86-64's vector
 // instructions: 16 bytes at a time on any of them, 32 with AVX2 where the processor has it.

@@ -95,8 +95,8 @@ TEST(VgaWindow, WritesLandWhereTheRegistersSendThem) {
 }
 
 // A run written at once must leave the four planes as the same bytes written one by one, in
-// every register set-up the program or a test may leave, and for runs that start odd, cross
-// the end of the window or wrap within a plane.
+// every register set-up the program or a test may leave (set by words or by bytes), and for
+// runs that start odd, cross the end of the window or wrap within a plane.
 TEST(VgaWindow, ARunLandsAsItsBytesOneByOne) {
     const std::vector<std::vector<std::tuple<uint16_t, uint8_t, uint8_t>>> setUps = {
         {},                                                                        // mode 03h
@@ -122,11 +122,11 @@ TEST(VgaWindow, ARunLandsAsItsBytesOneByOne) {
         for (const auto& run : runs) {
             auto one = std::make_unique<host::Vga>();
             auto all = std::make_unique<host::Vga>();
-            for (host::Vga* vga : {one.get(), all.get()}) {
-                for (const auto& [port, index, value] : setUps[s]) {
-                    vga->writePort(port, index);
-                    vga->writePort(static_cast<uint16_t>(port + 1), value);
-                }
+            // One set up a byte at a time, the other a word at a time, as the font's upload does.
+            for (const auto& [port, index, value] : setUps[s]) {
+                one->writePort(port, index);
+                one->writePort(static_cast<uint16_t>(port + 1), value);
+                all->writePortWord(port, static_cast<uint16_t>(value << 8 | index));
             }
             for (uint32_t i = 0; i < run.count; ++i) one->writeWindow(run.address + i, bytes[i]);
             all->writeWindowRun(run.address, bytes.data(), run.count);

@@ -44,8 +44,7 @@ void Vga::setTextMode() {
         cells[i] = ' ';
         cells[i + 1] = 0x07;
     }
-    for (unsigned glyph = 0; glyph < 256; ++glyph)
-        for (unsigned row = 0; row < 16; ++row) at(2, glyph * 32 + row) = standardFont[glyph * 16 + row];
+    for (unsigned glyph = 0; glyph < 256; ++glyph) std::memcpy(&at(2, glyph * 32), &standardFont[glyph * 16], 16);
 
     // The first 64 DAC entries hold the EGA colours (rgbRGB bits); text mode shows no others.
     std::memset(dac_, 0, sizeof dac_);
@@ -79,15 +78,9 @@ void Vga::noteWriteConfiguration() {
 void Vga::writePort(uint16_t port, uint8_t value) {
     switch (port) {
         case 0x3C4: sequencerIndex_ = value & 0x07; break;
-        case 0x3C5:
-            sequencer_[sequencerIndex_] = value;
-            forgetWriteConfiguration();
-            break;
+        case 0x3C5: writeSequencer(value); break;
         case 0x3CE: graphicsIndex_ = value & 0x0F; break;
-        case 0x3CF:
-            if (graphicsIndex_ < sizeof graphics_) graphics_[graphicsIndex_] = value;
-            forgetWriteConfiguration();
-            break;
+        case 0x3CF: writeGraphics(value); break;
         case 0x3C8:
             dacWriteIndex_ = value;
             dacComponent_ = 0;
@@ -101,6 +94,21 @@ void Vga::writePort(uint16_t port, uint8_t value) {
             ++appearanceVersion_;
             break;
         default: break;
+    }
+}
+
+void Vga::writePortWord(uint16_t port, uint16_t value) {
+    const uint8_t low = static_cast<uint8_t>(value & 0xFF);
+    const uint8_t high = static_cast<uint8_t>(value >> 8);
+    if (port == 0x3C4) {
+        sequencerIndex_ = low & 0x07;
+        writeSequencer(high);
+    } else if (port == 0x3CE) {
+        graphicsIndex_ = low & 0x0F;
+        writeGraphics(high);
+    } else {
+        writePort(port, low);
+        writePort(static_cast<uint16_t>(port + 1), high);
     }
 }
 
@@ -131,12 +139,11 @@ void Vga::writeWindowRun(uint32_t address, const uint8_t* bytes, uint32_t count)
     if (standardTextWrites_ && address >= textWindowStart && address + count <= textWindowEnd) {
         // The text window's bytes lie side by side in its order.
         std::memcpy(&at(0, 0) + (address - textWindowStart), bytes, count);
-    } else if (singlePlaneWrites_ && address >= windowStart_ && address + count <= windowStart_ + windowSize_) {
-        // With the members in locals: a byte written may alias them.
-        uint8_t* const planes = planes_.data();
-        const unsigned plane = singlePlane_;
-        const uint32_t start = address - windowStart_;
-        for (uint32_t i = 0; i < count; ++i) planes[indexOf(plane, (start + i) & 0xFFFF)] = bytes[i];
+    } else if (singlePlaneWrites_ && singlePlane_ >= 2 && address >= windowStart_ &&
+               address + count <= windowStart_ + windowSize_ &&
+               ((address - windowStart_) & 0xFFFF) + count <= planeSize) {
+        // Planes 2 and 3 are kept in their own order: the font's glyphs go as they are.
+        std::memcpy(&at(singlePlane_, (address - windowStart_) & 0xFFFF), bytes, count);
     } else {
         for (uint32_t i = 0; i < count; ++i) writeWindow(address + i, bytes[i]);
     }

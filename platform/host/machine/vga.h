@@ -17,6 +17,9 @@ public:
     void setTextMode();
 
     void writePort(uint16_t port, uint8_t value);
+    // An OUT of a word: the low byte to the port, the high byte to the next one. The font's
+    // upload sets ten registers so around each of its 256 glyphs.
+    void writePortWord(uint16_t port, uint16_t value);
     // Accesses to A0000h-BFFFFh, by offset from A0000h. Inline for the standard text
     // configuration, which every screen byte meets: there, with no registers to decode, an
     // even byte lands in plane 0 and an odd one in plane 1, at the even offset. Likewise for
@@ -86,10 +89,11 @@ private:
 
     // Where a plane's byte is kept. What text mode reaches, planes 0 and 1 at even offsets,
     // lies first and in the text window's own order (each cell's character, then its
-    // attribute), so that a mode set clears the 32 KB window as one run of its pages; the odd
-    // offsets, and planes 2 and 3, lie beyond.
+    // attribute), so that a mode set clears the 32 KB window as one run of its pages; their
+    // odd offsets lie behind. Planes 2 and 3 follow, each in its own order, as the font is
+    // written.
     static unsigned indexOf(unsigned plane, unsigned offset) {
-        return (offset & 1) << 17 | (plane & 2) << 15 | (offset & 0xFFFE) | (plane & 1);
+        return plane < 2 ? (offset & 1) << 16 | (offset & 0xFFFE) | plane : plane * planeSize + offset;
     }
     uint8_t& at(unsigned plane, unsigned offset) const { return planes_[indexOf(plane, offset)]; }
     void windowBounds(uint32_t& start, uint32_t& size) const;
@@ -103,6 +107,14 @@ private:
         writeConfigurationKnown_ = false;
     }
     void noteWriteConfiguration();
+    void writeSequencer(uint8_t value) {
+        sequencer_[sequencerIndex_] = value;
+        forgetWriteConfiguration();
+    }
+    void writeGraphics(uint8_t value) {
+        if (graphicsIndex_ < sizeof graphics_) graphics_[graphicsIndex_] = value;
+        forgetWriteConfiguration();
+    }
 };
 
 }  // namespace host

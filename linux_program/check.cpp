@@ -614,10 +614,15 @@ std::string noCatalogueAdvice(const std::string& programFolder) {
 
 std::string startUpRefusal(Pc& machine) {
     for (const char* name : {"VORLANDA.CFG", "VORLANDA.DAT"}) {
-        const fs::path file = hostFileOf(machine, std::string("C:\\") + name);
+        // The lookup's own lstat may have told a regular file already.
+        ResolvedPath resolved;
+        if (machine.drives.resolve(std::string("C:\\") + name, PathWanted::file, resolved) != 0 ||
+            resolved.hostPath.empty() || resolved.regularFile)
+            continue;
         std::string reason;
-        if (!file.empty() && !isRegularFile(file, reason))
-            return std::string(name) + " (" + file.string() + ") " + reason + ": the system reads it as a file";
+        if (!isRegularFile(resolved.hostPath, reason))
+            return std::string(name) + " (" + resolved.hostPath.string() + ") " + reason +
+                   ": the system reads it as a file";
     }
     return "";
 }

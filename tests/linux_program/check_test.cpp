@@ -290,23 +290,27 @@ TEST(Check, OneLineAtStartUpWhenTheConfigurationWillNotWork) {
     }
 }
 
-// A FIFO or a device under the system's names is refused before the system would wait on it.
+// A FIFO or a device under the system's names is refused before the system would wait on it,
+// there or behind a link.
 TEST(Check, NoFileButAFifoOrDeviceIsRefusedAtStartUp) {
-    for (const std::string name : {"VORLANDA.CFG", "VORLANDA.DAT"}) {
-        Collection collection;
-        const fs::path path = collection.program / name;
-        fs::remove(path);
-        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
-        testing_support::inChild([&] {
-            host::Options options;
-            options.programFolder = collection.program.string();
-            std::string error;
-            ASSERT_TRUE(host::configureDrives(host::pc(), options, error)) << error;
-            const std::string refusal = host::startUpRefusal(host::pc());
-            EXPECT_EQ(refusal.rfind(name + " (" + path.string() + ") is a FIFO, not a file", 0), 0u) << refusal;
-            EXPECT_EQ(host::startUpWarning(host::pc()), "");
-        });
-    }
+    for (const std::string name : {"VORLANDA.CFG", "VORLANDA.DAT"})
+        for (const bool behindALink : {false, true}) {
+            Collection collection;
+            const fs::path path = collection.program / name;
+            fs::remove(path);
+            const fs::path fifo = behindALink ? collection.program / "fifo" : path;
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+            if (behindALink) fs::create_symlink(fifo, path);
+            testing_support::inChild([&] {
+                host::Options options;
+                options.programFolder = collection.program.string();
+                std::string error;
+                ASSERT_TRUE(host::configureDrives(host::pc(), options, error)) << error;
+                const std::string refusal = host::startUpRefusal(host::pc());
+                EXPECT_EQ(refusal.rfind(name + " (" + path.string() + ") is a FIFO, not a file", 0), 0u) << refusal;
+                EXPECT_EQ(host::startUpWarning(host::pc()), "");
+            });
+        }
 }
 
 }  // namespace

@@ -276,6 +276,8 @@ uint16_t Drives::walk(Drive& drive, unsigned driveNumber, const std::string& pat
 
     resolved.drive = driveNumber;
     resolved.hostPath = host;
+    // The last lstat was the last name's, unless a link was met or a name is missing.
+    resolved.regularFile = !linkMet && matched == names.size() && kind == EntryKind::other && S_ISREG(status.st_mode);
     resolved.components.clear();
     for (const std::string& name : names) resolved.components.push_back(upperAscii(name));
     return dosError::none;

@@ -25,6 +25,7 @@ struct ResolvedPath {
     std::vector<std::string> components;  // its DOS names below the root, upper case
     std::shared_ptr<DiscImage> image;     // the image it lies on, if any
     DiscEntry imageEntry;
+    bool regularFile = false;  // a regular file of the host, by the walk's own lstat
 };
 
 class Drives {

@@ -46,7 +46,8 @@ uint16_t Files::open(const std::string& dosPath, int16_t& handle) {
     // Only regular files are files here: a FIFO or a device would block the open or the
     // reads for good. The open itself never waits, should the name change in between.
     struct stat status;
-    if (stat(resolved.hostPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return dosError::fileNotFound;
+    if (!resolved.regularFile && (stat(resolved.hostPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)))
+        return dosError::fileNotFound;
     const int descriptor = ::open(resolved.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) return errno == EMFILE || errno == ENFILE ? dosError::tooManyOpenFiles : dosError::accessDenied;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {

@@ -5,9 +5,17 @@
 
 namespace host {
 
+namespace {
+
+// The PC's memory, in the program's zeroed data (the kernel maps it with the program).
+alignas(4096) uint8_t adapterPlanes[Vga::planeMemorySize];
+alignas(4096) uint8_t lowMemoryBytes[AddressSpace::lowMemorySize];
+
+}  // namespace
+
 Pc thePc;
 
-Pc::Pc() {
+Pc::Pc() : vga(adapterPlanes), memory(vga, lowMemoryBytes) {
     console.hostOutput = [this](const std::string& line) {
         if (frontEnd) frontEnd->consoleLine(line);
     };

@@ -12,6 +12,8 @@ constexpr unsigned bufferSlots = 32;
 
 AddressSpace::AddressSpace(Vga& vga) : vga_(vga), lowMemory_(lowMemorySize) {}
 
+AddressSpace::AddressSpace(Vga& vga, uint8_t* zeroedLowMemory) : vga_(vga), lowMemory_(zeroedLowMemory) {}
+
 platform::FarAddress AddressSpace::addressOf(void* buffer, uint16_t size) {
     uint8_t* start = static_cast<uint8_t*>(buffer);
     for (Buffer& known : buffers_) {

@@ -16,6 +16,8 @@ namespace host {
 class AddressSpace {
 public:
     explicit AddressSpace(Vga& vga);
+    // With low memory on lowMemorySize bytes of zeros that outlive it.
+    AddressSpace(Vga& vga, uint8_t* zeroedLowMemory);
 
     platform::FarAddress addressOf(void* buffer, uint16_t size);
     // Host memory behind count bytes at segment:offset, or null when they are not all there.

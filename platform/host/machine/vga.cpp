@@ -27,6 +27,8 @@ constexpr uint8_t standardAttributePalette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 
 
 Vga::Vga() { setTextMode(); }
 
+Vga::Vga(uint8_t* zeroedPlanes) : planes_(zeroedPlanes) { setTextMode(); }
+
 void Vga::setTextMode() {
     sequencer_[mapMask] = 0x03;
     sequencer_[memoryMode] = 0x02;

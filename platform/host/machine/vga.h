@@ -12,6 +12,9 @@ namespace host {
 class Vga {
 public:
     Vga();
+    // On planeMemorySize bytes of zeros that outlive it.
+    explicit Vga(uint8_t* zeroedPlanes);
+    static constexpr unsigned planeMemorySize = 0x40000;  // the four 64 KB planes
 
     // Mode 03h: standard registers, font, palette and cursor, every cell a grey blank.
     void setTextMode();
@@ -63,7 +66,7 @@ private:
     static constexpr unsigned planeSize = 0x10000;
     static constexpr uint32_t textWindowStart = 0x18000;  // B8000h
     static constexpr uint32_t textWindowEnd = 0x20000;    // C0000h
-    ZeroedMemory planes_{4 * planeSize};
+    ZeroedMemory planes_{planeMemorySize};
     uint8_t sequencerIndex_ = 0;
     uint8_t sequencer_[8] = {};
     uint8_t graphicsIndex_ = 0;

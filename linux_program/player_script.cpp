@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "linux_program/regular_file.h"
 
 namespace host {
 
@@ -56,6 +57,18 @@ std::vector<std::string> wordsOf(const std::string& line) {
     return words;
 }
 
+// The pieces of a text between its separators, as getline reads them one by one: none after
+// a separator at the very end.
+std::vector<std::string> piecesOf(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
 // A program as execvp finds it: a name with a '/' as it stands (relative to the folder the
 // player starts in), any other through PATH.
 bool programExists(const std::string& name, const fs::path& folder) {
@@ -64,9 +77,8 @@ bool programExists(const std::string& name, const fs::path& folder) {
         return access(path.c_str(), X_OK) == 0;
     }
     const char* pathVariable = std::getenv("PATH");
-    std::stringstream path(pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin");
-    std::string entry;
-    while (std::getline(path, entry, ':')) {
+    const std::string path = pathVariable != nullptr ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
+    for (const std::string& entry : piecesOf(path, ':')) {
         const fs::path candidate = (entry.empty() ? folder : fs::path(entry)) / name;
         std::error_code failure;
         if (access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate, failure)) return true;
@@ -82,11 +94,14 @@ std::string notThere(const std::string& name) {
 }  // namespace
 
 std::string missingProgramOfScript(const fs::path& script) {
-    std::ifstream in(script, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line) || line.rfind("#!", 0) != 0) return "";
+    // A script is a few lines; a larger file, or one that is no regular file, tells nothing.
+    constexpr off_t largestScript = 1 << 20;
+    std::string bytes, reason;
+    if (!readRegularFile(script, largestScript, bytes, reason)) return "";
+    const std::vector<std::string> lines = piecesOf(bytes, '\n');
+    if (lines.empty() || lines.front().rfind("#!", 0) != 0) return "";
     const fs::path folder = script.parent_path();
-    std::vector<std::string> interpreter = wordsOf(line.substr(2));
+    std::vector<std::string> interpreter = wordsOf(lines.front().substr(2));
     if (interpreter.empty() || interpreter.front()[0] != '/') return "";
     if (!programExists(interpreter.front(), folder))
         return "is a script for " + interpreter.front() + notThere(interpreter.front());
@@ -95,7 +110,9 @@ std::string missingProgramOfScript(const fs::path& script) {
                                   : fs::path(interpreter.front()).filename().string();
     if (shell != "sh" && shell != "bash" && shell != "dash") return "";
 
-    for (int number = 2; std::getline(in, line); ++number) {
+    for (size_t index = 1; index < lines.size(); ++index) {
+        const size_t number = index + 1;
+        std::string line = lines[index];
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::vector<std::string> words = wordsOf(line);
         for (size_t i = 0; i + 1 < words.size(); ++i) {

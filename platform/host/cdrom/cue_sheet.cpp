@@ -1,23 +1,13 @@
 #include "platform/host/cdrom/cue_sheet.h"
 
-#include <sstream>
 #include <vector>
 
 #include "platform/host/text/ascii_case.h"
+#include "platform/host/text/words.h"
 
 namespace host {
 
 namespace {
-
-// The file name of a FILE line: quoted (blanks allowed) or one word.
-bool fileNameOf(std::istringstream& line, std::string& name) {
-    line >> std::ws;
-    if (line.peek() == '"') {
-        line.get();
-        return static_cast<bool>(std::getline(line, name, '"')) && !name.empty();
-    }
-    return static_cast<bool>(line >> name);
-}
 
 // The lines of a text whose lines end in CR LF, LF or CR alone.
 std::vector<std::string> linesOf(const std::string& text) {
@@ -45,9 +35,8 @@ std::string withoutByteOrderMark(const std::string& text) {
 
 bool isCdrdaoToc(const std::string& text) {
     for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
-        std::istringstream words(line);
         std::string first;
-        if (!(words >> first) || first.rfind("//", 0) == 0) continue;
+        if (!Words(line).next(first) || first.rfind("//", 0) == 0) continue;
         return first == "CD_ROM" || first == "CD_DA" || first == "CD_ROM_XA" || first == "CD_I";
     }
     return false;
@@ -55,19 +44,19 @@ bool isCdrdaoToc(const std::string& text) {
 
 bool tocNamesOnlyAbsoluteFiles(const std::string& text) {
     for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
-        std::istringstream words(line);
+        Words words(line);
         std::string command, file;
-        if (!(words >> command) || (command != "FILE" && command != "DATAFILE")) continue;
-        if (!fileNameOf(words, file) || !std::filesystem::path(file).is_absolute()) return false;
+        if (!words.next(command) || (command != "FILE" && command != "DATAFILE")) continue;
+        if (!words.fileName(file) || !std::filesystem::path(file).is_absolute()) return false;
     }
     return true;
 }
 
 std::string firstTocTrackMode(const std::string& text) {
     for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
-        std::istringstream words(line);
+        Words words(line);
         std::string command, mode;
-        if (words >> command >> mode && command == "TRACK") return mode;
+        if (words.next(command) && words.next(mode) && command == "TRACK") return mode;
     }
     return "";
 }
@@ -81,18 +70,18 @@ bool readCueSheet(const std::string& text, const std::filesystem::path& folder, 
     std::string file;
     bool anyFile = false, inDataTrack = false;
     for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
-        std::istringstream words(line);
+        Words words(line);
         std::string command;
-        if (!(words >> command)) continue;
+        if (!words.next(command)) continue;
         command = upperAscii(command);
         if (command == "FILE") {
-            if (!fileNameOf(words, file)) break;
+            if (!words.fileName(file)) break;
             anyFile = true;
             inDataTrack = false;
             track.sectorSize = 0;
         } else if (command == "TRACK" && !inDataTrack) {
             std::string number, mode;
-            words >> number >> mode;
+            if (words.next(number)) words.next(mode);
             mode = upperAscii(mode);
             if (file.empty()) break;
             if (mode == "MODE1/2048") track.sectorSize = 2048;
@@ -100,7 +89,7 @@ bool readCueSheet(const std::string& text, const std::filesystem::path& folder, 
             inDataTrack = track.sectorSize != 0;
         } else if (command == "INDEX" && inDataTrack) {
             std::string number, time;
-            words >> number >> time;
+            if (words.next(number)) words.next(time);
             if (number != "01") continue;
             if (time != "00:00:00") {
                 error = "the data track of the cue sheet does not begin its file";

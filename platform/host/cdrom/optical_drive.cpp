@@ -5,10 +5,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+
+#include "platform/host/text/small_file.h"
+#include "platform/host/text/words.h"
 
 namespace host {
 
@@ -73,12 +76,16 @@ std::unique_ptr<OpticalDriveControl> openLinuxCdrom(const std::string& device, s
 std::string mountPointOf(const std::string& device, const std::string& mountTable) {
     std::error_code failure;
     const std::filesystem::path wanted = std::filesystem::weakly_canonical(device, failure);
-    std::ifstream table(mountTable);
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
+    // A mount table is a few lines; this much holds thousands of mounts.
+    constexpr size_t largestTable = 4 << 20;
+    std::string table;
+    readSmallFile(mountTable, largestTable, table);
+    for (size_t start = 0; start < table.size();) {
+        const size_t end = std::min(table.find('\n', start), table.size());
+        Words fields(std::string_view(table).substr(start, end - start));
+        start = end + 1;
         std::string source, target;
-        if (!(fields >> source >> target)) continue;
+        if (!fields.next(source) || !fields.next(target)) continue;
         source = unescapeMountField(source);
         if (source == device || std::filesystem::weakly_canonical(source, failure) == wanted)
             return unescapeMountField(target);

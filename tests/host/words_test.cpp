@@ -1,0 +1,110 @@
+#include "platform/host/text/words.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/host/text/small_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testing_support::TempFolder;
+
+// The words a stream's >> reads, and a FILE line's name as the cue sheet's rule reads it with
+// a stream: the reader must read every line alike.
+std::vector<std::string> streamWords(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::vector<std::string> readerWords(const std::string& line) {
+    host::Words words(line);
+    std::vector<std::string> all;
+    for (std::string word; words.next(word);) all.push_back(word);
+    return all;
+}
+
+bool streamFileName(const std::string& line, std::string& name) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command >> std::ws;
+    if (in.peek() == '"') {
+        in.get();
+        return static_cast<bool>(std::getline(in, name, '"')) && !name.empty();
+    }
+    return static_cast<bool>(in >> name);
+}
+
+const std::string lines[] = {
+    "",
+    "   ",
+    "FILE \"disc one.bin\" BINARY",
+    "FILE disc.bin BINARY",
+    "  TRACK 01   MODE1/2352",
+    "\tINDEX\t01\t00:00:00\t",
+    "FILE \"\" BINARY",
+    "FILE \"unterminated name",
+    "FILE \"",
+    "FILE",
+    "FILE  \"a\"b c",
+    "a\vb\fc\rd\ne",
+    "/dev/sr0 /media/cd\\040rom iso9660 ro 0 0",
+    "\xEF\xBB\xBF"
+    "FILE x.bin",
+};
+
+TEST(Words, AreReadAsAStreamReadsThem) {
+    for (const std::string& line : lines) {
+        EXPECT_EQ(readerWords(line), streamWords(line)) << line;
+        std::string expected, name;
+        const bool streamFound = streamFileName(line, expected);
+        host::Words words(line);
+        std::string command;
+        words.next(command);
+        EXPECT_EQ(words.fileName(name), streamFound) << line;
+        if (streamFound) {
+            EXPECT_EQ(name, expected) << line;
+        }
+    }
+}
+
+TEST(Words, GoOnAfterAQuotedName) {
+    host::Words words("FILE \"my disc.bin\" BINARY");
+    std::string command, name, type;
+    ASSERT_TRUE(words.next(command));
+    ASSERT_TRUE(words.fileName(name));
+    ASSERT_TRUE(words.next(type));
+    EXPECT_EQ(name, "my disc.bin");
+    EXPECT_EQ(type, "BINARY");
+    EXPECT_FALSE(words.next(type));
+    EXPECT_EQ(type, "BINARY") << "a word asked for past the end leaves the word as it was";
+}
+
+// A file of /proc tells no size: it is read to its end. A FIFO without a writer is not waited
+// for. A file larger than asked for gives its first bytes.
+TEST(SmallFile, IsReadToItsEndAndNeverWaits) {
+    std::string bytes;
+    ASSERT_TRUE(host::readSmallFile("/proc/self/mounts", 1 << 20, bytes));
+    EXPECT_NE(bytes.find(" / "), std::string::npos) << bytes;
+
+    TempFolder folder;
+    folder.write("sheet.cue", std::string(10000, 'x'));
+    ASSERT_TRUE(host::readSmallFile(folder.path() / "sheet.cue", 9000, bytes));
+    EXPECT_EQ(bytes, std::string(9000, 'x'));
+    ASSERT_TRUE(host::readSmallFile(folder.path() / "sheet.cue", 20000, bytes));
+    EXPECT_EQ(bytes.size(), 10000u);
+
+    ASSERT_EQ(mkfifo((folder.path() / "fifo").c_str(), 0644), 0);
+    bytes = "before";
+    host::readSmallFile(folder.path() / "fifo", 100, bytes);
+    EXPECT_TRUE(bytes.empty()) << "a FIFO with no writer holds nothing, and the read came back";
+    EXPECT_FALSE(host::readSmallFile(folder.path() / "missing", 100, bytes));
+}
+
+}  // namespace

@@ -3,8 +3,9 @@
 # grep -c -i -F, rg -c -i -F and a plain read with a CR count (read_and_count, the floor) on
 # the same file, for each text of a table, at three sizes: the demo's 12,238 lines, the same
 # catalogue 20 times (244,760 lines) and 100 times (1,223,800 lines). The commands take
-# turns; each figure is the median of RUNS runs (default 21), in milliseconds, timed by the
-# shell's own clock (no process started around a run); the ratios are program / other.
+# turns, each started straight by interleaved_runs (no shell forked around a run: that fork
+# cost more than the shortest runs); each figure is the median of RUNS runs (default 21), in
+# milliseconds; the ratios are program / other.
 # grep and rg write their count to a file: GNU grep stops at the first match when its output
 # is /dev/null. Both run in the C locale, byte by byte as the program reads; rg gets a text
 # with CP437 letters as its bytes in a regular expression, since -F takes only UTF-8.
@@ -13,7 +14,7 @@ set -eu
 export LC_ALL=C
 build=${1:-build}
 runs=${2:-21}
-for needed in quorvista make_demo_collection read_and_count; do
+for needed in quorvista make_demo_collection read_and_count interleaved_runs; do
   [ -x "$build/$needed" ] || { echo "no $build/$needed: a build with the benchmarks has it"; exit 1; }
 done
 command -v rg > /dev/null || { echo "no rg: bash tools/install-dependencies.sh --tests"; exit 1; }
@@ -36,16 +37,6 @@ done
 # catalogue but "mod", which stops the search at its 500th hit.
 texts=(zzqqxx ' qzx' '  zq' eqzx aqzx '\x82\x8a\x90' 'e e e' 'oe  ' dome qj mod)
 
-# Microseconds one run of the command takes, its output to a file.
-elapsed() {
-  local start=$EPOCHREALTIME
-  "$@" > "$work/output" 2>&1 || true
-  local end=$EPOCHREALTIME
-  echo $(( ${end/./} - ${start/./} ))
-}
-
-median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
-
 # The text's bytes as a regular expression for rg.
 byte_pattern() {
   printf '(?-u)'
@@ -62,18 +53,15 @@ compare() {
   else
     rg_arguments=(-F "$bytes")
   fi
-  local program=() grep=() rg=() floor=()
-  for _ in $(seq "$runs"); do
-    program+=("$(elapsed "$build/quorvista" --ui headless --keys "\\r$script\\r" "$work/$size")")
-    grep+=("$(elapsed grep -c -i -F "$bytes" "$file")")
-    rg+=("$(elapsed rg -c -i "${rg_arguments[@]}" "$file")")
-    floor+=("$(elapsed "$build/read_and_count" "$file")")
-  done
   local p g r f lines
-  p=$(printf '%s\n' "${program[@]}" | median)
-  g=$(printf '%s\n' "${grep[@]}" | median)
-  r=$(printf '%s\n' "${rg[@]}" | median)
-  f=$(printf '%s\n' "${floor[@]}" | median)
+  {
+    read -r p
+    read -r g
+    read -r r
+    read -r f
+  } < <("$build/interleaved_runs" "$runs" "$work/output" \
+    "$build/quorvista" --ui headless --keys "\\r$script\\r" "$work/$size" -- \
+    grep -c -i -F "$bytes" "$file" -- rg -c -i "${rg_arguments[@]}" "$file" -- "$build/read_and_count" "$file")
   lines=$(wc -l < "$file")
   awk -v p="$p" -v g="$g" -v r="$r" -v f="$f" -v t="$script" -v l="$lines" 'BEGIN {
     printf "%9d lines  %-16s program %8.2f ms  grep %8.2f (%.2fx)  rg %8.2f (%.2fx)  read+count %8.2f (%.2fx)\n",

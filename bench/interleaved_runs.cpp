@@ -1,0 +1,63 @@
+// Times commands in turn, RUNS rounds of one run each, and prints each command's median in
+// microseconds, one a line. Each run is started straight from here (posix_spawn, no shell in
+// between, whose fork would cost more than a short run itself) with its output to OUTPUT, a
+// file (GNU grep stops at the first match when its output is /dev/null).
+//   interleaved_runs RUNS OUTPUT COMMAND [ARGUMENT...] [-- COMMAND [ARGUMENT...]]...
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+int main(int argc, char** argv) {
+    if (argc < 4 || std::atoi(argv[1]) < 1) {
+        std::fprintf(stderr, "usage: interleaved_runs RUNS OUTPUT COMMAND [ARGUMENT...] [-- COMMAND ...]...\n");
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    const char* output = argv[2];
+    std::vector<std::vector<char*>> commands(1);
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            commands.emplace_back();
+        else
+            commands.back().push_back(argv[i]);
+    }
+    for (std::vector<char*>& command : commands) {
+        if (command.empty()) {
+            std::fprintf(stderr, "interleaved_runs: an empty command\n");
+            return 2;
+        }
+        command.push_back(nullptr);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::vector<double>> times(commands.size());
+    for (int run = 0; run < runs; ++run) {
+        for (size_t c = 0; c < commands.size(); ++c) {
+            const auto start = std::chrono::steady_clock::now();
+            pid_t child = 0;
+            if (posix_spawnp(&child, commands[c][0], &actions, nullptr, commands[c].data(), environ) != 0) {
+                std::perror(commands[c][0]);
+                return 1;
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            times[c].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    for (std::vector<double>& taken : times) {
+        std::nth_element(taken.begin(), taken.begin() + runs / 2, taken.end());
+        std::printf("%.0f\n", taken[runs / 2]);
+    }
+    return 0;
+}

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
             }
             int status = 0;
             waitpid(child, &status, 0);
-            times[c].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            times[c].push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         }
     }
     for (std::vector<double>& taken : times) {

@@ -84,18 +84,14 @@ void install() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    makeWakePipe();
     for (int signalNumber : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD}) installHandler(signalNumber, onSignal);
     for (int signalNumber : endingSignals) installHandler(signalNumber, onSignal);
     for (int signalNumber : crashSignals) installHandler(signalNumber, onCrash);
 }
 
-// Made at the first wait, as a run that never waits (a script's search) needs none. A signal
-// noted before it was there woke no one: it wakes that first wait.
 int wakeDescriptor() {
-    if (wakePipe[0] < 0) {
-        makeWakePipe();
-        if (interruptNoted != 0 || stopNoted != 0 || continueNoted != 0 || endingNoted != 0) wake();
-    }
+    makeWakePipe();
     return wakePipe[0];
 }
 

@@ -24,7 +24,7 @@ bool firstWaitWakes(int signalNumber) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The wake descriptor comes at the first wait: a signal noted before it wakes that wait.
+// A signal noted once the handlers are in wakes the first wait, however soon it came.
 TEST(Signals, ASignalBeforeTheFirstWaitWakesIt) {
     EXPECT_TRUE(firstWaitWakes(SIGINT));
     EXPECT_TRUE(firstWaitWakes(SIGTERM));

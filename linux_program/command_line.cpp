@@ -10,6 +10,7 @@
 #include "linux_program/regular_file.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
+#include "platform/host/text/words.h"
 
 namespace host {
 
@@ -326,12 +327,10 @@ bool readConfiguration(const std::string& path, Options& options, std::string& e
         error = "the configuration file " + path + " " + reason;
         return false;
     }
-    size_t start = 0;
-    for (int number = 1; start < bytes.size(); ++number) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        start = end + 1;
+    const std::vector<std::string> lines = piecesOf(bytes, '\n');
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const size_t number = index + 1;
+        std::string line = lines[index];
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);

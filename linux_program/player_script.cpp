@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "linux_program/regular_file.h"
+#include "platform/host/text/words.h"
 
 namespace host {
 
@@ -55,18 +55,6 @@ std::vector<std::string> wordsOf(const std::string& line) {
     }
     finish();
     return words;
-}
-
-// The pieces of a text between its separators, as getline reads them one by one: none after
-// a separator at the very end.
-std::vector<std::string> piecesOf(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find(separator, start), text.size());
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
 }
 
 // A program as execvp finds it: a name with a '/' as it stands (relative to the folder the

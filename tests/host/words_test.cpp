@@ -86,6 +86,18 @@ TEST(Words, GoOnAfterAQuotedName) {
     EXPECT_EQ(type, "BINARY") << "a word asked for past the end leaves the word as it was";
 }
 
+// Lines and PATH entries as getline reads them from a stream, on the edges where splitting
+// differs: empty pieces, a separator first or last, none at all.
+TEST(Words, PiecesAreThoseGetlineReads) {
+    for (const std::string text : {"", "a", "a\n", "a\n\nb", "\n", "\n\n", "x:y", ":a::b:", "::"}) {
+        const char separator = text.find(':') != std::string::npos ? ':' : '\n';
+        std::istringstream in(text);
+        std::vector<std::string> expected;
+        for (std::string piece; std::getline(in, piece, separator);) expected.push_back(piece);
+        EXPECT_EQ(host::piecesOf(text, separator), expected) << text;
+    }
+}
+
 // A file of /proc tells no size: it is read to its end. A FIFO without a writer is not waited
 // for. A file larger than asked for gives its first bytes.
 TEST(SmallFile, IsReadToItsEndAndNeverWaits) {

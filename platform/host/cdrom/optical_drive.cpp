@@ -5,10 +5,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
 #include "platform/host/text/small_file.h"
 #include "platform/host/text/words.h"
@@ -80,10 +78,8 @@ std::string mountPointOf(const std::string& device, const std::string& mountTabl
     constexpr size_t largestTable = 4 << 20;
     std::string table;
     readSmallFile(mountTable, largestTable, table);
-    for (size_t start = 0; start < table.size();) {
-        const size_t end = std::min(table.find('\n', start), table.size());
-        Words fields(std::string_view(table).substr(start, end - start));
-        start = end + 1;
+    for (const std::string& line : piecesOf(table, '\n')) {
+        Words fields(line);
         std::string source, target;
         if (!fields.next(source) || !fields.next(target)) continue;
         source = unescapeMountField(source);

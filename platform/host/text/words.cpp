@@ -1,5 +1,7 @@
 #include "platform/host/text/words.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -29,6 +31,16 @@ bool Words::fileName(std::string& name) {
     name.assign(line_, start, (end == std::string_view::npos ? line_.size() : end) - start);
     at_ = end == std::string_view::npos ? line_.size() : end + 1;
     return !name.empty();
+}
+
+std::vector<std::string> piecesOf(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
 }
 
 }  // namespace host

@@ -1,11 +1,12 @@
 // The words of a line of text as a stream's >> reads them: runs of characters between blanks
-// (space, tab, line feed, vertical tab, form feed, carriage return). For the cue sheets, TOC
-// files and mount tables the host reads.
+// (space, tab, line feed, vertical tab, form feed, carriage return), and the lines of a text;
+// for the cue sheets, TOC files, mount tables, scripts and settings the host reads.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -25,5 +26,9 @@ private:
     std::string_view line_;
     size_t at_ = 0;
 };
+
+// The pieces of a text between its separators (its lines, with '\n'), as getline reads them
+// one by one: none after a separator at the very end.
+std::vector<std::string> piecesOf(std::string_view text, char separator);
 
 }  // namespace host

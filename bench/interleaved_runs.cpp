@@ -1,7 +1,10 @@
 // Times commands in turn, RUNS rounds of one run each, and prints each command's median in
 // microseconds, one a line. Each run is started straight from here (posix_spawn, no shell in
 // between, whose fork would cost more than a short run itself) with its output to OUTPUT, a
-// file (GNU grep stops at the first match when its output is /dev/null).
+// file (GNU grep stops at the first match when its output is /dev/null). OUTPUT is opened
+// once and every run adds to it: truncated at each run, the count the last run wrote would
+// be flushed to the disc then (ext4 does so for a file truncated to nothing), and the run
+// after it would wait for that.
 //   interleaved_runs RUNS OUTPUT COMMAND [ARGUMENT...] [-- COMMAND [ARGUMENT...]]...
 #include <fcntl.h>
 #include <spawn.h>
@@ -37,10 +40,15 @@ int main(int argc, char** argv) {
         }
         command.push_back(nullptr);
     }
+    const int outputFile = open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (outputFile < 0) {
+        std::perror(output);
+        return 1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_adddup2(&actions, outputFile, 1);
+    posix_spawn_file_actions_adddup2(&actions, outputFile, 2);
     std::vector<std::vector<double>> times(commands.size());
     for (int run = 0; run < runs; ++run) {
         for (size_t c = 0; c < commands.size(); ++c) {

@@ -94,6 +94,26 @@ TEST(VgaWindow, WritesLandWhereTheRegistersSendThem) {
     }
 }
 
+// A mode set blanks the whole 32 KB text window, however a byte of it is reached afterwards:
+// by a read, a byte written alone, or a run over the end of one page into the next; what was
+// there before it is gone.
+TEST(VgaWindow, AModeSetBlanksTheWholeTextWindow) {
+    constexpr uint32_t b8000 = 0x18000;  // by offset from A0000h
+    auto vga = std::make_unique<host::Vga>();
+    const std::vector<uint8_t> before(0x8000, 0xEE);
+    vga->writeWindowRun(b8000, before.data(), static_cast<uint32_t>(before.size()));
+    vga->setTextMode();
+    vga->writeWindow(b8000 + 0x2345, 'A');
+    const uint8_t run[] = {'x', 0x1F, 'y', 0x1F};
+    vga->writeWindowRun(b8000 + 0x5FFE, run, sizeof run);
+    for (unsigned offset = 0; offset < 0x8000; ++offset) {
+        uint8_t expected = offset % 2 == 0 ? ' ' : 0x07;
+        if (offset == 0x2345) expected = 'A';
+        if (offset >= 0x5FFE && offset < 0x5FFE + sizeof run) expected = run[offset - 0x5FFE];
+        ASSERT_EQ(vga->readWindow(b8000 + offset), expected) << "at B800:" << std::hex << offset;
+    }
+}
+
 // A run written at once must leave the four planes as the same bytes written one by one, in
 // every register set-up the program or a test may leave (set by words or by bytes), and for
 // runs that start odd, cross the end of the window or wrap within a plane.

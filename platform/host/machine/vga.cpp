@@ -38,14 +38,7 @@ void Vga::setTextMode() {
     graphics_[colorDontCare] = 0x00;
     graphics_[bitMask] = 0xFF;
 
-    // The text window's bytes, side by side from at(0, 0) on; through a pointer of its own, as
-    // a byte written through at() may alias the planes' pointer, which the loop would then
-    // read again at every byte.
-    uint8_t* const cells = &at(0, 0);
-    for (unsigned i = 0; i < 0x8000; i += 2) {
-        cells[i] = ' ';
-        cells[i + 1] = 0x07;
-    }
+    blankPages_ = (1u << windowPages) - 1;
     for (unsigned glyph = 0; glyph < 256; ++glyph) std::memcpy(&at(2, glyph * 32), &standardFont[glyph * 16], 16);
 
     // The first 64 DAC entries hold the EGA colours (rgbRGB bits); text mode shows no others.
@@ -62,6 +55,22 @@ void Vga::setTextMode() {
     dacComponent_ = 0;
     ++appearanceVersion_;
     noteWriteConfiguration();
+}
+
+void Vga::blankPage(unsigned page) const {
+    blankPages_ = static_cast<uint8_t>(blankPages_ & ~(1u << page));
+    // Through a pointer of its own, as a byte written through planes_ may alias the planes'
+    // pointer, which the loop would then read again at every byte.
+    uint8_t* const cells = &planes_[page * windowPageSize];
+    for (unsigned i = 0; i < windowPageSize; i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = 0x07;
+    }
+}
+
+void Vga::blankPagesBetween(unsigned from, unsigned to) const {
+    for (unsigned page = from / windowPageSize; page < windowPages && page * windowPageSize < to; ++page)
+        if (blankPages_ >> page & 1) blankPage(page);
 }
 
 void Vga::noteWriteConfiguration() {
@@ -140,7 +149,9 @@ void Vga::writeWindowRun(uint32_t address, const uint8_t* bytes, uint32_t count)
     if (!writeConfigurationKnown_) noteWriteConfiguration();
     if (standardTextWrites_ && address >= textWindowStart && address + count <= textWindowEnd) {
         // The text window's bytes lie side by side in its order.
-        std::memcpy(&at(0, 0) + (address - textWindowStart), bytes, count);
+        const unsigned first = address - textWindowStart;
+        blankPagesBetween(first, first + count);
+        std::memcpy(&planes_[first], bytes, count);
     } else if (singlePlaneWrites_ && singlePlane_ >= 2 && address >= windowStart_ &&
                address + count <= windowStart_ + windowSize_ &&
                ((address - windowStart_) & 0xFFFF) + count <= planeSize) {

@@ -98,7 +98,21 @@ private:
     static unsigned indexOf(unsigned plane, unsigned offset) {
         return plane < 2 ? (offset & 1) << 16 | (offset & 0xFFFE) | plane : plane * planeSize + offset;
     }
-    uint8_t& at(unsigned plane, unsigned offset) const { return planes_[indexOf(plane, offset)]; }
+    // The text window's 32 KB, in pages of 4 KB, as indexOf lays it out. A mode set blanks them
+    // in name only: each page is filled with grey blanks when it is first reached, so that a
+    // run that shows one screen writes out one page, not eight.
+    static constexpr unsigned windowPageSize = 0x1000;
+    static constexpr unsigned windowPages = 8;
+    mutable uint8_t blankPages_ = 0;  // bit p: page p is to be blanked before it is reached
+    void blankPage(unsigned page) const;
+    // Blanks the pages still to be blanked among indices from up to to.
+    void blankPagesBetween(unsigned from, unsigned to) const;
+    uint8_t& at(unsigned plane, unsigned offset) const {
+        const unsigned index = indexOf(plane, offset);
+        if (index < windowPages * windowPageSize && (blankPages_ >> (index / windowPageSize) & 1))
+            blankPage(index / windowPageSize);
+        return planes_[index];
+    }
     void windowBounds(uint32_t& start, uint32_t& size) const;
     bool windowOffset(uint32_t address, uint16_t& offset) const;
     void writeWindowThroughRegisters(uint32_t address, uint8_t value);

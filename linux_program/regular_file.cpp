@@ -35,16 +35,21 @@ bool readRegularFile(const fs::path& path, off_t largest, std::string& bytes, st
         if (descriptor >= 0) close(descriptor);
         return false;
     }
-    bytes.clear();
-    char buffer[1 << 16];
+    // Straight into the string: first as much as the file says it holds and a byte more, to
+    // meet its end; then, should it have grown, 64 KB more at a time.
+    bytes.assign(static_cast<size_t>(status.st_size < largest ? status.st_size : largest) + 1, '\0');
+    size_t filled = 0;
     ssize_t got = 0;
-    while (static_cast<off_t>(bytes.size()) <= largest && (got = read(descriptor, buffer, sizeof buffer)) != 0) {
+    while (static_cast<off_t>(filled) <= largest) {
+        if (filled == bytes.size()) bytes.resize(filled + (1 << 16));
+        got = read(descriptor, bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
+        if (got <= 0) break;
+        filled += static_cast<size_t>(got);
     }
     const int failure = errno;
     close(descriptor);
+    bytes.resize(filled);
     if (got < 0) {
         reason = std::string("cannot be read (") + std::strerror(failure) + ")";
         return false;

@@ -1,0 +1,48 @@
+#include "linux_program/regular_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using testing_support::TempFolder;
+
+// Read whole up to the bound and refused past it, whatever the file's size against the first
+// piece read (the size it gives, and a byte more): empty, small, exactly the bound, one byte
+// over it, and well over the 64 KB read at a time once that first piece is full.
+TEST(RegularFile, IsReadWholeUpToItsBoundAndRefusedPastIt) {
+    const TempFolder folder;
+    const struct {
+        size_t size;
+        off_t largest;
+        bool read;
+    } cases[] = {{0, 10, true}, {9, 10, true}, {10, 10, true}, {11, 10, false}, {200000, 300000, true},
+                 {300001, 300000, false}};
+    for (const auto& c : cases) {
+        std::string bytes(c.size, 'x');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+        const auto path = folder.write("file" + std::to_string(c.size), bytes);
+        std::string read = "untouched", reason;
+        EXPECT_EQ(host::readRegularFile(path, c.largest, read, reason), c.read) << c.size << ": " << reason;
+        if (c.read)
+            EXPECT_EQ(read, bytes) << c.size;
+        else
+            EXPECT_NE(reason.find("is larger than"), std::string::npos) << c.size << ": " << reason;
+    }
+}
+
+// A FIFO is never opened: a read of it would wait for a writer that never comes.
+TEST(RegularFile, AFifoIsRefusedUnopened) {
+    const TempFolder folder;
+    const auto fifo = folder.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string bytes, reason;
+    EXPECT_FALSE(host::readRegularFile(fifo, 100, bytes, reason));
+    EXPECT_EQ(reason, "is a FIFO, not a file");
+}
+
+}  // namespace

@@ -51,7 +51,11 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_adddup2(&actions, outputFile, 2);
     std::vector<std::vector<double>> times(commands.size());
     for (int run = 0; run < runs; ++run) {
-        for (size_t c = 0; c < commands.size(); ++c) {
+        // Each round starts one command further on: a run costs more or less after some
+        // commands than after others (what the last one left in the caches and the free
+        // pages), so none is always behind the same one.
+        for (size_t turn = 0; turn < commands.size(); ++turn) {
+            const size_t c = (run + turn) % commands.size();
             const auto start = std::chrono::steady_clock::now();
             pid_t child = 0;
             if (posix_spawnp(&child, commands[c][0], &actions, nullptr, commands[c].data(), environ) != 0) {

@@ -11,20 +11,19 @@ namespace {
 
 using testing_support::TempFolder;
 
-// Read whole up to the bound and refused past it, whatever the file's size against the first
-// piece read (the size it gives, and a byte more): empty, small, exactly the bound, one byte
-// over it, and well over the 64 KB read at a time once that first piece is full.
+// Read whole up to the bound and refused past it, at either side of it: for a small file and
+// for one of some hundred KB, larger than any piece the old reader took at a time.
 TEST(RegularFile, IsReadWholeUpToItsBoundAndRefusedPastIt) {
     const TempFolder folder;
     const struct {
         size_t size;
         off_t largest;
         bool read;
-    } cases[] = {{0, 10, true}, {9, 10, true}, {10, 10, true}, {11, 10, false}, {200000, 300000, true},
-                 {300001, 300000, false}};
+    } cases[] = {{0, 10, true},   {9, 10, true},          {10, 10, true},
+                 {11, 10, false}, {200000, 300000, true}, {300001, 300000, false}};
     for (const auto& c : cases) {
-        std::string bytes(c.size, 'x');
-        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+        std::string bytes;
+        for (size_t i = 0; i < c.size; ++i) bytes += static_cast<char>('a' + i % 26);
         const auto path = folder.write("file" + std::to_string(c.size), bytes);
         std::string read = "untouched", reason;
         EXPECT_EQ(host::readRegularFile(path, c.largest, read, reason), c.read) << c.size << ": " << reason;

@@ -12,7 +12,7 @@ namespace {
 using testing_support::TempFolder;
 
 // Read whole up to the bound and refused past it, at either side of it: for a small file and
-// for one of some hundred KB, larger than any piece the old reader took at a time.
+// for one of some hundred KB.
 TEST(RegularFile, IsReadWholeUpToItsBoundAndRefusedPastIt) {
     const TempFolder folder;
     const struct {

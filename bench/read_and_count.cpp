@@ -1,30 +1,66 @@
 // The floor of a search over a file: read it in pieces of 32 KB, as the search does, and
-// count its CRs, as the search must to know its line numbers; prints the count.
-//   read_and_count FILE
+// count its CRs, as the search must to know its line numbers; prints the count. With
+// --mapped it maps the file and counts in place, copying nothing: the floor of a reader that
+// maps what it searches (rg does, for a file), which no reader into a buffer of its own (the
+// DOS program's way) can go below.
+//   read_and_count [--mapped] FILE
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A loop the compiler turns into vector instructions.
+unsigned countLineEnds(const unsigned char* bytes, size_t count) {
+    unsigned inPiece = 0;
+    for (size_t i = 0; i < count; ++i) inPiece += bytes[i] == '\r';
+    return inPiece;
+}
+
+bool countRead(int file, unsigned long& lines) {
+    static unsigned char buffer[32768];
+    ssize_t got;
+    while ((got = read(file, buffer, sizeof buffer)) > 0) lines += countLineEnds(buffer, static_cast<size_t>(got));
+    return got == 0;
+}
+
+// In pieces of 32 KB too, so that each piece's count fits its sum.
+bool countMapped(int file, unsigned long& lines) {
+    struct stat status;
+    if (fstat(file, &status) != 0) return false;
+    const size_t size = static_cast<size_t>(status.st_size);
+    if (size == 0) return true;
+    void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, 0);
+    if (mapped == MAP_FAILED) return false;
+    const unsigned char* const bytes = static_cast<const unsigned char*>(mapped);
+    for (size_t at = 0; at < size; at += 32768)
+        lines += countLineEnds(bytes + at, size - at < 32768 ? size - at : 32768);
+    munmap(mapped, size);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: read_and_count FILE\n");
+    const bool mapped = argc == 3 && std::strcmp(argv[1], "--mapped") == 0;
+    if (argc != (mapped ? 3 : 2)) {
+        std::fprintf(stderr, "usage: read_and_count [--mapped] FILE\n");
         return 2;
     }
-    const int file = open(argv[1], O_RDONLY);
+    const char* const path = argv[argc - 1];
+    const int file = open(path, O_RDONLY);
     if (file < 0) {
-        std::perror(argv[1]);
+        std::perror(path);
         return 1;
     }
-    static unsigned char buffer[32768];
     unsigned long lines = 0;
-    ssize_t got;
-    while ((got = read(file, buffer, sizeof buffer)) > 0) {
-        unsigned inPiece = 0;  // a loop the compiler turns into vector instructions
-        for (ssize_t i = 0; i < got; ++i) inPiece += buffer[i] == '\r';
-        lines += inPiece;
-    }
+    const bool counted = mapped ? countMapped(file, lines) : countRead(file, lines);
+    if (!counted) std::perror(path);
     close(file);
     std::printf("%lu\n", lines);
-    return got < 0 ? 1 : 0;
+    return counted ? 0 : 1;
 }

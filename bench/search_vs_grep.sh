@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole headless program doing one search of the demo catalogue without hits, beside
-# grep -c -i -F, rg -c -i -F and a plain read with a CR count (read_and_count, the floor) on
-# the same file, for each text of a table, at three sizes: the demo's 12,238 lines, the same
+# grep -c -i -F, rg -c -i -F, a plain read with a CR count (read_and_count, the floor) and the
+# same count over the file mapped (read_and_count --mapped, the floor of a reader that copies
+# nothing, as rg maps a file) on the same file, for each text of a table, at three sizes: the demo's 12,238 lines, the same
 # catalogue 20 times (244,760 lines) and 100 times (1,223,800 lines). The commands take
 # turns, each started straight by interleaved_runs (no shell forked around a run: that fork
 # cost more than the shortest runs); each figure is the median of RUNS runs (default 21), in
@@ -43,7 +44,7 @@ byte_pattern() {
   printf '%s' "$1" | od -An -v -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/^/\\x/; s/ /\\x/g'
 }
 
-# One row: the four medians for one text at one size, and the program's ratios.
+# One row: the five medians for one text at one size, and the program's ratios.
 compare() {
   local size=$1 script=$2 bytes file=$work/$1/VORLANDA.DAT
   bytes=$(printf '%b' "$script")
@@ -53,19 +54,21 @@ compare() {
   else
     rg_arguments=(-F "$bytes")
   fi
-  local p g r f lines
+  local p g r f m lines
   {
     read -r p
     read -r g
     read -r r
     read -r f
+    read -r m
   } < <("$build/interleaved_runs" "$runs" "$work/output" \
     "$build/quorvista" --ui headless --keys "\\r$script\\r" "$work/$size" -- \
-    grep -c -i -F "$bytes" "$file" -- rg -c -i "${rg_arguments[@]}" "$file" -- "$build/read_and_count" "$file")
+    grep -c -i -F "$bytes" "$file" -- rg -c -i "${rg_arguments[@]}" "$file" -- "$build/read_and_count" "$file" \
+    -- "$build/read_and_count" --mapped "$file")
   lines=$(wc -l < "$file")
-  awk -v p="$p" -v g="$g" -v r="$r" -v f="$f" -v t="$script" -v l="$lines" 'BEGIN {
-    printf "%9d lines  %-16s program %8.2f ms  grep %8.2f (%.2fx)  rg %8.2f (%.2fx)  read+count %8.2f (%.2fx)\n",
-      l, "\"" t "\"", p / 1000, g / 1000, p / g, r / 1000, p / r, f / 1000, p / f }'
+  awk -v p="$p" -v g="$g" -v r="$r" -v f="$f" -v m="$m" -v t="$script" -v l="$lines" 'BEGIN {
+    printf "%9d lines  %-16s program %8.2f ms  grep %8.2f (%.2fx)  rg %8.2f (%.2fx)  read+count %8.2f (%.2fx)  mapped %8.2f (%.2fx)\n",
+      l, "\"" t "\"", p / 1000, g / 1000, p / g, r / 1000, p / r, f / 1000, p / f, m / 1000, p / m }'
 }
 
 for size in x1 x20 x100; do

@@ -16,6 +16,13 @@
 #define QUORVISTA_TEXT_FILE_BUFFER 32768
 #endif
 constexpr uint16_t textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
+// Where a kernel copies each read into the buffer (the host's), a buffer that begins 1 to 31
+// bytes into a page takes more than twice as long to fill: the copy's loads wait on its own
+// stores of a moment before, which lie at the same place of another page. Nothing copies so
+// on DOS, whose data has no bytes to spare.
+#ifndef QUORVISTA_TEXT_FILE_ALIGNMENT
+#define QUORVISTA_TEXT_FILE_ALIGNMENT 64
+#endif
 
 // A closed file is all zeros, so that one costs nothing in the program's image (on DOS,
 // where no start-up code of the language runs, a global one lands in the zeroed BSS) or
@@ -28,7 +35,7 @@ struct TextFile {
     uint16_t filled = 0;              // bytes in the buffer
     uint16_t markFree = 0;            // no Ctrl-Z stands in the buffer before this offset
     bool dataExhausted = false;
-    uint8_t buffer[textFileBufferSize];
+    alignas(QUORVISTA_TEXT_FILE_ALIGNMENT) uint8_t buffer[textFileBufferSize];
 };
 
 // Opens the file at its first line; an open file is closed first.

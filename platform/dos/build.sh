@@ -9,14 +9,13 @@ out=$1
 shift
 mkdir -p "$out/objects"
 source "$here/compiler_flags.sh"
-flags=("${dos_program_flags[@]}" -DQUORVISTA_TEXT_FILE_BUFFER=4096)
 objects=()
 for source in "${@/#/$top/}" "$here/dos_contract.cpp" "$here/buffer_look.cpp"; do
   object="$out/objects/$(basename "$(dirname "$source")")_$(basename "$source" .cpp).o"
-  g++ "${flags[@]}" -c "$source" -o "$object"
+  g++ "${dos_program_flags[@]}" -c "$source" -o "$object"
   objects+=("$object")
 done
-g++ "${flags[@]}" "${dos_memory_flags[@]}" -c "$here/memory_routines.cpp" -o "$out/objects/memory_routines.o"
+g++ "${dos_program_flags[@]}" "${dos_memory_flags[@]}" -c "$here/memory_routines.cpp" -o "$out/objects/memory_routines.o"
 g++ -m16 -c "$here/startup.S" -o "$out/objects/startup.o"
 ld -m elf_i386 -T "$here/quorvista.ld" --gc-sections -e start -o "$out/QUORVIST.EXE" \
   "$out/objects/startup.o" "${objects[@]}" "$out/objects/memory_routines.o" -Map "$out/QUORVIST.map"

@@ -29,7 +29,7 @@ exe() {  # NAME.EXE PREFIX SOURCE...
   local objects=()
   for source in "$@" "$dos/dos_contract.cpp" "$dos/buffer_look.cpp"; do
     local object="$out/objects/${prefix}_$(basename "$source" .cpp).o"
-    g++ "${dos_program_flags[@]}" -DQUORVISTA_TEXT_FILE_BUFFER=4096 -c "$source" -o "$object"
+    g++ "${dos_program_flags[@]}" -c "$source" -o "$object"
     objects+=("$object")
   done
   g++ "${dos_program_flags[@]}" "${dos_memory_flags[@]}" -c "$dos/memory_routines.cpp" \

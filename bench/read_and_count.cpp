@@ -1,11 +1,15 @@
 // The floor of a search over a file: read it in pieces of 32 KB, as the search does, and
-// count its CRs, as the search must to know its line numbers; prints the count. With
-// --mapped it maps the file and counts in place, copying nothing: the floor of a reader that
-// maps what it searches (rg does, for a file), which no reader into a buffer of its own (the
-// DOS program's way) can go below.
+// count its CRs, as the search must to know its line numbers; prints the count. The count
+// goes 32 bytes at a time where the processor has AVX2 (16 otherwise), a byte lane for each,
+// as fast as the search's own: a slower one would be no floor. With --mapped it maps the file
+// and counts in place, copying nothing: the floor of a reader that maps what it searches (rg
+// does, for a file), which no reader into a buffer of its own (the DOS program's way) can go
+// below.
 //   read_and_count [--mapped] FILE
 #include <fcntl.h>
+#include <immintrin.h>
 #include <sys/mman.h>
+#include <sys/platform/x86.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +18,48 @@
 
 namespace {
 
-// A loop the compiler turns into vector instructions.
-unsigned countLineEnds(const unsigned char* bytes, size_t count) {
-    unsigned inPiece = 0;
-    for (size_t i = 0; i < count; ++i) inPiece += bytes[i] == '\r';
-    return inPiece;
+// Each lane adds up to 255 compares (-1 each) before the lanes are summed.
+[[gnu::target("avx2")]] unsigned long countWide(const unsigned char* bytes, size_t count) {
+    const __m256i wanted = _mm256_set1_epi8('\r');
+    unsigned long found = 0;
+    size_t at = 0;
+    while (count - at >= 32) {
+        const size_t blockEnd = count - at >= 255 * 32 ? at + 255 * 32 : count - (count - at) % 32;
+        __m256i lanes = _mm256_setzero_si256();
+        for (; at < blockEnd; at += 32)
+            lanes = _mm256_sub_epi8(
+                lanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at)), wanted));
+        const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+        found += static_cast<unsigned long>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                            _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+    }
+    for (; at < count; ++at) found += bytes[at] == '\r';
+    return found;
+}
+
+unsigned long countNarrow(const unsigned char* bytes, size_t count) {
+    const __m128i wanted = _mm_set1_epi8('\r');
+    unsigned long found = 0;
+    size_t at = 0;
+    while (count - at >= 16) {
+        const size_t blockEnd = count - at >= 255 * 16 ? at + 255 * 16 : count - (count - at) % 16;
+        __m128i lanes = _mm_setzero_si128();
+        for (; at < blockEnd; at += 16)
+            lanes = _mm_sub_epi8(lanes,
+                                 _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), wanted));
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        found +=
+            static_cast<unsigned long>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+    for (; at < count; ++at) found += bytes[at] == '\r';
+    return found;
+}
+
+// Asked of the C library, which read the processor's features at start, as the program does.
+const bool wide = CPU_FEATURE_ACTIVE(AVX2);
+
+unsigned long countLineEnds(const unsigned char* bytes, size_t count) {
+    return wide ? countWide(bytes, count) : countNarrow(bytes, count);
 }
 
 bool countRead(int file, unsigned long& lines) {
@@ -28,7 +69,6 @@ bool countRead(int file, unsigned long& lines) {
     return got == 0;
 }
 
-// In pieces of 32 KB too, so that each piece's count fits its sum.
 bool countMapped(int file, unsigned long& lines) {
     struct stat status;
     if (fstat(file, &status) != 0) return false;
@@ -37,8 +77,7 @@ bool countMapped(int file, unsigned long& lines) {
     void* const mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, 0);
     if (mapped == MAP_FAILED) return false;
     const unsigned char* const bytes = static_cast<const unsigned char*>(mapped);
-    for (size_t at = 0; at < size; at += 32768)
-        lines += countLineEnds(bytes + at, size - at < 32768 ? size - at : 32768);
+    lines = countLineEnds(bytes, size);
     munmap(mapped, size);
     return true;
 }

@@ -1,0 +1,274 @@
+// The search's look through the catalogue on the x86-64's vector instructions: 16 bytes at a
+// time on any of them, 32 with AVX2 where the processor has it. With AVX2, the stretch of a
+// look where a mark and a place may stand at every byte goes in one pass that tests each
+// round of 64 bytes for the mark and the pair and counts its CRs, each byte loaded once; the
+// bytes around it, and every look without AVX2, go in passes: the C library's memchr for the
+// mark, then the pair, then the CRs.
+#include <immintrin.h>
+// glibc 2.36's header spells the type of its answers _Bool, which C++ under clang lacks.
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+
+#include <cstring>
+
+#include "platform/look_in_passes.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// Asked of the C library, which has already read the processor's features at start:
+// __builtin_cpu_supports would read them all again, at every start, for this one bit.
+const bool wideVectors = CPU_FEATURE_ACTIVE(AVX2);
+
+// The sum of the count bytes' tests, byte for byte, by a plain loop.
+uint16_t countBytesOneByOne(const uint8_t* start, uint16_t count, uint8_t value) {
+    uint16_t found = 0;
+    for (uint16_t i = 0; i < count; ++i) found = static_cast<uint16_t>(found + (start[i] == value));
+    return found;
+}
+
+// Each lane counts up to 255 equal bytes (a compare gives -1 a lane, so a subtraction adds
+// 1); then the lanes' sums are added up.
+[[gnu::target("avx2")]] uint16_t countBytesWide(const uint8_t* start, uint16_t count, uint8_t value) {
+    const __m256i wanted = _mm256_set1_epi8(static_cast<char>(value));
+    const uint8_t* at = start;
+    const uint8_t* const vectorsEnd = start + count / 32 * 32;
+    uint64_t found = 0;
+    while (at < vectorsEnd) {
+        const uint8_t* const blockEnd = vectorsEnd - at > 255 * 32 ? at + 255 * 32 : vectorsEnd;
+        // Two sums, each one round in two: neither waits on the other's addition.
+        __m256i lanes = _mm256_setzero_si256(), otherLanes = _mm256_setzero_si256();
+        for (; at + 32 < blockEnd; at += 64) {
+            lanes = _mm256_sub_epi8(
+                lanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), wanted));
+            otherLanes = _mm256_sub_epi8(
+                otherLanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), wanted));
+        }
+        if (at < blockEnd) {
+            lanes = _mm256_sub_epi8(
+                lanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), wanted));
+            at += 32;
+        }
+        const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(lanes, _mm256_setzero_si256()),
+                                              _mm256_sad_epu8(otherLanes, _mm256_setzero_si256()));
+        found += static_cast<uint64_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                       _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+    }
+    return static_cast<uint16_t>(found + countBytesOneByOne(at, static_cast<uint16_t>(start + count - at), value));
+}
+
+uint16_t countBytesNarrow(const uint8_t* start, uint16_t count, uint8_t value) {
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    const uint8_t* at = start;
+    const uint8_t* const vectorsEnd = start + count / 16 * 16;
+    uint64_t found = 0;
+    while (at < vectorsEnd) {
+        const uint8_t* const blockEnd = vectorsEnd - at > 255 * 16 ? at + 255 * 16 : vectorsEnd;
+        __m128i lanes = _mm_setzero_si128();
+        for (; at < blockEnd; at += 16)
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), wanted));
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        found += static_cast<uint64_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+    return static_cast<uint16_t>(found + countBytesOneByOne(at, static_cast<uint16_t>(start + count - at), value));
+}
+
+uint16_t findPairOneByOne(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
+                          uint8_t secondFold, int16_t distance) {
+    for (uint16_t at = 0; at < count; ++at)
+        if ((start[at] | firstFold) == first && (start[at + distance] | secondFold) == second) return at;
+    return count;
+}
+
+// 64 places a round, two vectors of each byte, tested together.
+[[gnu::target("avx2")]] uint16_t findPairWide(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold,
+                                              uint8_t second, uint8_t secondFold, int16_t distance) {
+    const __m256i firstFolds = _mm256_set1_epi8(static_cast<char>(firstFold));
+    const __m256i firsts = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i secondFolds = _mm256_set1_epi8(static_cast<char>(secondFold));
+    const __m256i seconds = _mm256_set1_epi8(static_cast<char>(second));
+    const uint8_t* at = start;
+    const uint8_t* const roundsEnd = start + count / 64 * 64;
+    for (; at < roundsEnd; at += 64) {
+        const __m256i low = _mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), firstFolds),
+                              firsts),
+            _mm256_cmpeq_epi8(
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + distance)), secondFolds),
+                seconds));
+        const __m256i high = _mm256_and_si256(
+            _mm256_cmpeq_epi8(
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), firstFolds), firsts),
+            _mm256_cmpeq_epi8(
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 + distance)), secondFolds),
+                seconds));
+        if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
+        const uint64_t places = static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+                                static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+        return static_cast<uint16_t>(at - start + __builtin_ctzll(places));
+    }
+    return static_cast<uint16_t>(at - start +
+                                 findPairOneByOne(at, static_cast<uint16_t>(start + count - at), first, firstFold,
+                                                  second, secondFold, distance));
+}
+
+uint16_t findPairNarrow(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
+                        uint8_t secondFold, int16_t distance) {
+    const __m128i firstFolds = _mm_set1_epi8(static_cast<char>(firstFold));
+    const __m128i firsts = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i secondFolds = _mm_set1_epi8(static_cast<char>(secondFold));
+    const __m128i seconds = _mm_set1_epi8(static_cast<char>(second));
+    const uint8_t* at = start;
+    const uint8_t* const vectorsEnd = start + count / 16 * 16;
+    for (; at < vectorsEnd; at += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i further = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + distance));
+        const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, firstFolds), firsts),
+                                           _mm_cmpeq_epi8(_mm_or_si128(further, secondFolds), seconds));
+        const uint32_t places = static_cast<uint32_t>(_mm_movemask_epi8(both));
+        if (places != 0) return static_cast<uint16_t>(at - start + __builtin_ctz(places));
+    }
+    return static_cast<uint16_t>(at - start +
+                                 findPairOneByOne(at, static_cast<uint16_t>(start + count - at), first, firstFold,
+                                                  second, secondFold, distance));
+}
+
+uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
+    return wideVectors ? countBytesWide(start, count, value) : countBytesNarrow(start, count, value);
+}
+
+uint16_t findBytePair(const uint8_t* start, uint16_t count, const BytePair& pair) {
+    return (wideVectors ? findPairWide : findPairNarrow)(start, count, pair.first, pair.firstFold, pair.second,
+                                                         pair.secondFold, pair.distance);
+}
+
+// The last CR before the stop, found from the stop back: one stands every line.
+BufferLook withLastLineEnd(BufferLook look, const uint8_t* buffer, uint16_t from) {
+    if (look.lineEnds > 0)
+        look.lastLineEnd = static_cast<uint16_t>(
+            static_cast<const uint8_t*>(memrchr(buffer + from, '\r', static_cast<uint16_t>(look.stop - from))) -
+            buffer);
+    return look;
+}
+
+BufferLook lookInPassesHere(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom,
+                            const PlaceBytes& bytes, uint16_t placeFrom, uint16_t placeTo) {
+    return lookInPasses(buffer, from, to, markFrom, bytes, placeFrom, placeTo, findBytePair,
+                        [](BufferLook& look, const uint8_t* start, uint16_t first) {
+                            look.lineEnds = countBytes(start + first, static_cast<uint16_t>(look.stop - first), '\r');
+                        });
+}
+
+[[gnu::target("avx2")]] uint64_t maskOf(__m256i low, __m256i high) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+// The one pass, over whole rounds from `from` up to `to`, every byte of which may be a mark
+// and the first byte of a place: the offset it stops at (`to` when none), and the CRs before.
+[[gnu::target("avx2")]] uint16_t lookInOnePass(const uint8_t* buffer, uint16_t from, uint16_t to,
+                                               const PlaceBytes& bytes, BufferLook& look) {
+    const BytePair& pair = bytes.pair;
+    const __m256i firstFolds = _mm256_set1_epi8(static_cast<char>(pair.firstFold));
+    const __m256i firsts = _mm256_set1_epi8(static_cast<char>(pair.first));
+    const __m256i secondFolds = _mm256_set1_epi8(static_cast<char>(pair.secondFold));
+    const __m256i seconds = _mm256_set1_epi8(static_cast<char>(pair.second));
+    const __m256i marks = _mm256_set1_epi8(0x1A);
+    const __m256i lineEnds = _mm256_set1_epi8('\r');
+    uint32_t passed = 0;
+    uint16_t at = from;
+    while (at < to) {
+        // Each lane counts up to 255 CRs, one a round at most.
+        const uint16_t blockEnd = to - at > 255 * 64 ? static_cast<uint16_t>(at + 255 * 64) : to;
+        __m256i lanes = _mm256_setzero_si256(), otherLanes = _mm256_setzero_si256();
+        for (; at < blockEnd; at += 64) {
+            const uint8_t* const round = buffer + at;
+            const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(round));
+            const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(round + 32));
+            const __m256i lowPairs = _mm256_and_si256(
+                _mm256_cmpeq_epi8(_mm256_or_si256(low, firstFolds), firsts),
+                _mm256_cmpeq_epi8(
+                    _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(round + pair.distance)),
+                                    secondFolds),
+                    seconds));
+            const __m256i highPairs = _mm256_and_si256(
+                _mm256_cmpeq_epi8(_mm256_or_si256(high, firstFolds), firsts),
+                _mm256_cmpeq_epi8(
+                    _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(round + 32 + pair.distance)),
+                                    secondFolds),
+                    seconds));
+            const __m256i lowMarks = _mm256_cmpeq_epi8(low, marks), highMarks = _mm256_cmpeq_epi8(high, marks);
+            const __m256i lowEnds = _mm256_cmpeq_epi8(low, lineEnds), highEnds = _mm256_cmpeq_epi8(high, lineEnds);
+            const __m256i stops =
+                _mm256_or_si256(_mm256_or_si256(lowPairs, highPairs), _mm256_or_si256(lowMarks, highMarks));
+            if (!_mm256_testz_si256(stops, stops)) {
+                // A mark stops the look at once; a pair before it only where the text stands.
+                const uint64_t markPlaces = maskOf(lowMarks, highMarks);
+                const int firstMark = markPlaces != 0 ? __builtin_ctzll(markPlaces) : 64;
+                uint64_t pairPlaces = maskOf(lowPairs, highPairs);
+                if (firstMark < 64) pairPlaces &= (uint64_t{1} << firstMark) - 1;
+                int stop = firstMark;
+                for (; pairPlaces != 0; pairPlaces &= pairPlaces - 1) {
+                    const int place = __builtin_ctzll(pairPlaces);
+                    if (holdsText(round + place - bytes.pairOffset, bytes)) {
+                        stop = place;
+                        break;
+                    }
+                }
+                if (stop < 64) {
+                    const uint64_t endsBefore = maskOf(lowEnds, highEnds) & ((uint64_t{1} << stop) - 1);
+                    passed += static_cast<uint32_t>(__builtin_popcountll(endsBefore));
+                    look.endMark = stop == firstMark;
+                    if (!look.endMark) look.place = static_cast<uint16_t>(at + stop - bytes.pairOffset);
+                    at = static_cast<uint16_t>(at + stop);
+                    break;
+                }
+            }
+            lanes = _mm256_sub_epi8(lanes, lowEnds);
+            otherLanes = _mm256_sub_epi8(otherLanes, highEnds);
+        }
+        const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(lanes, _mm256_setzero_si256()),
+                                              _mm256_sad_epu8(otherLanes, _mm256_setzero_si256()));
+        passed += static_cast<uint32_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                        _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+        if (at < blockEnd) break;
+    }
+    look.lineEnds = static_cast<uint16_t>(passed);
+    return at;
+}
+
+}  // namespace
+
+// In three stretches: the bytes before the one pass, the pass, and the bytes behind it. A
+// look too short for a round, and every look without AVX2, goes in passes alone.
+BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
+                       uint16_t placeFrom, uint16_t placeTo) {
+    // The stretch of the one pass: from where marks and places may both be, to where places end.
+    const uint32_t firstOfPlaces = static_cast<uint32_t>(placeFrom) + bytes.pairOffset;
+    const uint32_t endOfPlaces = static_cast<uint32_t>(placeTo) + bytes.pairOffset;
+    uint32_t passFrom = from;
+    if (passFrom < markFrom) passFrom = markFrom;
+    if (passFrom < firstOfPlaces) passFrom = firstOfPlaces;
+    const uint32_t passEnd = endOfPlaces < to ? endOfPlaces : to;
+    if (!wideVectors || placeFrom >= placeTo || passEnd < passFrom + 64)
+        return withLastLineEnd(lookInPassesHere(buffer, from, to, markFrom, bytes, placeFrom, placeTo), buffer, from);
+    const uint16_t passTo = static_cast<uint16_t>(passFrom + (passEnd - passFrom) / 64 * 64);
+    BufferLook look =
+        lookInPassesHere(buffer, from, static_cast<uint16_t>(passFrom), markFrom, bytes, placeFrom, placeTo);
+    if (look.stop < passFrom) return withLastLineEnd(look, buffer, from);
+    const uint16_t before = look.lineEnds;
+    BufferLook pass{to, false, 0, 0, 0, to};
+    const uint16_t stop = lookInOnePass(buffer, static_cast<uint16_t>(passFrom), passTo, bytes, pass);
+    if (stop < passTo) {
+        look = {stop, pass.endMark, pass.place, static_cast<uint16_t>(before + pass.lineEnds), 0, stop};
+        return withLastLineEnd(look, buffer, from);
+    }
+    look = lookInPassesHere(buffer, passTo, to, passTo, bytes, placeFrom, placeTo);
+    look.lineEnds = static_cast<uint16_t>(look.lineEnds + before + pass.lineEnds);
+    return withLastLineEnd(look, buffer, from);
+}
+
+}  // namespace platform

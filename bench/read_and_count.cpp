@@ -63,7 +63,9 @@ unsigned long countLineEnds(const unsigned char* bytes, size_t count) {
 }
 
 bool countRead(int file, unsigned long& lines) {
-    static unsigned char buffer[32768];
+    // On a 64-byte boundary, as the program's: a read into a buffer 1 to 31 bytes into a page
+    // is slow.
+    alignas(64) static unsigned char buffer[32768];
     ssize_t got;
     while ((got = read(file, buffer, sizeof buffer)) > 0) lines += countLineEnds(buffer, static_cast<size_t>(got));
     return got == 0;

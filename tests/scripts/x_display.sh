@@ -3,13 +3,15 @@
 # Starts Xvfb on a display number no other server holds (Xvfb picks it and says which) and
 # points DISPLAY at it; xvfb_pid is its process. The display counts as there once a client
 # has been served on it. On a loaded machine it may take a while, or fail once: up to ten
-# seconds, three times; then it says so and fails.
+# seconds, three times; then it says so and fails. -noreset: by default the server resets
+# when its last client leaves (here, the probe) and drops a client that connects meanwhile,
+# so DOSBox or the program, started just after the probe, would sometimes find no display.
 start_xvfb() {
   local number_file
   number_file=$(mktemp)
   for _ in 1 2 3; do
     : > "$number_file"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$number_file" > /dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 200); do
       [ -s "$number_file" ] && break

@@ -1,10 +1,9 @@
-// The floor of a search over a file: read it in pieces of 32 KB, as the search does, and
-// count its CRs, as the search must to know its line numbers; prints the count. The count
-// goes 32 bytes at a time where the processor has AVX2 (16 otherwise), a byte lane for each,
-// as fast as the search's own: a slower one would be no floor. With --mapped it maps the file
-// and counts in place, copying nothing: the floor of a reader that maps what it searches (rg
-// does, for a file), which no reader into a buffer of its own (the DOS program's way) can go
-// below.
+// The floor of a search over a file: read it in pieces of 128 KB (the fastest plain read, in
+// fewer pieces than the search's buffer allows) and count its CRs, as the search must to know its line numbers; prints
+// the count. The count goes 32 bytes at a time where the processor has AVX2 (16 otherwise), a byte lane for each, as
+// fast as the search's own: a slower one would be no floor. With --mapped it maps the file and counts in place, copying
+// nothing: the floor of a reader that maps what it searches (rg does, for a file), which no reader into a buffer of its
+// own (the DOS program's way) can go below.
 //   read_and_count [--mapped] FILE
 #include <fcntl.h>
 #include <immintrin.h>
@@ -64,8 +63,10 @@ unsigned long countLineEnds(const unsigned char* bytes, size_t count) {
 
 bool countRead(int file, unsigned long& lines) {
     // On a 64-byte boundary, as the program's: a read into a buffer 1 to 31 bytes into a page
-    // is slow.
-    alignas(64) static unsigned char buffer[32768];
+    // is slow. 128 KB is the fastest plain read of a large file here (1,223,800 lines: 32 KB
+    // 19.2 ms, 64 KB 18.4, 128 KB 18.1, 256 KB 18.2, 1 MB 19.1), larger than the program's
+    // buffer can be.
+    alignas(64) static unsigned char buffer[131072];
     ssize_t got;
     while ((got = read(file, buffer, sizeof buffer)) > 0) lines += countLineEnds(buffer, static_cast<size_t>(got));
     return got == 0;

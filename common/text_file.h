@@ -10,10 +10,12 @@
 #include "common/bounded_text.h"
 #include "platform/platform.h"
 
-// Each read fills the whole buffer: the fewer reads, the faster a search. A platform with
-// little room for data (DOS) builds with a smaller one.
+// Each read fills the whole buffer: the fewer reads, the faster a search (at 1,223,800 lines,
+// 5 % faster with 60 KB than with 32 KB). Its offsets are 16 bits, so it stays below 64 KB:
+// 15 pages, so that every read ends where a page of the file does. A platform with little
+// room for data (DOS) builds with a smaller one.
 #ifndef QUORVISTA_TEXT_FILE_BUFFER
-#define QUORVISTA_TEXT_FILE_BUFFER 32768
+#define QUORVISTA_TEXT_FILE_BUFFER 61440
 #endif
 constexpr uint16_t textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
 // Where a kernel copies each read into the buffer (the host's), a buffer that begins 1 to 31

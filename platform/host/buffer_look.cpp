@@ -1,9 +1,9 @@
 // The search's look through the catalogue on the x86-64's vector instructions: 16 bytes at a
-// time on any of them, 32 with AVX2 where the processor has it. With AVX2, the stretch of a
-// look where a mark and a place may stand at every byte goes in one pass that tests each
-// round of 64 bytes for the mark and the pair and counts its CRs, each byte loaded once; the
-// bytes around it, and every look without AVX2, go in passes: the C library's memchr for the
-// mark, then the pair, then the CRs.
+// time on any of them, 32 with AVX2, 64 with AVX-512, the widest the processor has. With AVX2
+// or AVX-512, the stretch of a look where a mark and a place may stand at every byte goes in
+// one pass that tests each round of 64 bytes for the mark and the pair and counts its CRs,
+// each byte loaded once; the bytes around it, and every look without AVX2, go in passes: the
+// C library's memchr for the mark, then the pair, then the CRs.
 #include <immintrin.h>
 // glibc 2.36's header spells the type of its answers _Bool, which C++ under clang lacks.
 #define _Bool bool
@@ -20,8 +20,9 @@ namespace platform {
 namespace {
 
 // Asked of the C library, which has already read the processor's features at start:
-// __builtin_cpu_supports would read them all again, at every start, for this one bit.
+// __builtin_cpu_supports would read them all again, at every start, for these bits.
 const bool wideVectors = CPU_FEATURE_ACTIVE(AVX2);
+const bool widestVectors = wideVectors && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW);
 
 // The sum of the count bytes' tests, byte for byte, by a plain loop.
 uint16_t countBytesOneByOne(const uint8_t* start, uint16_t count, uint8_t value) {
@@ -162,6 +163,36 @@ BufferLook lookInPassesHere(const uint8_t* buffer, uint16_t from, uint16_t to, u
                         });
 }
 
+// Where in a round of 64 bytes a look stops, from the places of the pair and of the marks in
+// it: at the first mark, or at a pair before it where the text stands; at 64, none.
+struct RoundStop {
+    int at;
+    bool mark;
+};
+RoundStop stopInRound(const uint8_t* round, uint64_t pairPlaces, uint64_t markPlaces, const PlaceBytes& bytes) {
+    const int firstMark = markPlaces != 0 ? __builtin_ctzll(markPlaces) : 64;
+    if (firstMark < 64) pairPlaces &= (uint64_t{1} << firstMark) - 1;
+    for (; pairPlaces != 0; pairPlaces &= pairPlaces - 1) {
+        const int place = __builtin_ctzll(pairPlaces);
+        if (holdsText(round + place - bytes.pairOffset, bytes)) return {place, false};
+    }
+    return {firstMark, firstMark < 64};
+}
+
+// The look stopped in a round at `stop`, of the buffer's offset `at`, behind those of its CRs
+// (lineEnds: one bit a byte) that come before.
+void stopLook(BufferLook& look, uint16_t at, RoundStop stop, uint64_t lineEnds, uint32_t& passed,
+              const PlaceBytes& bytes) {
+    passed += static_cast<uint32_t>(__builtin_popcountll(lineEnds & ((uint64_t{1} << stop.at) - 1)));
+    look.endMark = stop.mark;
+    if (!stop.mark) look.place = static_cast<uint16_t>(at + stop.at - bytes.pairOffset);
+}
+
+// The 32 bytes from `at`, each with its fold set, tested for the value.
+[[gnu::target("avx2")]] __m256i matches(const uint8_t* at, __m256i folds, __m256i values) {
+    return _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), folds), values);
+}
+
 [[gnu::target("avx2")]] uint64_t maskOf(__m256i low, __m256i high) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
            static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
@@ -169,8 +200,9 @@ BufferLook lookInPassesHere(const uint8_t* buffer, uint16_t from, uint16_t to, u
 
 // The one pass, over whole rounds from `from` up to `to`, every byte of which may be a mark
 // and the first byte of a place: the offset it stops at (`to` when none), and the CRs before.
-[[gnu::target("avx2")]] uint16_t lookInOnePass(const uint8_t* buffer, uint16_t from, uint16_t to,
-                                               const PlaceBytes& bytes, BufferLook& look) {
+// With AVX2, each round in two vectors.
+[[gnu::target("avx2")]] uint16_t lookInOnePassWide(const uint8_t* buffer, uint16_t from, uint16_t to,
+                                                   const PlaceBytes& bytes, BufferLook& look) {
     const BytePair& pair = bytes.pair;
     const __m256i firstFolds = _mm256_set1_epi8(static_cast<char>(pair.firstFold));
     const __m256i firsts = _mm256_set1_epi8(static_cast<char>(pair.first));
@@ -178,52 +210,32 @@ BufferLook lookInPassesHere(const uint8_t* buffer, uint16_t from, uint16_t to, u
     const __m256i seconds = _mm256_set1_epi8(static_cast<char>(pair.second));
     const __m256i marks = _mm256_set1_epi8(0x1A);
     const __m256i lineEnds = _mm256_set1_epi8('\r');
+    const ptrdiff_t distance = pair.distance;
     uint32_t passed = 0;
-    uint16_t at = from;
-    while (at < to) {
+    const uint8_t* round = buffer + from;
+    const uint8_t* const end = buffer + to;
+    while (round < end) {
         // Each lane counts up to 255 CRs, one a round at most.
-        const uint16_t blockEnd = to - at > 255 * 64 ? static_cast<uint16_t>(at + 255 * 64) : to;
+        const uint8_t* const blockEnd = end - round > 255 * 64 ? round + 255 * 64 : end;
         __m256i lanes = _mm256_setzero_si256(), otherLanes = _mm256_setzero_si256();
-        for (; at < blockEnd; at += 64) {
-            const uint8_t* const round = buffer + at;
+        for (; round < blockEnd; round += 64) {
             const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(round));
             const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(round + 32));
-            const __m256i lowPairs = _mm256_and_si256(
-                _mm256_cmpeq_epi8(_mm256_or_si256(low, firstFolds), firsts),
-                _mm256_cmpeq_epi8(
-                    _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(round + pair.distance)),
-                                    secondFolds),
-                    seconds));
-            const __m256i highPairs = _mm256_and_si256(
-                _mm256_cmpeq_epi8(_mm256_or_si256(high, firstFolds), firsts),
-                _mm256_cmpeq_epi8(
-                    _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(round + 32 + pair.distance)),
-                                    secondFolds),
-                    seconds));
+            const __m256i lowPairs = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(low, firstFolds), firsts),
+                                                      matches(round + distance, secondFolds, seconds));
+            const __m256i highPairs = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(high, firstFolds), firsts),
+                                                       matches(round + 32 + distance, secondFolds, seconds));
             const __m256i lowMarks = _mm256_cmpeq_epi8(low, marks), highMarks = _mm256_cmpeq_epi8(high, marks);
             const __m256i lowEnds = _mm256_cmpeq_epi8(low, lineEnds), highEnds = _mm256_cmpeq_epi8(high, lineEnds);
-            const __m256i stops =
-                _mm256_or_si256(_mm256_or_si256(lowPairs, highPairs), _mm256_or_si256(lowMarks, highMarks));
-            if (!_mm256_testz_si256(stops, stops)) {
-                // A mark stops the look at once; a pair before it only where the text stands.
-                const uint64_t markPlaces = maskOf(lowMarks, highMarks);
-                const int firstMark = markPlaces != 0 ? __builtin_ctzll(markPlaces) : 64;
-                uint64_t pairPlaces = maskOf(lowPairs, highPairs);
-                if (firstMark < 64) pairPlaces &= (uint64_t{1} << firstMark) - 1;
-                int stop = firstMark;
-                for (; pairPlaces != 0; pairPlaces &= pairPlaces - 1) {
-                    const int place = __builtin_ctzll(pairPlaces);
-                    if (holdsText(round + place - bytes.pairOffset, bytes)) {
-                        stop = place;
-                        break;
-                    }
-                }
-                if (stop < 64) {
-                    const uint64_t endsBefore = maskOf(lowEnds, highEnds) & ((uint64_t{1} << stop) - 1);
-                    passed += static_cast<uint32_t>(__builtin_popcountll(endsBefore));
-                    look.endMark = stop == firstMark;
-                    if (!look.endMark) look.place = static_cast<uint16_t>(at + stop - bytes.pairOffset);
-                    at = static_cast<uint16_t>(at + stop);
+            // A byte mask's sign bits, not vptest: one instruction fewer a round.
+            if (_mm256_movemask_epi8(
+                    _mm256_or_si256(_mm256_or_si256(lowPairs, highPairs), _mm256_or_si256(lowMarks, highMarks))) != 0) {
+                const RoundStop stop =
+                    stopInRound(round, maskOf(lowPairs, highPairs), maskOf(lowMarks, highMarks), bytes);
+                if (stop.at < 64) {
+                    stopLook(look, static_cast<uint16_t>(round - buffer), stop, maskOf(lowEnds, highEnds), passed,
+                             bytes);
+                    round += stop.at;
                     break;
                 }
             }
@@ -234,10 +246,46 @@ BufferLook lookInPassesHere(const uint8_t* buffer, uint16_t from, uint16_t to, u
                                               _mm256_sad_epu8(otherLanes, _mm256_setzero_si256()));
         passed += static_cast<uint32_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
                                         _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
-        if (at < blockEnd) break;
+        if (round < blockEnd) break;
     }
     look.lineEnds = static_cast<uint16_t>(passed);
-    return at;
+    return static_cast<uint16_t>(round - buffer);
+}
+
+// The same with AVX-512: each round in one vector, and the tests' answers bit masks, the
+// pair's second test made only where its first held, the CRs counted from their mask.
+[[gnu::target("avx512f,avx512bw,popcnt")]] uint16_t lookInOnePassWidest(const uint8_t* buffer, uint16_t from,
+                                                                        uint16_t to, const PlaceBytes& bytes,
+                                                                        BufferLook& look) {
+    const BytePair& pair = bytes.pair;
+    const __m512i firstFolds = _mm512_set1_epi8(static_cast<char>(pair.firstFold));
+    const __m512i firsts = _mm512_set1_epi8(static_cast<char>(pair.first));
+    const __m512i secondFolds = _mm512_set1_epi8(static_cast<char>(pair.secondFold));
+    const __m512i seconds = _mm512_set1_epi8(static_cast<char>(pair.second));
+    const __m512i marks = _mm512_set1_epi8(0x1A);
+    const __m512i lineEnds = _mm512_set1_epi8('\r');
+    const ptrdiff_t distance = pair.distance;
+    uint32_t passed = 0;
+    const uint8_t* round = buffer + from;
+    for (const uint8_t* const end = buffer + to; round < end; round += 64) {
+        const __m512i here = _mm512_loadu_si512(round);
+        const uint64_t pairPlaces =
+            _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_or_si512(here, firstFolds), firsts),
+                                        _mm512_or_si512(_mm512_loadu_si512(round + distance), secondFolds), seconds);
+        const uint64_t markPlaces = _mm512_cmpeq_epi8_mask(here, marks);
+        const uint64_t ends = _mm512_cmpeq_epi8_mask(here, lineEnds);
+        if ((pairPlaces | markPlaces) != 0) {
+            const RoundStop stop = stopInRound(round, pairPlaces, markPlaces, bytes);
+            if (stop.at < 64) {
+                stopLook(look, static_cast<uint16_t>(round - buffer), stop, ends, passed, bytes);
+                round += stop.at;
+                break;
+            }
+        }
+        passed += static_cast<uint32_t>(__builtin_popcountll(ends));
+    }
+    look.lineEnds = static_cast<uint16_t>(passed);
+    return static_cast<uint16_t>(round - buffer);
 }
 
 }  // namespace
@@ -261,7 +309,8 @@ BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16
     if (look.stop < passFrom) return withLastLineEnd(look, buffer, from);
     const uint16_t before = look.lineEnds;
     BufferLook pass{to, false, 0, 0, 0, to};
-    const uint16_t stop = lookInOnePass(buffer, static_cast<uint16_t>(passFrom), passTo, bytes, pass);
+    const uint16_t stop = (widestVectors ? lookInOnePassWidest : lookInOnePassWide)(
+        buffer, static_cast<uint16_t>(passFrom), passTo, bytes, pass);
     if (stop < passTo) {
         look = {stop, pass.endMark, pass.place, static_cast<uint16_t>(before + pass.lineEnds), 0, stop};
         return withLastLineEnd(look, buffer, from);

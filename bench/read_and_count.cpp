@@ -1,9 +1,11 @@
 // The floor of a search over a file: read it in pieces of 128 KB (the fastest plain read, in
-// fewer pieces than the search's buffer allows) and count its CRs, as the search must to know its line numbers; prints
-// the count. The count goes 32 bytes at a time where the processor has AVX2 (16 otherwise), a byte lane for each, as
-// fast as the search's own: a slower one would be no floor. With --mapped it maps the file and counts in place, copying
-// nothing: the floor of a reader that maps what it searches (rg does, for a file), which no reader into a buffer of its
-// own (the DOS program's way) can go below.
+// fewer pieces than the search's buffer allows) and count its CRs, as the search must to know
+// its line numbers; prints the count. The count goes 64 bytes at a time where the processor
+// has AVX-512 (a bit mask counted), 32 with AVX2 and 16 otherwise (a byte lane for each), at
+// least as fast as the search's own: a slower one would be no floor. With --mapped it maps the
+// file and counts in place, copying nothing: the floor of a reader that maps what it searches
+// (rg does, for a file), which no reader into a buffer of its own (the DOS program's way) can
+// go below.
 //   read_and_count [--mapped] FILE
 #include <fcntl.h>
 #include <immintrin.h>
@@ -36,6 +38,18 @@ namespace {
     return found;
 }
 
+// 64 bytes a round, their compares a bit mask whose bits are counted.
+[[gnu::target("avx512f,avx512bw,popcnt")]] unsigned long countWidest(const unsigned char* bytes, size_t count) {
+    const __m512i wanted = _mm512_set1_epi8('\r');
+    unsigned long found = 0;
+    size_t at = 0;
+    for (; count - at >= 64; at += 64)
+        found += static_cast<unsigned long>(
+            __builtin_popcountll(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes + at), wanted)));
+    for (; at < count; ++at) found += bytes[at] == '\r';
+    return found;
+}
+
 unsigned long countNarrow(const unsigned char* bytes, size_t count) {
     const __m128i wanted = _mm_set1_epi8('\r');
     unsigned long found = 0;
@@ -56,9 +70,10 @@ unsigned long countNarrow(const unsigned char* bytes, size_t count) {
 
 // Asked of the C library, which read the processor's features at start, as the program does.
 const bool wide = CPU_FEATURE_ACTIVE(AVX2);
+const bool widest = CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW);
 
 unsigned long countLineEnds(const unsigned char* bytes, size_t count) {
-    return wide ? countWide(bytes, count) : countNarrow(bytes, count);
+    return widest ? countWidest(bytes, count) : wide ? countWide(bytes, count) : countNarrow(bytes, count);
 }
 
 bool countRead(int file, unsigned long& lines) {

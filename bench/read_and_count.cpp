@@ -10,10 +10,14 @@
 #include <fcntl.h>
 #include <immintrin.h>
 #include <sys/mman.h>
+// glibc 2.36's header spells the type of its answers _Bool, which C++ under clang lacks.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -38,18 +42,6 @@ namespace {
     return found;
 }
 
-// 64 bytes a round, their compares a bit mask whose bits are counted.
-[[gnu::target("avx512f,avx512bw,popcnt")]] unsigned long countWidest(const unsigned char* bytes, size_t count) {
-    const __m512i wanted = _mm512_set1_epi8('\r');
-    unsigned long found = 0;
-    size_t at = 0;
-    for (; count - at >= 64; at += 64)
-        found += static_cast<unsigned long>(
-            __builtin_popcountll(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes + at), wanted)));
-    for (; at < count; ++at) found += bytes[at] == '\r';
-    return found;
-}
-
 unsigned long countNarrow(const unsigned char* bytes, size_t count) {
     const __m128i wanted = _mm_set1_epi8('\r');
     unsigned long found = 0;
@@ -66,6 +58,21 @@ unsigned long countNarrow(const unsigned char* bytes, size_t count) {
     }
     for (; at < count; ++at) found += bytes[at] == '\r';
     return found;
+}
+
+// 64 bytes a round, their compares a bit mask whose bits are counted; the last bytes in one
+// masked load, which reads nothing past them.
+[[gnu::target("avx512f,avx512bw,popcnt")]] unsigned long countWidest(const unsigned char* bytes, size_t count) {
+    const __m512i wanted = _mm512_set1_epi8('\r');
+    unsigned long found = 0;
+    size_t at = 0;
+    for (; count - at >= 64; at += 64)
+        found += static_cast<unsigned long>(
+            __builtin_popcountll(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes + at), wanted)));
+    if (at == count) return found;
+    const __mmask64 rest = ~uint64_t{0} >> (64 - (count - at));
+    return found + static_cast<unsigned long>(__builtin_popcountll(
+                       _mm512_mask_cmpeq_epi8_mask(rest, _mm512_maskz_loadu_epi8(rest, bytes + at), wanted)));
 }
 
 // Asked of the C library, which read the processor's features at start, as the program does.

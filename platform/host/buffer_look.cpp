@@ -10,6 +10,7 @@
 #include <sys/platform/x86.h>
 #undef _Bool
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/look_in_passes.h"
@@ -210,7 +211,7 @@ void stopLook(BufferLook& look, uint16_t at, RoundStop stop, uint64_t lineEnds, 
     const __m256i seconds = _mm256_set1_epi8(static_cast<char>(pair.second));
     const __m256i marks = _mm256_set1_epi8(0x1A);
     const __m256i lineEnds = _mm256_set1_epi8('\r');
-    const ptrdiff_t distance = pair.distance;
+    const std::ptrdiff_t distance = pair.distance;
     uint32_t passed = 0;
     const uint8_t* round = buffer + from;
     const uint8_t* const end = buffer + to;
@@ -264,7 +265,7 @@ void stopLook(BufferLook& look, uint16_t at, RoundStop stop, uint64_t lineEnds, 
     const __m512i seconds = _mm512_set1_epi8(static_cast<char>(pair.second));
     const __m512i marks = _mm512_set1_epi8(0x1A);
     const __m512i lineEnds = _mm512_set1_epi8('\r');
-    const ptrdiff_t distance = pair.distance;
+    const std::ptrdiff_t distance = pair.distance;
     uint32_t passed = 0;
     const uint8_t* round = buffer + from;
     for (const uint8_t* const end = buffer + to; round < end; round += 64) {

@@ -52,7 +52,11 @@ const char* const miscCategories[] = {"CHIPTUNE.A-F", "CHIPTUNE.G-Z", "DEMOSONG"
 const char* const lineEnds[] = {"~", "*", "1", "2", "3", "4", "5", "#"};
 
 std::string makeWord(Draw& draw, size_t longest) {
-    std::string word = std::string(draw.pick(openings)) + draw.pick(middles) + draw.pick(endings);
+    // One draw a statement: the operands of + are evaluated in no set order, and each
+    // compiler would make another collection.
+    const char* const ending = draw.pick(endings);
+    const char* const middle = draw.pick(middles);
+    std::string word = std::string(draw.pick(openings)) + middle + ending;
     if (word.size() > longest) word.resize(longest);
     return word;
 }

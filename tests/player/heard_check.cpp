@@ -115,7 +115,9 @@ bool locate(const Sound& recording, size_t at, const Sound& reference, const Sou
         // The ten best peaks, each at least 10 ms from the others (the sound repeats: the
         // best envelope need not be the best fit).
         std::sort(scores.rbegin(), scores.rend());
-        for (const auto& [score, start] : scores) {
+        for (const auto& scored : scores) {
+            // A plain variable, not a structured binding, for the lambda: clang 14 cannot capture one.
+            const long start = scored.second;
             if (candidates.size() == 10) break;
             const bool apart = std::none_of(candidates.begin(), candidates.end(), [&](long taken) {
                 return std::labs(taken - start) < static_cast<long>(10 * envelopeBlock);

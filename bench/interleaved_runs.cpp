@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 extern char** environ;
@@ -50,12 +51,16 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_adddup2(&actions, outputFile, 1);
     posix_spawn_file_actions_adddup2(&actions, outputFile, 2);
     std::vector<std::vector<double>> times(commands.size());
+    // A run costs more or less after some commands than after others (what the last one left
+    // in the caches and the free pages), so each round takes the commands in a new order, the
+    // same from one call to the next: each runs behind every other about as often. (A round
+    // begun one command further on would keep each behind the same one in all but one turn.)
+    std::vector<size_t> order(commands.size());
+    for (size_t c = 0; c < order.size(); ++c) order[c] = c;
+    std::mt19937 shuffler(28);
     for (int run = 0; run < runs; ++run) {
-        // Each round starts one command further on: a run costs more or less after some
-        // commands than after others (what the last one left in the caches and the free
-        // pages), so none is always behind the same one.
-        for (size_t turn = 0; turn < commands.size(); ++turn) {
-            const size_t c = (run + turn) % commands.size();
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (const size_t c : order) {
             const auto start = std::chrono::steady_clock::now();
             pid_t child = 0;
             if (posix_spawnp(&child, commands[c][0], &actions, nullptr, commands[c].data(), environ) != 0) {

@@ -139,13 +139,52 @@ uint16_t findPairNarrow(const uint8_t* start, uint16_t count, uint8_t first, uin
                                                   second, secondFold, distance));
 }
 
+// The bits of a round's first `count` bytes (count below 64).
+uint64_t firstBytes(unsigned count) { return (uint64_t{1} << count) - 1; }
+
+// With AVX-512, 64 bytes a round, the last round loaded under a mask of the bytes left: a
+// masked load reads nothing past them, so no byte is tested one by one.
+[[gnu::target("avx512f,avx512bw,popcnt")]] uint16_t countBytesWidest(const uint8_t* start, uint16_t count,
+                                                                     uint8_t value) {
+    const __m512i wanted = _mm512_set1_epi8(static_cast<char>(value));
+    const uint8_t* at = start;
+    uint32_t found = 0;
+    for (const uint8_t* const roundsEnd = start + count / 64 * 64; at < roundsEnd; at += 64)
+        found += static_cast<uint32_t>(__builtin_popcountll(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), wanted)));
+    const uint64_t left = firstBytes(static_cast<unsigned>(start + count - at));
+    found += static_cast<uint32_t>(
+        __builtin_popcountll(_mm512_mask_cmpeq_epi8_mask(left, _mm512_maskz_loadu_epi8(left, at), wanted)));
+    return static_cast<uint16_t>(found);
+}
+
+[[gnu::target("avx512f,avx512bw")]] uint16_t findPairWidest(const uint8_t* start, uint16_t count, uint8_t first,
+                                                            uint8_t firstFold, uint8_t second, uint8_t secondFold,
+                                                            int16_t distance) {
+    const __m512i firstFolds = _mm512_set1_epi8(static_cast<char>(firstFold));
+    const __m512i firsts = _mm512_set1_epi8(static_cast<char>(first));
+    const __m512i secondFolds = _mm512_set1_epi8(static_cast<char>(secondFold));
+    const __m512i seconds = _mm512_set1_epi8(static_cast<char>(second));
+    const uint8_t* at = start;
+    for (const uint8_t* const end = start + count; at < end; at += 64) {
+        const uint64_t inside = end - at >= 64 ? ~uint64_t{0} : firstBytes(static_cast<unsigned>(end - at));
+        const uint64_t firstPlaces = _mm512_mask_cmpeq_epi8_mask(
+            inside, _mm512_or_si512(_mm512_maskz_loadu_epi8(inside, at), firstFolds), firsts);
+        const uint64_t places = _mm512_mask_cmpeq_epi8_mask(
+            firstPlaces, _mm512_or_si512(_mm512_maskz_loadu_epi8(inside, at + distance), secondFolds), seconds);
+        if (places != 0) return static_cast<uint16_t>(at - start + __builtin_ctzll(places));
+    }
+    return count;
+}
+
 uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
-    return wideVectors ? countBytesWide(start, count, value) : countBytesNarrow(start, count, value);
+    return (widestVectors ? countBytesWidest : wideVectors ? countBytesWide : countBytesNarrow)(start, count, value);
 }
 
 uint16_t findBytePair(const uint8_t* start, uint16_t count, const BytePair& pair) {
-    return (wideVectors ? findPairWide : findPairNarrow)(start, count, pair.first, pair.firstFold, pair.second,
-                                                         pair.secondFold, pair.distance);
+    return (widestVectors ? findPairWidest
+            : wideVectors ? findPairWide
+                          : findPairNarrow)(start, count, pair.first, pair.firstFold, pair.second, pair.secondFold,
+                                            pair.distance);
 }
 
 // The last CR before the stop, found from the stop back: one stands every line.

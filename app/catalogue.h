@@ -102,7 +102,7 @@ bool catalogueAtEnd();
 void readCatalogueLine(Text& line);
 // Reads on to the next line that holds the text, as findLineHolding does; true with that line, false at the end or
 // where the read buffer runs out. linesPassed counts the lines read before it.
-bool findCatalogueLine(const SoughtText& text, uint16_t& linesPassed, Text& line);
+bool findCatalogueLine(const SoughtText& text, platform::ByteCount& linesPassed, Text& line);
 
 uint8_t discCodeForLine(int16_t lineNumber);
 // Empty for a DiscCode that names no collection.

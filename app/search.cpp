@@ -78,14 +78,14 @@ uint16_t linesAtSamePercent(int16_t lineCounter) {
 
 // The figures of the lines passed, in turn; the lines that would draw nothing, as their
 // figures are those of the line before, are only counted.
-void showLinesPassed(int16_t& lineCounter, uint16_t lines) {
+void showLinesPassed(int16_t& lineCounter, platform::ByteCount lines) {
     while (lines > 0) {
         showProgress(++lineCounter);
         --lines;
         uint16_t unchanged = linesAtSamePercent(lineCounter);
         if (unchanged > lines) unchanged = lines;
         lineCounter = static_cast<int16_t>(lineCounter + unchanged);
-        lines = static_cast<uint16_t>(lines - unchanged);
+        lines -= unchanged;
     }
 }
 
@@ -102,7 +102,7 @@ void scanCatalogue(const Text& text) {
     hitCount = 0;
     Text line;
     while (!catalogueAtEnd()) {
-        uint16_t linesPassed = 0;
+        platform::ByteCount linesPassed = 0;
         const bool found = findCatalogueLine(sought, linesPassed, line);
         showLinesPassed(lineCounter, linesPassed);
         if (!found) continue;

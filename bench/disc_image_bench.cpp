@@ -64,7 +64,7 @@ size_t readWhole(host::Files& files) {
     int16_t handle = -1;
     if (files.open(modulePath, handle) != 0) return 0;
     uint8_t buffer[4096];
-    uint16_t got = 0;
+    platform::ByteCount got = 0;
     size_t total = 0;
     while (files.read(handle, buffer, sizeof buffer, got) == 0 && got > 0) total += got;
     files.close(handle);

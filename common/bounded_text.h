@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "platform/platform.h"
+
 template <uint16_t N>
 struct BoundedText {
     static_assert(N >= 1 && N <= 255, "a BoundedText holds 1 to 255 characters");
@@ -33,12 +35,13 @@ struct BoundedText {
         }
     }
 
-    void appendBytes(const char* text, uint16_t count) {
-        uint16_t room = N - length;
+    // Any count a buffer holds: the part past the room is left out.
+    void appendBytes(const char* text, platform::ByteCount count) {
+        platform::ByteCount room = N - length;
         if (count > room) count = room;
         char* __restrict out = chars + length;
         const char* __restrict in = text;
-        for (uint16_t i = 0; i < count; ++i) out[i] = in[i];
+        for (platform::ByteCount i = 0; i < count; ++i) out[i] = in[i];
         length = static_cast<uint8_t>(length + count);
         terminate();
     }

@@ -8,10 +8,12 @@ constexpr uint8_t carriageReturn = 0x0D;
 constexpr uint8_t lineFeed = 0x0A;
 constexpr uint8_t endOfFileMark = 0x1A;
 
+using platform::ByteCount;
+
 // Makes at least one unread byte available unless the data is exhausted.
 uint16_t refill(TextFile& file) {
     if (file.position < file.filled || file.dataExhausted) return 0;
-    uint16_t got = 0;
+    ByteCount got = 0;
     uint16_t code = platform::readFile(file.handle, file.buffer, textFileBufferSize, got);
     if (code != 0) return code;
     file.position = 0;
@@ -24,31 +26,31 @@ uint16_t refill(TextFile& file) {
 // A Ctrl-Z ends the data: nothing behind it is ever read. The bytes of a read are looked at
 // for one as they are first needed, up to upTo, so that the search, which looks for it on its
 // own way through them, does not go through them twice.
-void endDataAtMark(TextFile& file, uint16_t upTo) {
+void endDataAtMark(TextFile& file, ByteCount upTo) {
     if (upTo <= file.markFree) return;
     // The core includes no library header; the builtin is the compiler's memchr, inlined or
     // called from the C library (on DOS from the program's own memory routines).
     const void* mark =
-        __builtin_memchr(file.buffer + file.markFree, endOfFileMark, static_cast<uint16_t>(upTo - file.markFree));
+        __builtin_memchr(file.buffer + file.markFree, endOfFileMark, static_cast<ByteCount>(upTo - file.markFree));
     if (mark == nullptr) {
         file.markFree = upTo;
         return;
     }
-    file.filled = static_cast<uint16_t>(static_cast<const uint8_t*>(mark) - file.buffer);
+    file.filled = static_cast<ByteCount>(static_cast<const uint8_t*>(mark) - file.buffer);
     file.markFree = file.filled;
     file.dataExhausted = true;
 }
 
 bool hasByte(const TextFile& file) { return file.position < file.filled; }
 
-uint16_t offsetIn(const TextFile& file, const void* at) {
-    return static_cast<uint16_t>(static_cast<const uint8_t*>(at) - file.buffer);
+ByteCount offsetIn(const TextFile& file, const void* at) {
+    return static_cast<ByteCount>(static_cast<const uint8_t*>(at) - file.buffer);
 }
 
 // The offset of the first byte of that value in the buffer from start on; the end of the
 // data when there is none.
-uint16_t nextByte(const TextFile& file, uint16_t start, uint8_t value) {
-    const void* found = __builtin_memchr(file.buffer + start, value, static_cast<uint16_t>(file.filled - start));
+ByteCount nextByte(const TextFile& file, ByteCount start, uint8_t value) {
+    const void* found = __builtin_memchr(file.buffer + start, value, static_cast<ByteCount>(file.filled - start));
     return found ? offsetIn(file, found) : file.filled;
 }
 
@@ -129,16 +131,16 @@ bool lineHolds(const Text& line, const SoughtText& text) {
 
 // The line ends passed from a line's start on: how many, and the offset of the last.
 struct PassedLineEnds {
-    uint16_t count = 0;
-    uint16_t last = 0;
+    ByteCount count = 0;
+    ByteCount last = 0;
 };
 
 // Counts the lines that those line ends end and moves lineStart behind the last of them and
 // the LF after its CR. The byte behind that CR must be in the buffer, or the data exhausted.
-void passLines(const TextFile& file, uint16_t& lineStart, PassedLineEnds& ends, uint16_t& linesPassed) {
+void passLines(const TextFile& file, ByteCount& lineStart, PassedLineEnds& ends, ByteCount& linesPassed) {
     if (ends.count == 0) return;
-    linesPassed = static_cast<uint16_t>(linesPassed + ends.count);
-    lineStart = static_cast<uint16_t>(ends.last + 1);
+    linesPassed = static_cast<ByteCount>(linesPassed + ends.count);
+    lineStart = static_cast<ByteCount>(ends.last + 1);
     if (lineStart < file.filled && file.buffer[lineStart] == lineFeed) ++lineStart;
     ends.count = 0;
 }
@@ -150,21 +152,21 @@ void passLines(const TextFile& file, uint16_t& lineStart, PassedLineEnds& ends, 
 // the file stands at the first line not tested, and the lines before it are counted: all
 // that the buffer holds whole (the last line of the data too), or those before a line that
 // holds the text but goes on in the next read.
-bool findInBuffer(TextFile& file, const SoughtText& text, uint16_t& linesPassed, Text& line) {
+bool findInBuffer(TextFile& file, const SoughtText& text, ByteCount& linesPassed, Text& line) {
     const char* const chars = reinterpret_cast<const char*>(file.buffer);
     const uint16_t length = text.bytes.length;
-    const uint16_t placesEnd =
-        text.onNoLine || file.filled < length ? 0 : static_cast<uint16_t>(file.filled - length + 1);
+    const ByteCount placesEnd =
+        text.onNoLine || file.filled < length ? 0 : static_cast<ByteCount>(file.filled - length + 1);
     // A CR at the very end waits for the next read: a LF may follow it.
-    uint16_t lookEnd = file.filled;
+    ByteCount lookEnd = file.filled;
     if (!file.dataExhausted && file.buffer[lookEnd - 1] == carriageReturn) --lookEnd;
-    uint16_t lineStart = file.position;
+    ByteCount lineStart = file.position;
     PassedLineEnds ends;
-    for (uint16_t next = lineStart; next < lookEnd;) {
+    for (ByteCount next = lineStart; next < lookEnd;) {
         const platform::BufferLook look =
             platform::lookThrough(file.buffer, next, lookEnd, file.markFree, text.bytes, lineStart, placesEnd);
         if (look.lineEnds > 0) {
-            ends.count = static_cast<uint16_t>(ends.count + look.lineEnds);
+            ends.count = static_cast<ByteCount>(ends.count + look.lineEnds);
             ends.last = look.lastLineEnd;
         }
         if (look.markFreeTo > file.markFree) file.markFree = look.markFreeTo;
@@ -174,16 +176,16 @@ bool findInBuffer(TextFile& file, const SoughtText& text, uint16_t& linesPassed,
             file.dataExhausted = true;
         }
         if (look.endMark || look.stop == lookEnd) break;
-        const uint16_t place = look.place;
-        next = static_cast<uint16_t>(look.stop + 1);
+        const ByteCount place = look.place;
+        next = static_cast<ByteCount>(look.stop + 1);
         passLines(file, lineStart, ends, linesPassed);
         if (place < lineStart || place + length - lineStart > Text::capacity) continue;
-        uint16_t lineEnd = nextByte(file, place, carriageReturn);
+        ByteCount lineEnd = nextByte(file, place, carriageReturn);
         endDataAtMark(file, lineEnd);
         if (lineEnd > file.filled) lineEnd = file.filled;
-        uint16_t after = lineEnd;
+        ByteCount after = lineEnd;
         if (lineEnd < file.filled) {
-            after = static_cast<uint16_t>(lineEnd + 1);
+            after = static_cast<ByteCount>(lineEnd + 1);
             if (after < file.filled && file.buffer[after] == lineFeed) ++after;
         }
         if (after == file.filled && !file.dataExhausted) {
@@ -230,7 +232,7 @@ uint16_t closeTextFile(TextFile& file) {
 uint16_t textFileAtEnd(TextFile& file, bool& atEnd) {
     uint16_t code = refill(file);
     if (code != 0) return code;
-    if (hasByte(file)) endDataAtMark(file, static_cast<uint16_t>(file.position + 1));
+    if (hasByte(file)) endDataAtMark(file, static_cast<ByteCount>(file.position + 1));
     atEnd = !hasByte(file);
     return 0;
 }
@@ -243,15 +245,16 @@ uint16_t readTextLine(TextFile& file, Text& line) {
 
         // Copy the run up to the next CR in one go, or up to a Ctrl-Z before it.
         const uint8_t* start = file.buffer + file.position;
-        const void* found = __builtin_memchr(start, carriageReturn, static_cast<uint16_t>(file.filled - file.position));
-        uint16_t runEnd = found ? offsetIn(file, found) : file.filled;
+        const void* found =
+            __builtin_memchr(start, carriageReturn, static_cast<ByteCount>(file.filled - file.position));
+        ByteCount runEnd = found ? offsetIn(file, found) : file.filled;
         endDataAtMark(file, runEnd);
         if (runEnd > file.filled) {
             runEnd = file.filled;
             found = nullptr;
         }
         if (!hasByte(file)) return 0;
-        line.appendBytes(reinterpret_cast<const char*>(start), static_cast<uint16_t>(runEnd - file.position));
+        line.appendBytes(reinterpret_cast<const char*>(start), runEnd - file.position);
         file.position = runEnd;
         if (found == nullptr) continue;
 
@@ -271,7 +274,7 @@ SoughtText soughtTextOf(const Text& upperText) {
     return text;
 }
 
-uint16_t findLineHolding(TextFile& file, const SoughtText& text, uint16_t& linesPassed, Text& line, bool& found) {
+uint16_t findLineHolding(TextFile& file, const SoughtText& text, ByteCount& linesPassed, Text& line, bool& found) {
     linesPassed = 0;
     found = false;
     uint16_t code = refill(file);

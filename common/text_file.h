@@ -11,13 +11,14 @@
 #include "platform/platform.h"
 
 // Each read fills the whole buffer: the fewer reads, the faster a search (at 1,223,800 lines,
-// 5 % faster with 60 KB than with 32 KB). Its offsets are 16 bits, so it stays below 64 KB:
-// 15 pages, so that every read ends where a page of the file does. A platform with little
-// room for data (DOS) builds with a smaller one.
+// 3 % faster with 128 KB than with 60 KB; 256 KB reads no faster). 32 pages, so that every
+// read ends where a page of the file does. A platform with little room for data (DOS) builds
+// with a smaller one.
 #ifndef QUORVISTA_TEXT_FILE_BUFFER
-#define QUORVISTA_TEXT_FILE_BUFFER 61440
+#define QUORVISTA_TEXT_FILE_BUFFER 131072
 #endif
-constexpr uint16_t textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
+constexpr platform::ByteCount textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
+static_assert(textFileBufferSize == QUORVISTA_TEXT_FILE_BUFFER, "the buffer's offsets reach its end");
 // Where a kernel copies each read into the buffer (the host's), a buffer that begins 1 to 31
 // bytes into a page takes more than twice as long to fill: the copy's loads wait on its own
 // stores of a moment before, which lie at the same place of another page. Nothing copies so
@@ -32,10 +33,10 @@ constexpr uint16_t textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
 // on the stack leaves it as it finds it: zeroing it would cost each such file its whole size.
 struct TextFile {
     bool open = false;
-    platform::FileHandle handle = 0;  // when open
-    uint16_t position = 0;            // next unread byte of the buffer
-    uint16_t filled = 0;              // bytes in the buffer
-    uint16_t markFree = 0;            // no Ctrl-Z stands in the buffer before this offset
+    platform::FileHandle handle = 0;   // when open
+    platform::ByteCount position = 0;  // next unread byte of the buffer
+    platform::ByteCount filled = 0;    // bytes in the buffer
+    platform::ByteCount markFree = 0;  // no Ctrl-Z stands in the buffer before this offset
     bool dataExhausted = false;
     alignas(QUORVISTA_TEXT_FILE_ALIGNMENT) uint8_t buffer[textFileBufferSize];
 };
@@ -59,4 +60,5 @@ SoughtText soughtTextOf(const Text& upperText);
 // the line in line, the file behind it), at the end of the file, or before the next read;
 // linesPassed counts the lines before, none of which held it. The reads are those that
 // reading line by line makes, each at the same line.
-uint16_t findLineHolding(TextFile& file, const SoughtText& text, uint16_t& linesPassed, Text& line, bool& found);
+uint16_t findLineHolding(TextFile& file, const SoughtText& text, platform::ByteCount& linesPassed, Text& line,
+                         bool& found);

@@ -13,34 +13,35 @@
 namespace platform {
 
 template <typename FindPair, typename CountLineEnds>
-BufferLook lookInPasses(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
-                        uint16_t placeFrom, uint16_t placeTo, FindPair findPair, CountLineEnds countLineEnds) {
+BufferLook lookInPasses(const uint8_t* buffer, ByteCount from, ByteCount to, ByteCount markFrom,
+                        const PlaceBytes& bytes, ByteCount placeFrom, ByteCount placeTo, FindPair findPair,
+                        CountLineEnds countLineEnds) {
     BufferLook look{to, false, 0, 0, 0, to};
     if (markFrom < from) markFrom = from;
     if (markFrom < to) {
-        const void* mark = __builtin_memchr(buffer + markFrom, 0x1A, static_cast<uint16_t>(to - markFrom));
+        const void* mark = __builtin_memchr(buffer + markFrom, 0x1A, static_cast<ByteCount>(to - markFrom));
         if (mark != nullptr) {
-            look.stop = look.markFreeTo = static_cast<uint16_t>(static_cast<const uint8_t*>(mark) - buffer);
+            look.stop = look.markFreeTo = static_cast<ByteCount>(static_cast<const uint8_t*>(mark) - buffer);
             look.endMark = true;
         }
     }
     // The pair's first byte is looked for from its place on, so that places come in order.
-    const uint16_t firstOfPlaces = static_cast<uint16_t>(placeFrom + bytes.pairOffset);
-    const uint16_t firstFrom = firstOfPlaces > from ? firstOfPlaces : from;
-    const uint16_t firstOfEnd = static_cast<uint16_t>(placeTo + bytes.pairOffset);
-    const uint16_t firstTo = firstOfEnd < look.stop ? firstOfEnd : look.stop;
-    for (uint16_t next = firstFrom; placeFrom < placeTo && next < firstTo;) {
-        const uint16_t at =
-            static_cast<uint16_t>(next + findPair(buffer + next, static_cast<uint16_t>(firstTo - next), bytes.pair));
+    const ByteCount firstOfPlaces = static_cast<ByteCount>(placeFrom + bytes.pairOffset);
+    const ByteCount firstFrom = firstOfPlaces > from ? firstOfPlaces : from;
+    const ByteCount firstOfEnd = static_cast<ByteCount>(placeTo + bytes.pairOffset);
+    const ByteCount firstTo = firstOfEnd < look.stop ? firstOfEnd : look.stop;
+    for (ByteCount next = firstFrom; placeFrom < placeTo && next < firstTo;) {
+        const ByteCount at =
+            static_cast<ByteCount>(next + findPair(buffer + next, static_cast<ByteCount>(firstTo - next), bytes.pair));
         if (at == firstTo) break;
-        const uint16_t place = static_cast<uint16_t>(at - bytes.pairOffset);
+        const ByteCount place = static_cast<ByteCount>(at - bytes.pairOffset);
         if (holdsText(buffer + place, bytes)) {
             look.stop = at;
             look.place = place;
             look.endMark = false;
             break;
         }
-        next = static_cast<uint16_t>(at + 1);
+        next = static_cast<ByteCount>(at + 1);
     }
     countLineEnds(look, buffer, from);
     return look;

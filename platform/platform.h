@@ -36,9 +36,18 @@ constexpr uint16_t readFault = deviceFailure + 0x0B;
 typedef int16_t FileHandle;
 constexpr FileHandle noFile = -1;
 
+// A count of bytes, or an offset into a buffer, as reads and looks through their bytes take
+// them: 16 bits on DOS, whose data lies in segments of 64 KB and whose reads are at most that;
+// 32 on the host, whose reads of more cost fewer calls.
+#ifdef QUORVISTA_16_BIT_OFFSETS
+typedef uint16_t ByteCount;
+#else
+typedef uint32_t ByteCount;
+#endif
+
 uint16_t openFile(const char* path, FileHandle& handle);
 // Reads up to count bytes; got is 0 at the end of the file.
-uint16_t readFile(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& got);
+uint16_t readFile(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount& got);
 uint16_t closeFile(FileHandle handle);
 
 // ---- Console ----------------------------------------------------------------------------
@@ -161,12 +170,12 @@ inline bool holdsText(const uint8_t* at, const PlaceBytes& bytes) {
 
 // Where a look through a buffer stopped, and the line ends (CR, 0Dh) it passed.
 struct BufferLook {
-    uint16_t stop;         // the offset of the byte it stopped at; the end when none
-    bool endMark;          // that byte is a Ctrl-Z (1Ah), which ends a text file's data
-    uint16_t place;        // otherwise the offset where the text may begin
-    uint16_t lineEnds;     // the CRs from the look's start up to the stop
-    uint16_t lastLineEnd;  // the offset of the last of them, when there is one
-    uint16_t markFreeTo;   // no Ctrl-Z stands from markFrom up to this offset (the stop at least)
+    ByteCount stop;         // the offset of the byte it stopped at; the end when none
+    bool endMark;           // that byte is a Ctrl-Z (1Ah), which ends a text file's data
+    ByteCount place;        // otherwise the offset where the text may begin
+    ByteCount lineEnds;     // the CRs from the look's start up to the stop
+    ByteCount lastLineEnd;  // the offset of the last of them, when there is one
+    ByteCount markFreeTo;   // no Ctrl-Z stands from markFrom up to this offset (the stop at least)
 };
 
 // Looks through the buffer's bytes from `from` up to `to` for the first Ctrl-Z at markFrom or
@@ -175,8 +184,8 @@ struct BufferLook {
 // CRs on the way; all offsets are the buffer's. A look that goes on from behind a byte it
 // stopped at finds every later place. The bytes of the places are there to be read. The search
 // goes through every byte of the catalogue so, once, and each platform gives its fastest way.
-BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
-                       uint16_t placeFrom, uint16_t placeTo);
+BufferLook lookThrough(const uint8_t* buffer, ByteCount from, ByteCount to, ByteCount markFrom, const PlaceBytes& bytes,
+                       ByteCount placeFrom, ByteCount placeTo);
 
 // ---- Program end ------------------------------------------------------------------------
 

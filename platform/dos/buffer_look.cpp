@@ -372,8 +372,8 @@ void countLineEnds(BufferLook& look, const uint8_t* buffer, uint16_t from) {
 
 }  // namespace
 
-BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
-                       uint16_t placeFrom, uint16_t placeTo) {
+BufferLook lookThrough(const uint8_t* buffer, ByteCount from, ByteCount to, ByteCount markFrom, const PlaceBytes& bytes,
+                       ByteCount placeFrom, ByteCount placeTo) {
     if (!tableFor(bytes))
         return lookInPasses(buffer, from, to, markFrom, bytes, placeFrom, placeTo, findBytePair, countLineEnds);
     const uint16_t offset = bytes.hasRun ? bytes.runOffset : bytes.pairOffset;

@@ -157,7 +157,7 @@ uint16_t openFile(const char* path, FileHandle& handle) {
     return errorOf(registers);
 }
 
-uint16_t readFile(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& got) {
+uint16_t readFile(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount& got) {
     InterruptRegisters registers = dosCall(0x3F00);
     registers.bx = static_cast<uint16_t>(handle);
     registers.cx = count;

@@ -27,15 +27,15 @@ const bool wideVectors = CPU_FEATURE_ACTIVE(AVX2);
 const bool widestVectors = wideVectors && CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW);
 
 // The sum of the count bytes' tests, byte for byte, by a plain loop.
-uint16_t countBytesOneByOne(const uint8_t* start, uint16_t count, uint8_t value) {
-    uint16_t found = 0;
-    for (uint16_t i = 0; i < count; ++i) found = static_cast<uint16_t>(found + (start[i] == value));
+ByteCount countBytesOneByOne(const uint8_t* start, ByteCount count, uint8_t value) {
+    ByteCount found = 0;
+    for (ByteCount i = 0; i < count; ++i) found = static_cast<ByteCount>(found + (start[i] == value));
     return found;
 }
 
 // Each lane counts up to 255 equal bytes (a compare gives -1 a lane, so a subtraction adds
 // 1); then the lanes' sums are added up.
-[[gnu::target("avx2")]] uint16_t countBytesWide(const uint8_t* start, uint16_t count, uint8_t value) {
+[[gnu::target("avx2")]] ByteCount countBytesWide(const uint8_t* start, ByteCount count, uint8_t value) {
     const __m256i wanted = _mm256_set1_epi8(static_cast<char>(value));
     const uint8_t* at = start;
     const uint8_t* const vectorsEnd = start + count / 32 * 32;
@@ -60,10 +60,10 @@ uint16_t countBytesOneByOne(const uint8_t* start, uint16_t count, uint8_t value)
         found += static_cast<uint64_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
                                        _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
     }
-    return static_cast<uint16_t>(found + countBytesOneByOne(at, static_cast<uint16_t>(start + count - at), value));
+    return static_cast<ByteCount>(found + countBytesOneByOne(at, static_cast<ByteCount>(start + count - at), value));
 }
 
-uint16_t countBytesNarrow(const uint8_t* start, uint16_t count, uint8_t value) {
+ByteCount countBytesNarrow(const uint8_t* start, ByteCount count, uint8_t value) {
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
     const uint8_t* at = start;
     const uint8_t* const vectorsEnd = start + count / 16 * 16;
@@ -76,19 +76,21 @@ uint16_t countBytesNarrow(const uint8_t* start, uint16_t count, uint8_t value) {
         const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
         found += static_cast<uint64_t>(_mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
-    return static_cast<uint16_t>(found + countBytesOneByOne(at, static_cast<uint16_t>(start + count - at), value));
+    return static_cast<ByteCount>(found + countBytesOneByOne(at, static_cast<ByteCount>(start + count - at), value));
 }
 
-uint16_t findPairOneByOne(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
-                          uint8_t secondFold, int16_t distance) {
-    for (uint16_t at = 0; at < count; ++at)
-        if ((start[at] | firstFold) == first && (start[at + distance] | secondFold) == second) return at;
+ByteCount findPairOneByOne(const uint8_t* start, ByteCount count, uint8_t first, uint8_t firstFold, uint8_t second,
+                           uint8_t secondFold, int16_t distance) {
+    // Through a pointer: an unsigned offset plus a negative distance would wrap.
+    const uint8_t* const seconds = start + distance;
+    for (ByteCount at = 0; at < count; ++at)
+        if ((start[at] | firstFold) == first && (seconds[at] | secondFold) == second) return at;
     return count;
 }
 
 // 64 places a round, two vectors of each byte, tested together.
-[[gnu::target("avx2")]] uint16_t findPairWide(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold,
-                                              uint8_t second, uint8_t secondFold, int16_t distance) {
+[[gnu::target("avx2")]] ByteCount findPairWide(const uint8_t* start, ByteCount count, uint8_t first, uint8_t firstFold,
+                                               uint8_t second, uint8_t secondFold, int16_t distance) {
     const __m256i firstFolds = _mm256_set1_epi8(static_cast<char>(firstFold));
     const __m256i firsts = _mm256_set1_epi8(static_cast<char>(first));
     const __m256i secondFolds = _mm256_set1_epi8(static_cast<char>(secondFold));
@@ -111,15 +113,15 @@ uint16_t findPairOneByOne(const uint8_t* start, uint16_t count, uint8_t first, u
         if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
         const uint64_t places = static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
                                 static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
-        return static_cast<uint16_t>(at - start + __builtin_ctzll(places));
+        return static_cast<ByteCount>(at - start + __builtin_ctzll(places));
     }
-    return static_cast<uint16_t>(at - start +
-                                 findPairOneByOne(at, static_cast<uint16_t>(start + count - at), first, firstFold,
-                                                  second, secondFold, distance));
+    return static_cast<ByteCount>(at - start +
+                                  findPairOneByOne(at, static_cast<ByteCount>(start + count - at), first, firstFold,
+                                                   second, secondFold, distance));
 }
 
-uint16_t findPairNarrow(const uint8_t* start, uint16_t count, uint8_t first, uint8_t firstFold, uint8_t second,
-                        uint8_t secondFold, int16_t distance) {
+ByteCount findPairNarrow(const uint8_t* start, ByteCount count, uint8_t first, uint8_t firstFold, uint8_t second,
+                         uint8_t secondFold, int16_t distance) {
     const __m128i firstFolds = _mm_set1_epi8(static_cast<char>(firstFold));
     const __m128i firsts = _mm_set1_epi8(static_cast<char>(first));
     const __m128i secondFolds = _mm_set1_epi8(static_cast<char>(secondFold));
@@ -132,11 +134,11 @@ uint16_t findPairNarrow(const uint8_t* start, uint16_t count, uint8_t first, uin
         const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(here, firstFolds), firsts),
                                            _mm_cmpeq_epi8(_mm_or_si128(further, secondFolds), seconds));
         const uint32_t places = static_cast<uint32_t>(_mm_movemask_epi8(both));
-        if (places != 0) return static_cast<uint16_t>(at - start + __builtin_ctz(places));
+        if (places != 0) return static_cast<ByteCount>(at - start + __builtin_ctz(places));
     }
-    return static_cast<uint16_t>(at - start +
-                                 findPairOneByOne(at, static_cast<uint16_t>(start + count - at), first, firstFold,
-                                                  second, secondFold, distance));
+    return static_cast<ByteCount>(at - start +
+                                  findPairOneByOne(at, static_cast<ByteCount>(start + count - at), first, firstFold,
+                                                   second, secondFold, distance));
 }
 
 // The bits of a round's first `count` bytes (count below 64).
@@ -144,8 +146,8 @@ uint64_t firstBytes(unsigned count) { return (uint64_t{1} << count) - 1; }
 
 // With AVX-512, 64 bytes a round, the last round loaded under a mask of the bytes left: a
 // masked load reads nothing past them, so no byte is tested one by one.
-[[gnu::target("avx512f,avx512bw,popcnt")]] uint16_t countBytesWidest(const uint8_t* start, uint16_t count,
-                                                                     uint8_t value) {
+[[gnu::target("avx512f,avx512bw,popcnt")]] ByteCount countBytesWidest(const uint8_t* start, ByteCount count,
+                                                                      uint8_t value) {
     const __m512i wanted = _mm512_set1_epi8(static_cast<char>(value));
     const uint8_t* at = start;
     uint32_t found = 0;
@@ -154,12 +156,12 @@ uint64_t firstBytes(unsigned count) { return (uint64_t{1} << count) - 1; }
     const uint64_t left = firstBytes(static_cast<unsigned>(start + count - at));
     found += static_cast<uint32_t>(
         __builtin_popcountll(_mm512_mask_cmpeq_epi8_mask(left, _mm512_maskz_loadu_epi8(left, at), wanted)));
-    return static_cast<uint16_t>(found);
+    return static_cast<ByteCount>(found);
 }
 
-[[gnu::target("avx512f,avx512bw")]] uint16_t findPairWidest(const uint8_t* start, uint16_t count, uint8_t first,
-                                                            uint8_t firstFold, uint8_t second, uint8_t secondFold,
-                                                            int16_t distance) {
+[[gnu::target("avx512f,avx512bw")]] ByteCount findPairWidest(const uint8_t* start, ByteCount count, uint8_t first,
+                                                             uint8_t firstFold, uint8_t second, uint8_t secondFold,
+                                                             int16_t distance) {
     const __m512i firstFolds = _mm512_set1_epi8(static_cast<char>(firstFold));
     const __m512i firsts = _mm512_set1_epi8(static_cast<char>(first));
     const __m512i secondFolds = _mm512_set1_epi8(static_cast<char>(secondFold));
@@ -171,16 +173,16 @@ uint64_t firstBytes(unsigned count) { return (uint64_t{1} << count) - 1; }
             inside, _mm512_or_si512(_mm512_maskz_loadu_epi8(inside, at), firstFolds), firsts);
         const uint64_t places = _mm512_mask_cmpeq_epi8_mask(
             firstPlaces, _mm512_or_si512(_mm512_maskz_loadu_epi8(inside, at + distance), secondFolds), seconds);
-        if (places != 0) return static_cast<uint16_t>(at - start + __builtin_ctzll(places));
+        if (places != 0) return static_cast<ByteCount>(at - start + __builtin_ctzll(places));
     }
     return count;
 }
 
-uint16_t countBytes(const uint8_t* start, uint16_t count, uint8_t value) {
+ByteCount countBytes(const uint8_t* start, ByteCount count, uint8_t value) {
     return (widestVectors ? countBytesWidest : wideVectors ? countBytesWide : countBytesNarrow)(start, count, value);
 }
 
-uint16_t findBytePair(const uint8_t* start, uint16_t count, const BytePair& pair) {
+ByteCount findBytePair(const uint8_t* start, ByteCount count, const BytePair& pair) {
     return (widestVectors ? findPairWidest
             : wideVectors ? findPairWide
                           : findPairNarrow)(start, count, pair.first, pair.firstFold, pair.second, pair.secondFold,
@@ -188,19 +190,19 @@ uint16_t findBytePair(const uint8_t* start, uint16_t count, const BytePair& pair
 }
 
 // The last CR before the stop, found from the stop back: one stands every line.
-BufferLook withLastLineEnd(BufferLook look, const uint8_t* buffer, uint16_t from) {
+BufferLook withLastLineEnd(BufferLook look, const uint8_t* buffer, ByteCount from) {
     if (look.lineEnds > 0)
-        look.lastLineEnd = static_cast<uint16_t>(
-            static_cast<const uint8_t*>(memrchr(buffer + from, '\r', static_cast<uint16_t>(look.stop - from))) -
+        look.lastLineEnd = static_cast<ByteCount>(
+            static_cast<const uint8_t*>(memrchr(buffer + from, '\r', static_cast<ByteCount>(look.stop - from))) -
             buffer);
     return look;
 }
 
-BufferLook lookInPassesHere(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom,
-                            const PlaceBytes& bytes, uint16_t placeFrom, uint16_t placeTo) {
+BufferLook lookInPassesHere(const uint8_t* buffer, ByteCount from, ByteCount to, ByteCount markFrom,
+                            const PlaceBytes& bytes, ByteCount placeFrom, ByteCount placeTo) {
     return lookInPasses(buffer, from, to, markFrom, bytes, placeFrom, placeTo, findBytePair,
-                        [](BufferLook& look, const uint8_t* start, uint16_t first) {
-                            look.lineEnds = countBytes(start + first, static_cast<uint16_t>(look.stop - first), '\r');
+                        [](BufferLook& look, const uint8_t* start, ByteCount first) {
+                            look.lineEnds = countBytes(start + first, static_cast<ByteCount>(look.stop - first), '\r');
                         });
 }
 
@@ -222,11 +224,11 @@ RoundStop stopInRound(const uint8_t* round, uint64_t pairPlaces, uint64_t markPl
 
 // The look stopped in a round at `stop`, of the buffer's offset `at`, behind those of its CRs
 // (lineEnds: one bit a byte) that come before.
-void stopLook(BufferLook& look, uint16_t at, RoundStop stop, uint64_t lineEnds, uint32_t& passed,
+void stopLook(BufferLook& look, ByteCount at, RoundStop stop, uint64_t lineEnds, uint32_t& passed,
               const PlaceBytes& bytes) {
     passed += static_cast<uint32_t>(__builtin_popcountll(lineEnds & ((uint64_t{1} << stop.at) - 1)));
     look.endMark = stop.mark;
-    if (!stop.mark) look.place = static_cast<uint16_t>(at + stop.at - bytes.pairOffset);
+    if (!stop.mark) look.place = static_cast<ByteCount>(at + stop.at - bytes.pairOffset);
 }
 
 // The 32 bytes from `at`, each with its fold set, tested for the value.
@@ -242,8 +244,8 @@ void stopLook(BufferLook& look, uint16_t at, RoundStop stop, uint64_t lineEnds, 
 // The one pass, over whole rounds from `from` up to `to`, every byte of which may be a mark
 // and the first byte of a place: the offset it stops at (`to` when none), and the CRs before.
 // With AVX2, each round in two vectors.
-[[gnu::target("avx2")]] uint16_t lookInOnePassWide(const uint8_t* buffer, uint16_t from, uint16_t to,
-                                                   const PlaceBytes& bytes, BufferLook& look) {
+[[gnu::target("avx2")]] ByteCount lookInOnePassWide(const uint8_t* buffer, ByteCount from, ByteCount to,
+                                                    const PlaceBytes& bytes, BufferLook& look) {
     const BytePair& pair = bytes.pair;
     const __m256i firstFolds = _mm256_set1_epi8(static_cast<char>(pair.firstFold));
     const __m256i firsts = _mm256_set1_epi8(static_cast<char>(pair.first));
@@ -274,7 +276,7 @@ void stopLook(BufferLook& look, uint16_t at, RoundStop stop, uint64_t lineEnds, 
                 const RoundStop stop =
                     stopInRound(round, maskOf(lowPairs, highPairs), maskOf(lowMarks, highMarks), bytes);
                 if (stop.at < 64) {
-                    stopLook(look, static_cast<uint16_t>(round - buffer), stop, maskOf(lowEnds, highEnds), passed,
+                    stopLook(look, static_cast<ByteCount>(round - buffer), stop, maskOf(lowEnds, highEnds), passed,
                              bytes);
                     round += stop.at;
                     break;
@@ -289,15 +291,15 @@ void stopLook(BufferLook& look, uint16_t at, RoundStop stop, uint64_t lineEnds, 
                                         _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
         if (round < blockEnd) break;
     }
-    look.lineEnds = static_cast<uint16_t>(passed);
-    return static_cast<uint16_t>(round - buffer);
+    look.lineEnds = static_cast<ByteCount>(passed);
+    return static_cast<ByteCount>(round - buffer);
 }
 
 // The same with AVX-512: each round in one vector, and the tests' answers bit masks, the
 // pair's second test made only where its first held, the CRs counted from their mask.
-[[gnu::target("avx512f,avx512bw,popcnt")]] uint16_t lookInOnePassWidest(const uint8_t* buffer, uint16_t from,
-                                                                        uint16_t to, const PlaceBytes& bytes,
-                                                                        BufferLook& look) {
+[[gnu::target("avx512f,avx512bw,popcnt")]] ByteCount lookInOnePassWidest(const uint8_t* buffer, ByteCount from,
+                                                                         ByteCount to, const PlaceBytes& bytes,
+                                                                         BufferLook& look) {
     const BytePair& pair = bytes.pair;
     const __m512i firstFolds = _mm512_set1_epi8(static_cast<char>(pair.firstFold));
     const __m512i firsts = _mm512_set1_epi8(static_cast<char>(pair.first));
@@ -318,23 +320,23 @@ void stopLook(BufferLook& look, uint16_t at, RoundStop stop, uint64_t lineEnds, 
         if ((pairPlaces | markPlaces) != 0) {
             const RoundStop stop = stopInRound(round, pairPlaces, markPlaces, bytes);
             if (stop.at < 64) {
-                stopLook(look, static_cast<uint16_t>(round - buffer), stop, ends, passed, bytes);
+                stopLook(look, static_cast<ByteCount>(round - buffer), stop, ends, passed, bytes);
                 round += stop.at;
                 break;
             }
         }
         passed += static_cast<uint32_t>(__builtin_popcountll(ends));
     }
-    look.lineEnds = static_cast<uint16_t>(passed);
-    return static_cast<uint16_t>(round - buffer);
+    look.lineEnds = static_cast<ByteCount>(passed);
+    return static_cast<ByteCount>(round - buffer);
 }
 
 }  // namespace
 
 // In three stretches: the bytes before the one pass, the pass, and the bytes behind it. A
 // look too short for a round, and every look without AVX2, goes in passes alone.
-BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t markFrom, const PlaceBytes& bytes,
-                       uint16_t placeFrom, uint16_t placeTo) {
+BufferLook lookThrough(const uint8_t* buffer, ByteCount from, ByteCount to, ByteCount markFrom, const PlaceBytes& bytes,
+                       ByteCount placeFrom, ByteCount placeTo) {
     // The stretch of the one pass: from where marks and places may both be, to where places end.
     const uint32_t firstOfPlaces = static_cast<uint32_t>(placeFrom) + bytes.pairOffset;
     const uint32_t endOfPlaces = static_cast<uint32_t>(placeTo) + bytes.pairOffset;
@@ -348,20 +350,20 @@ BufferLook lookThrough(const uint8_t* buffer, uint16_t from, uint16_t to, uint16
     const uint32_t passEnd = endOfPlaces < to ? endOfPlaces : to;
     if (!wideVectors || placeFrom >= placeTo || passEnd < passFrom + 64)
         return withLastLineEnd(lookInPassesHere(buffer, from, to, markFrom, bytes, placeFrom, placeTo), buffer, from);
-    const uint16_t passTo = static_cast<uint16_t>(passFrom + (passEnd - passFrom) / 64 * 64);
+    const ByteCount passTo = static_cast<ByteCount>(passFrom + (passEnd - passFrom) / 64 * 64);
     BufferLook look =
-        lookInPassesHere(buffer, from, static_cast<uint16_t>(passFrom), markFrom, bytes, placeFrom, placeTo);
+        lookInPassesHere(buffer, from, static_cast<ByteCount>(passFrom), markFrom, bytes, placeFrom, placeTo);
     if (look.stop < passFrom) return withLastLineEnd(look, buffer, from);
-    const uint16_t before = look.lineEnds;
+    const ByteCount before = look.lineEnds;
     BufferLook pass{to, false, 0, 0, 0, to};
-    const uint16_t stop = (widestVectors ? lookInOnePassWidest : lookInOnePassWide)(
-        buffer, static_cast<uint16_t>(passFrom), passTo, bytes, pass);
+    const ByteCount stop = (widestVectors ? lookInOnePassWidest : lookInOnePassWide)(
+        buffer, static_cast<ByteCount>(passFrom), passTo, bytes, pass);
     if (stop < passTo) {
-        look = {stop, pass.endMark, pass.place, static_cast<uint16_t>(before + pass.lineEnds), 0, stop};
+        look = {stop, pass.endMark, pass.place, static_cast<ByteCount>(before + pass.lineEnds), 0, stop};
         return withLastLineEnd(look, buffer, from);
     }
     look = lookInPassesHere(buffer, passTo, to, passTo, bytes, placeFrom, placeTo);
-    look.lineEnds = static_cast<uint16_t>(look.lineEnds + before + pass.lineEnds);
+    look.lineEnds = static_cast<ByteCount>(look.lineEnds + before + pass.lineEnds);
     return withLastLineEnd(look, buffer, from);
 }
 

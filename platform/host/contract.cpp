@@ -41,7 +41,7 @@ uint16_t openFile(const char* path, FileHandle& handle) { return host::pc().file
 
 // The search scans the whole catalogue, and random play reads up to its line, without asking
 // for a key: the front-end gets its turn here so that their screen shows while they run.
-uint16_t readFile(FileHandle handle, uint8_t* buffer, uint16_t count, uint16_t& got) {
+uint16_t readFile(FileHandle handle, uint8_t* buffer, ByteCount count, ByteCount& got) {
     host::Pc& machine = host::pc();
     frontEndTurn(machine);
     return machine.files.read(handle, buffer, count, got);

@@ -61,6 +61,10 @@ TEST(SearchScan, EqualsTheReferenceAtTheLineRules) {
         {"an empty file", ""},
         {"only line ends", "\r\n\r\r\n\r"},
         {"accents are not folded", "caf\x82 \x90zq\r\ncaf\x90\r\n"},
+        // Counts past 16 bits in one read of the host's buffer.
+        {"more line ends in a read than 65,535", std::string(textFileBufferSize, '\r') + "zq\r\n"},
+        {"a match in column 200 of a line of 65,636",
+         std::string(199, 'a') + "zq" + std::string(65435, 'b') + "\r\nzq\r\n"},
     };
     for (const auto& c : cases)
         expectScansAgree(c.catalogue, {"zq", "ZQ", "Q\r", "\nz", "caf\x82", "a", "aaa"}, c.what);

@@ -43,6 +43,8 @@ typedef std::vector<std::string> Lines;
 
 TEST(TextFile, LineRules) {
     const std::string long300(300, 'x');
+    // Longer than a 16-bit count.
+    const std::string long65636(65636, 'x');
     const struct {
         const char* what;
         std::string bytes;
@@ -60,6 +62,7 @@ TEST(TextFile, LineRules) {
         {"Ctrl-Z ends a line and the file", "ab\x1A" "cd\r\nef\r\n", {"ab"}},
         {"CR LF then Ctrl-Z", "ab\r\ncd\r\n\x1A", {"ab", "cd"}},
         {"300 characters keep 255", long300 + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
+        {"65,636 characters keep 255", long65636 + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
         {"every byte value but CR and Ctrl-Z", std::string("\x00\x01\xFF\x7F\x0A", 5) + "\r\n",
          {std::string("\x00\x01\xFF\x7F\x0A", 5)}},
     };

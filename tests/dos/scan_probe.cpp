@@ -40,7 +40,7 @@ void addNumber(uint32_t value) {
 uint16_t readWhole(const char* path, uint8_t* into, uint16_t room) {
     platform::FileHandle handle = 0;
     if (platform::openFile(path, handle) != 0) return 0;
-    uint16_t got = 0;
+    platform::ByteCount got = 0;
     platform::readFile(handle, into, room, got);
     platform::closeFile(handle);
     return got;

@@ -68,7 +68,7 @@ TEST_F(ChangerFiles, AReadAfterTheDiscChangedFails) {
             int16_t handle = -1;
             ASSERT_EQ(files.open("D:\\MODULES\\TUNE.MOD", handle), 0) << what;
             uint8_t bytes[4];
-            uint16_t got = 0;
+            platform::ByteCount got = 0;
             ASSERT_EQ(files.read(handle, bytes, 4, got), 0) << what;
             EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), got), "firs") << what;
             c.change(*changer);

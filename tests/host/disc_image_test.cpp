@@ -88,7 +88,7 @@ protected:
         uint16_t code = files.open(dosPath, handle);
         if (code != 0) return code;
         uint8_t buffer[700];  // smaller than a sector, so reads cross sector ends
-        uint16_t got = 0;
+        platform::ByteCount got = 0;
         bytes.clear();
         while ((code = files.read(handle, buffer, sizeof buffer, got)) == 0 && got > 0)
             bytes.append(reinterpret_cast<char*>(buffer), got);

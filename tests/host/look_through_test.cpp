@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "common/text_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -104,15 +105,15 @@ TEST(LookThrough, EqualsALookAtOneByteAtATime) {
     }
 }
 
-// The line ends of a whole 64 KB less one, every one a CR: the count does not overflow a
-// vector lane's sum.
+// The line ends of a whole buffer of a text file, every one a CR: the count overflows neither
+// a vector lane's sum nor 16 bits.
 TEST(LookThrough, CountsEveryByteOfTheLargestBuffer) {
-    const std::vector<uint8_t> bytes(65535, '\r');
+    const std::vector<uint8_t> bytes(textFileBufferSize, '\r');
     const platform::PlaceBytes none = {};
-    const platform::BufferLook look = platform::lookThrough(bytes.data(), 0, 65535, 0, none, 0, 0);
-    EXPECT_EQ(look.stop, 65535);
-    EXPECT_EQ(look.lineEnds, 65535);
-    EXPECT_EQ(look.lastLineEnd, 65534);
+    const platform::BufferLook look = platform::lookThrough(bytes.data(), 0, textFileBufferSize, 0, none, 0, 0);
+    EXPECT_EQ(look.stop, textFileBufferSize);
+    EXPECT_EQ(look.lineEnds, textFileBufferSize);
+    EXPECT_EQ(look.lastLineEnd, textFileBufferSize - 1);
 }
 
 }  // namespace

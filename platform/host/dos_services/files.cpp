@@ -59,7 +59,7 @@ uint16_t Files::open(const std::string& dosPath, int16_t& handle) {
     return dosError::none;
 }
 
-uint16_t Files::read(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& got) {
+uint16_t Files::read(int16_t handle, uint8_t* buffer, platform::ByteCount count, platform::ByteCount& got) {
     got = 0;
     OpenFile* file = fileOf(handle);
     if (file == nullptr) return dosError::invalidHandle;
@@ -71,14 +71,14 @@ uint16_t Files::read(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& 
         // A sector that cannot be read is a damaged disc: the drive is not ready.
         if (!file->image->read(file->entry, file->position, buffer, count, read)) return dosError::driveNotReady;
         file->position += read;
-        got = static_cast<uint16_t>(read);
+        got = static_cast<platform::ByteCount>(read);
         return dosError::none;
     }
     ssize_t result;
     do result = ::read(file->descriptor, buffer, count);
     while (result < 0 && errno == EINTR);
     if (result < 0) return dosError::readFault;
-    got = static_cast<uint16_t>(result);
+    got = static_cast<platform::ByteCount>(result);
     return dosError::none;
 }
 

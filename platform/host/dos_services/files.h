@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/host/dos_services/drives.h"
+#include "platform/platform.h"
 
 namespace host {
 
@@ -16,7 +17,7 @@ public:
     Files& operator=(const Files&) = delete;
 
     uint16_t open(const std::string& dosPath, int16_t& handle);
-    uint16_t read(int16_t handle, uint8_t* buffer, uint16_t count, uint16_t& got);
+    uint16_t read(int16_t handle, uint8_t* buffer, platform::ByteCount count, platform::ByteCount& got);
     uint16_t close(int16_t handle);
 
 private:

@@ -86,7 +86,8 @@ unsigned long countLineEnds(const unsigned char* bytes, size_t count) {
 bool countRead(int file, unsigned long& lines) {
     // On a 64-byte boundary, as the program's: a read into a buffer 1 to 31 bytes into a page
     // is slow. 128 KB is the fastest plain read of a large file here (1,223,800 lines: 32 KB
-    // 19.2 ms, 64 KB 18.4, 128 KB 18.1, 256 KB 18.2, 1 MB 19.1), and the program's buffer.
+    // 19.2 ms, 64 KB 18.4, 128 KB 18.1, 256 KB 18.2, 1 MB 19.1), larger than the program's
+    // buffer, which a first read's page faults make dearer for small files.
     alignas(64) static unsigned char buffer[131072];
     ssize_t got;
     while ((got = read(file, buffer, sizeof buffer)) > 0) lines += countLineEnds(buffer, static_cast<size_t>(got));

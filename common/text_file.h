@@ -10,12 +10,15 @@
 #include "common/bounded_text.h"
 #include "platform/platform.h"
 
-// Each read fills the whole buffer: the fewer reads, the faster a search (at 1,223,800 lines,
-// 3 % faster with 128 KB than with 60 KB; 256 KB reads no faster). 32 pages, so that every
-// read ends where a page of the file does. A platform with little room for data (DOS) builds
-// with a smaller one.
+// Each read fills the whole buffer: the fewer reads, the faster a search. But each page of
+// the buffer costs the first read a page fault, which a small catalogue, or a search that
+// stops at its 500th hit, pays as much as a large one: with 96 KB a search of 1,223,800 lines
+// took 2.5 % less time than with 60 KB, and one of 12,238 lines the same; with 128 KB the
+// large one took hardly less again and the small one 3 % more. 24 pages, so that every read
+// ends where a page of the file does. A platform with little room for data (DOS) builds with
+// a smaller one.
 #ifndef QUORVISTA_TEXT_FILE_BUFFER
-#define QUORVISTA_TEXT_FILE_BUFFER 131072
+#define QUORVISTA_TEXT_FILE_BUFFER 98304
 #endif
 constexpr platform::ByteCount textFileBufferSize = QUORVISTA_TEXT_FILE_BUFFER;
 static_assert(textFileBufferSize == QUORVISTA_TEXT_FILE_BUFFER, "the buffer's offsets reach its end");

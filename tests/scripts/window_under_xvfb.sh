@@ -20,15 +20,32 @@ code=$?
 grep -q "cannot open a window" "$work/err" || { echo "FAIL: with no display, no word of it"; cat "$work/err"; exit 1; }
 
 start_xvfb || exit 1
+
+# Keys are typed once the window shows a picture, as a person would type them, not a set
+# time after it was found: SDL shows the window, hides it and shows it again before it draws.
+# Sets window.
+wait_for_picture() {
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name Quorvista 2>/dev/null | tail -1)
+    if [ -n "$window" ] && [ "$(xwd -silent -id "$window" 2>/dev/null | tail -c 100000 | tr -d '\0' | wc -c)" -gt 0 ]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 ( "$program" --ui window "$folder" > "$work/out" 2>&1
   echo "$?" > "$work/exit" ) &
 runner=$!
-wait_for_window --name Quorvista || { echo "FAIL: no window"; cat "$work/out"; exit 1; }
-sleep 0.5
+wait_for_picture || { echo "FAIL: no window"; cat "$work/out"; exit 1; }
 xdotool key --window "$window" Escape 2>/dev/null
 for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
 code=$(cat "$work/exit" 2>/dev/null)
 [ "$code" = 0 ] || { echo "FAIL: exit ${code:-none}, want 0"; cat "$work/out"; exit 1; }
+# The window was gone before xdotool let go of Esc, which Xvfb then held down: the next
+# window, given the focus, took it as a key typed (SDL reports the keys down at that moment)
+# and quit at once, in 1 run of 30.
+xdotool keyup Escape 2>/dev/null
 
 # Random play from the demo's first disc, with a player that plays for a second.
 "$program" --no-config --demo "$work/demo" --ui headless --keys "" > /dev/null 2>&1
@@ -42,8 +59,7 @@ rm -f "$work/exit"
 ( "$program" --no-config --ui window --cdrom "D=$work/demo/DISC1" "$work/program" > "$work/out" 2>&1
   echo "$?" > "$work/exit" ) &
 runner=$!
-wait_for_window --name Quorvista || { echo "FAIL: no window for random play"; cat "$work/out"; exit 1; }
-sleep 0.5
+wait_for_picture || { echo "FAIL: no window for random play"; cat "$work/out"; exit 1; }
 xdotool key --window "$window" Down 2>/dev/null
 sleep 0.3
 xdotool key --window "$window" Return 2>/dev/null

@@ -50,7 +50,7 @@ void readAll(host::Drives& drives, host::Files& files, const std::string& folder
         int16_t handle = -1;
         if (files.open(dosPath, handle) != 0) continue;
         uint8_t buffer[4096];
-        uint16_t got = 0;
+        platform::ByteCount got = 0;
         while (files.read(handle, buffer, sizeof buffer, got) == 0 && got > 0) {
         }
         files.close(handle);

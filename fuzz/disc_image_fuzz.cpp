@@ -1,8 +1,8 @@
 // Disc images of any bytes, read through the drive layer as the system reads a disc: the
 // image is opened, every folder and file reached from its root is looked up by its DOS path
 // and read, and its names are set against its plain names as --check does. The same bytes
-// are tried as an ISO file (folders read by the library) and in raw 2352-byte frames
-// (folders read by us). Whatever the bytes, nothing crashes, hangs or grows without bound.
+// are tried as an ISO file and in raw 2352-byte frames, whose sectors the library finds in
+// two different ways. Whatever the bytes, nothing crashes, hangs or grows without bound.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -33,7 +33,7 @@ int imageFile() {
 
 void readAll(host::Drives& drives, host::Files& files, const std::string& folder,
              const std::vector<host::DiscEntry>& path, host::DiscImage& image, int depth) {
-    const std::vector<host::DiscEntry>* listed = depth > depthLimit ? nullptr : image.list(path);
+    const std::shared_ptr<const std::vector<host::DiscEntry>> listed = depth > depthLimit ? nullptr : image.list(path);
     if (listed == nullptr) return;
     std::vector<host::DiscEntry> entries = *listed;
     if (entries.size() > entryLimit) entries.resize(entryLimit);
@@ -85,11 +85,6 @@ void readImage(const std::string& path) {
 }
 
 }  // namespace
-
-// libiso9660 2.1 loses the strings of some Rock Ridge link fields (SL) it reads: a few
-// bytes per listing, which the image keeps for good, so they do not grow. That is the
-// library's; leaks of ours are still reported.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libiso9660.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int descriptor = imageFile();

@@ -1,5 +1,6 @@
 #include "platform/host/cdrom/disc_image.h"
 
+#include <cdio/iso9660.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -54,11 +55,11 @@ uint32_t littleEndian32(const std::string& bytes, size_t at) {
 
 // The names of a folder of the root, sorted; none when it is not there.
 std::vector<std::string> sortedNames(host::DiscImage& image, const std::string& folderName) {
-    const std::vector<host::DiscEntry>* root = image.list({});
+    const std::shared_ptr<const std::vector<host::DiscEntry>> root = image.list({});
     if (root == nullptr) return {};
     for (const host::DiscEntry& folder : *root) {
         if (folder.name != folderName) continue;
-        const std::vector<host::DiscEntry>* entries = image.list({folder});
+        const std::shared_ptr<const std::vector<host::DiscEntry>> entries = image.list({folder});
         if (entries == nullptr) return {};
         std::vector<std::string> names;
         for (const host::DiscEntry& entry : *entries) names.push_back(entry.name);
@@ -288,10 +289,35 @@ TEST_F(DiscImages, AFolderClaimingMoreThanAFolderHoldsIsRefused) {
     EXPECT_EQ(readThrough("D:\\DATA\\NOEXT", read), 0) << "the rest of the disc is read";
 }
 
-// Our folder reader, which raw images use, against the library's, which ISO files use: the
-// same entries, by the same names, for each kind of names, in a folder of several sectors.
-// One difference is ours: a Rock Ridge name that goes on in a continuation area, which the
-// library (2.1) cuts at the end of the record.
+// What libiso9660 lists of a folder path ("/A/B/"), by the names of the kind given: the
+// reference our reader is held to.
+std::vector<host::DiscEntry> libraryListing(const fs::path& file, const std::string& path, host::FolderNames names) {
+    std::vector<host::DiscEntry> entries;
+    iso9660_t* iso =
+        iso9660_open_ext(file.c_str(), names == host::FolderNames::joliet ? ISO_EXTENSION_JOLIET : ISO_EXTENSION_NONE);
+    if (iso == nullptr) return entries;
+    if (CdioList_t* listing = iso9660_ifs_readdir(iso, path.c_str())) {
+        for (CdioListNode_t* node = _cdio_list_begin(listing); node != nullptr; node = _cdio_list_node_next(node)) {
+            const iso9660_stat_t* stat = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
+            const std::string name = stat->filename;
+            if (name == "." || name == ".." || stat->rr.psz_symlink != nullptr) continue;
+            host::DiscEntry entry;
+            entry.name = names == host::FolderNames::primary ? host::trimmedPrimaryName(name) : name;
+            entry.folder = stat->type == iso9660_stat_s::_STAT_DIR;
+            entry.sector = static_cast<uint32_t>(stat->lsn);
+            entry.size = stat->size;
+            entries.push_back(entry);
+        }
+        iso9660_filelist_free(listing);
+    }
+    iso9660_close(iso);
+    return entries;
+}
+
+// Our folder reader, which every image form uses, against the library's: the same entries,
+// by the same names, for each kind of names, in a folder of several sectors. One difference
+// is ours: a Rock Ridge name that goes on in a continuation area, which the library (2.1)
+// cuts at the end of the record.
 TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
     for (int i = 0; i < 300; ++i) source.write("MANY/Module number " + std::to_string(i) + ".mod", "m");
     // A Rock Ridge name too long for its record goes on in a continuation area; a letter
@@ -325,7 +351,7 @@ TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
         root.sector = littleEndian32(bytes, descriptor + 156 + 2);
         root.size = littleEndian32(bytes, descriptor + 156 + 10);
         const std::string continued(240, 'N');
-        const auto sorted = [&](std::vector<host::DiscEntry> entries) {
+        const auto sorted = [&](const std::vector<host::DiscEntry>& entries) {
             std::vector<std::string> shown;
             for (const host::DiscEntry& entry : entries)
                 if (entry.name.rfind(continued.substr(0, 100), 0) != 0)
@@ -336,17 +362,17 @@ TEST_F(DiscImages, OurFolderReaderListsWhatTheLibraryLists) {
         };
         std::vector<host::DiscEntry> ours;
         ASSERT_TRUE(host::readIsoFolder(read, root.sector, root.size, c.names, ours));
-        const std::vector<host::DiscEntry>* theirs = image->list({});
-        ASSERT_NE(theirs, nullptr);
-        EXPECT_EQ(sorted(ours), sorted(*theirs));
+        const std::vector<host::DiscEntry> theirs = libraryListing(file, "/", c.names);
+        EXPECT_EQ(sorted(ours), sorted(theirs));
+        const std::shared_ptr<const std::vector<host::DiscEntry>> listed = image->list({});
+        ASSERT_NE(listed, nullptr);
+        EXPECT_EQ(sorted(*listed), sorted(ours)) << "what the image lists";
         int folders = 0;
-        for (const host::DiscEntry& folder : *theirs) {
+        for (const host::DiscEntry& folder : theirs) {
             if (!folder.folder) continue;
             ++folders;
             ASSERT_TRUE(host::readIsoFolder(read, folder.sector, folder.size, c.names, ours));
-            const std::vector<host::DiscEntry>* listed = image->list({folder});
-            ASSERT_NE(listed, nullptr);
-            EXPECT_EQ(sorted(ours), sorted(*listed)) << folder.name;
+            EXPECT_EQ(sorted(ours), sorted(libraryListing(file, "/" + folder.name + "/", c.names))) << folder.name;
             if (folder.name == "DATA" && c.names == host::FolderNames::rockRidge) {
                 EXPECT_TRUE(std::any_of(ours.begin(), ours.end(),
                                         [&](const host::DiscEntry& entry) { return entry.name == continued; }));
@@ -454,7 +480,7 @@ TEST_F(DiscImages, AFolderLoopLeadsNowhereForEver) {
     std::string error;
     std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
     ASSERT_TRUE(image) << error;
-    const std::vector<host::DiscEntry>* root = image->list({});
+    const std::shared_ptr<const std::vector<host::DiscEntry>> root = image->list({});
     ASSERT_NE(root, nullptr);
     const auto a = std::find_if(root->begin(), root->end(), [](const host::DiscEntry& e) { return e.name == "A"; });
     ASSERT_NE(a, root->end());

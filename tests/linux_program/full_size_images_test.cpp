@@ -36,7 +36,7 @@ uint32_t folderBytes(host::DiscImage& image, const std::string& path) {
     size_t from = 0;
     while (from < path.size()) {
         const size_t end = std::min(path.find('/', from), path.size());
-        const std::vector<host::DiscEntry>* entries = image.list(folders);
+        const std::shared_ptr<const std::vector<host::DiscEntry>> entries = image.list(folders);
         if (entries == nullptr) return 0;
         const std::string name = path.substr(from, end - from);
         const auto found = std::find_if(entries->begin(), entries->end(),

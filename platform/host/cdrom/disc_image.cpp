@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "platform/host/cdrom/cue_sheet.h"
 #include "platform/host/cdrom/iso_folder.h"
@@ -93,7 +94,6 @@ public:
             return nullptr;
         }
         image->sectorCount_ = static_cast<uint32_t>(fileBytes / frameBytes);
-        image->ownFolderReads_ = frameBytes != sectorBytes;
         if (!image->start(error)) {
             error += ": " + file.string();
             return nullptr;
@@ -104,13 +104,8 @@ public:
 private:
     iso9660_t* iso_ = nullptr;
 
-    bool readVolume(bool joliet) override {
-        return iso9660_ifs_read_superblock(iso_, joliet ? ISO_EXTENSION_JOLIET : ISO_EXTENSION_NONE);
-    }
-    bool jolietInUse() override { return iso9660_ifs_get_joliet_level(iso_) > 0; }
-    CdioList_t* readFolder(const std::string& path) override { return iso9660_ifs_readdir(iso_, path.c_str()); }
-    bool readSectors(uint32_t sector, uint32_t count, uint8_t* buffer) override {
-        return iso9660_iso_seek_read(iso_, buffer, sector, count) == static_cast<long>(count) * sectorBytes;
+    bool readSector(uint32_t sector, uint8_t* buffer) override {
+        return iso9660_iso_seek_read(iso_, buffer, sector, 1) == sectorBytes;
     }
 };
 
@@ -127,8 +122,9 @@ public:
             error = "cannot read the disc in " + device;
             return nullptr;
         }
-        const lsn_t last = cdio_get_disc_last_lsn(image->cdio_);
-        image->sectorCount_ = last > 0 ? static_cast<uint32_t>(last) : 0;
+        // The lead-out's sector: the first past the disc's.
+        const lsn_t end = cdio_get_disc_last_lsn(image->cdio_);
+        image->sectorCount_ = end > 0 ? static_cast<uint32_t>(end) : 0;
         if (!image->start(error)) {
             error += ": " + device;
             return nullptr;
@@ -139,14 +135,8 @@ public:
 private:
     CdIo_t* cdio_ = nullptr;
 
-    bool readVolume(bool joliet) override {
-        return iso9660_fs_read_superblock(cdio_, joliet ? ISO_EXTENSION_JOLIET : ISO_EXTENSION_NONE);
-    }
-    bool jolietInUse() override { return cdio_get_joliet_level(cdio_) > 0; }
-    CdioList_t* readFolder(const std::string& path) override { return iso9660_fs_readdir(cdio_, path.c_str()); }
-    bool readSectors(uint32_t sector, uint32_t count, uint8_t* buffer) override {
-        return cdio_read_data_sectors(cdio_, buffer, static_cast<lsn_t>(sector), sectorBytes, count) ==
-               DRIVER_OP_SUCCESS;
+    bool readSector(uint32_t sector, uint8_t* buffer) override {
+        return cdio_read_data_sectors(cdio_, buffer, static_cast<lsn_t>(sector), sectorBytes, 1) == DRIVER_OP_SUCCESS;
     }
 };
 
@@ -156,7 +146,7 @@ bool DiscImage::rootsInside(std::string& error) {
     uint8_t descriptor[sectorBytes];
     bool primary = false;
     for (uint32_t sector = firstDescriptor; sector < firstDescriptor + descriptorLimit; ++sector) {
-        if (!readSectors(sector, 1, descriptor) || std::memcmp(descriptor + 1, ISO_STANDARD_ID, 5) != 0) break;
+        if (!readSector(sector, descriptor) || std::memcmp(descriptor + 1, ISO_STANDARD_ID, 5) != 0) break;
         const uint8_t type = descriptor[0];
         if (type == ISO_VD_END) break;
         if (type != ISO_VD_PRIMARY && type != ISO_VD_SUPPLEMENTARY) continue;
@@ -184,42 +174,20 @@ bool DiscImage::rootsInside(std::string& error) {
 
 bool DiscImage::start(std::string& error) {
     if (!rootsInside(error)) return false;
-    if (!readVolume(false)) {
-        error = "the volume cannot be read";
-        return false;
-    }
-    if (ownFolderReads_) {
-        rockRidge_ = folderHasRockRidge([this](uint32_t sector, uint8_t* data) { return readSectors(sector, 1, data); },
-                                        primaryRoot_.sector);
-        primaryNames_ = !rockRidge_ && jolietRoot_.size == 0;
-        return true;
-    }
-    // Rock Ridge marks itself in the root's own entry of the primary tree.
-    if (CdioList_t* root = readFolder("/")) {
-        for (CdioListNode_t* node = _cdio_list_begin(root); node != nullptr; node = _cdio_list_node_next(node)) {
-            const iso9660_stat_t* entry = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
-            if (std::strcmp(entry->filename, ".") == 0) rockRidge_ = entry->rr.b3_rock == yep;
-        }
-        iso9660_filelist_free(root);
-    } else {
-        error = "the root folder cannot be read";
-        return false;
-    }
-    if (rockRidge_) return true;
-    if (readVolume(true) && jolietInUse()) return true;
-    primaryNames_ = true;
-    if (readVolume(false)) return true;
-    error = "the volume cannot be read";
-    return false;
+    // Rock Ridge marks itself in the root's own record of the primary tree.
+    rockRidge_ = folderHasRockRidge([this](uint32_t sector, uint8_t* data) { return readSector(sector, data); },
+                                    primaryRoot_.sector);
+    primaryNames_ = !rockRidge_ && jolietRoot_.size == 0;
+    return true;
 }
 
 bool DiscImage::extentInside(uint32_t sector, uint32_t size) const {
     return sector <= sectorCount_ && sectorsOf(size) <= sectorCount_ - sector;
 }
 
-bool DiscImage::readOwnFolder(const DiscEntry& folder, FolderNames names, std::vector<DiscEntry>& entries) {
+bool DiscImage::readFolder(const DiscEntry& folder, FolderNames names, std::vector<DiscEntry>& entries) {
     if (!extentInside(folder.sector, folder.size) || folder.size > folderByteLimit) return false;
-    return readIsoFolder([this](uint32_t sector, uint8_t* data) { return readSectors(sector, 1, data); }, folder.sector,
+    return readIsoFolder([this](uint32_t sector, uint8_t* data) { return readSector(sector, data); }, folder.sector,
                          folder.size, names, entries);
 }
 
@@ -227,45 +195,57 @@ FolderNames DiscImage::shownNames() const {
     return rockRidge_ ? FolderNames::rockRidge : primaryNames_ ? FolderNames::primary : FolderNames::joliet;
 }
 
-const std::vector<DiscEntry>* DiscImage::list(const std::vector<DiscEntry>& folderPath) {
-    std::string path = "/";
-    for (const DiscEntry& folder : folderPath) {
-        if (!extentInside(folder.sector, folder.size) || folder.size > folderByteLimit) return nullptr;
-        path += folder.libraryName + "/";
-    }
-    const auto known = listings_.find(path);
-    if (known != listings_.end()) return &known->second;
-    std::vector<DiscEntry> entries;
-    if (ownFolderReads_) {
-        const DiscEntry& root = shownNames() == FolderNames::joliet ? jolietRoot_ : primaryRoot_;
-        if (!readOwnFolder(folderPath.empty() ? root : folderPath.back(), shownNames(), entries)) return nullptr;
-    } else if (!readLibraryFolder(path, entries)) {
-        return nullptr;
-    }
-    for (DiscEntry& entry : entries) entry.upperName = upperAscii(entry.name);
-    return &listings_.emplace(path, std::move(entries)).first->second;
+namespace {
+
+bool byUpperName(const DiscEntry& entry, const std::string& upperName) { return entry.upperName < upperName; }
+
+// What a listing takes in memory, near enough.
+size_t bytesOf(const std::vector<DiscEntry>& entries) {
+    size_t bytes = sizeof entries + entries.capacity() * sizeof(DiscEntry);
+    for (const DiscEntry& entry : entries) bytes += entry.name.capacity() + entry.upperName.capacity();
+    return bytes;
 }
 
-bool DiscImage::readLibraryFolder(const std::string& path, std::vector<DiscEntry>& entries) {
-    CdioList_t* listing = readFolder(path);
-    if (listing == nullptr) return false;
-    for (CdioListNode_t* node = _cdio_list_begin(listing); node != nullptr; node = _cdio_list_node_next(node)) {
-        const iso9660_stat_t* stat = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
-        const std::string libraryName = stat->filename;
-        // A link may lead anywhere; and the library could not find a name with "/" again.
-        if (libraryName.empty() || libraryName == "." || libraryName == ".." ||
-            libraryName.find('/') != std::string::npos || stat->rr.psz_symlink != nullptr)
-            continue;
-        DiscEntry entry;
-        entry.libraryName = libraryName;
-        entry.name = primaryNames_ ? trimmedPrimaryName(libraryName) : libraryName;
-        entry.folder = stat->type == iso9660_stat_s::_STAT_DIR;
-        entry.sector = static_cast<uint32_t>(stat->lsn);
-        entry.size = stat->size;
-        if (!entry.name.empty()) entries.push_back(entry);
+}  // namespace
+
+const DiscEntry* DiscImage::find(const std::vector<DiscEntry>& listing, const std::string& upperName) {
+    const auto found = std::lower_bound(listing.begin(), listing.end(), upperName, byUpperName);
+    return found != listing.end() && found->upperName == upperName ? &*found : nullptr;
+}
+
+std::shared_ptr<const std::vector<DiscEntry>> DiscImage::list(const std::vector<DiscEntry>& folderPath) {
+    const DiscEntry& folder = !folderPath.empty()                   ? folderPath.back()
+                              : shownNames() == FolderNames::joliet ? jolietRoot_
+                                                                    : primaryRoot_;
+    const auto known = listings_.find({folder.sector, folder.size});
+    if (known != listings_.end()) {
+        known->second.lastUse = ++uses_;
+        return known->second.entries;
     }
-    iso9660_filelist_free(listing);
-    return true;
+    auto entries = std::make_shared<std::vector<DiscEntry>>();
+    if (!readFolder(folder, shownNames(), *entries)) return nullptr;
+    for (DiscEntry& entry : *entries) entry.upperName = upperAscii(entry.name);
+    std::sort(entries->begin(), entries->end(), [](const DiscEntry& a, const DiscEntry& b) {
+        return a.upperName != b.upperName ? a.upperName < b.upperName : a.name < b.name;
+    });
+    entries->shrink_to_fit();
+    keepListing(folder, entries);
+    return entries;
+}
+
+void DiscImage::keepListing(const DiscEntry& folder, const std::shared_ptr<const std::vector<DiscEntry>>& listing) {
+    const size_t bytes = bytesOf(*listing);
+    // The listing used longest ago goes first; a walk down a path uses its folders again soon.
+    while (!listings_.empty() && listingBytes_ + bytes > listingLimit_) {
+        auto oldest = listings_.begin();
+        for (auto kept = listings_.begin(); kept != listings_.end(); ++kept)
+            if (kept->second.lastUse < oldest->second.lastUse) oldest = kept;
+        listingBytes_ -= oldest->second.bytes;
+        listings_.erase(oldest);
+    }
+    if (bytes > listingLimit_) return;
+    listings_[{folder.sector, folder.size}] = {listing, bytes, ++uses_};
+    listingBytes_ += bytes;
 }
 
 size_t DiscImage::namesUnlikePlainNames(std::vector<std::string>& examples, size_t wanted) {
@@ -276,25 +256,27 @@ size_t DiscImage::namesUnlikePlainNames(std::vector<std::string>& examples, size
         std::string path;
     };
     std::vector<Pair> pending = {{shownNames() == FolderNames::joliet ? jolietRoot_ : primaryRoot_, primaryRoot_, ""}};
-    std::set<uint32_t> seen;  // a folder that holds itself is walked once
+    // A folder is walked once, however many records lead to it.
+    std::set<uint32_t> seen = {pending.front().shown.sector};
     size_t count = 0;
     std::vector<DiscEntry> shown, plain;
+    std::unordered_map<std::string, const DiscEntry*> plainByUpperName;
     while (!pending.empty()) {
         const Pair pair = pending.back();
         pending.pop_back();
-        if (!seen.insert(pair.shown.sector).second || !readOwnFolder(pair.shown, shownNames(), shown) ||
-            !readOwnFolder(pair.plain, FolderNames::primary, plain))
+        if (!readFolder(pair.shown, shownNames(), shown) || !readFolder(pair.plain, FolderNames::primary, plain))
             continue;
+        plainByUpperName.clear();
+        plainByUpperName.reserve(plain.size());
+        for (const DiscEntry& entry : plain) plainByUpperName.emplace(upperAscii(entry.name), &entry);
         for (const DiscEntry& entry : shown) {
-            const std::string path = pair.path.empty() ? entry.name : pair.path + "/" + entry.name;
-            const std::string wantedName = upperAscii(entry.name);
-            const auto match = std::find_if(plain.begin(), plain.end(), [&](const DiscEntry& candidate) {
-                return upperAscii(candidate.name) == wantedName;
-            });
-            if (match == plain.end()) {
-                if (++count <= wanted) examples.push_back(path);
-            } else if (entry.folder && match->folder) {
-                pending.push_back({entry, *match, path});
+            const auto match = plainByUpperName.find(upperAscii(entry.name));
+            if (match == plainByUpperName.end()) {
+                if (++count <= wanted)
+                    examples.push_back(pair.path.empty() ? entry.name : pair.path + "/" + entry.name);
+            } else if (entry.folder && match->second->folder && seen.insert(entry.sector).second) {
+                pending.push_back(
+                    {entry, *match->second, pair.path.empty() ? entry.name : pair.path + "/" + entry.name});
             }
         }
     }
@@ -308,7 +290,7 @@ bool DiscImage::read(const DiscEntry& file, uint64_t offset, uint8_t* buffer, si
     while (got < count && offset < file.size) {
         const uint32_t index = static_cast<uint32_t>(offset / sectorBytes);
         const uint32_t within = static_cast<uint32_t>(offset % sectorBytes);
-        if (!readSectors(file.sector + index, 1, sector)) return false;
+        if (!readSector(file.sector + index, sector)) return false;
         size_t piece = sectorBytes - within;
         if (piece > count - got) piece = count - got;
         if (piece > file.size - offset) piece = static_cast<size_t>(file.size - offset);

@@ -1,8 +1,8 @@
 // A disc's file system read in place: from an ISO 9660 image, from the first data track of a
-// cue sheet's .bin, or from an optical drive's device. libiso9660 reads the volume, the
-// sectors and the folders of 2048-byte images and devices; the folders of raw images are
-// read by us (iso_folder.h). Nothing is mounted or extracted; only the sectors a lookup or
-// a read needs are read.
+// cue sheet's .bin, or from an optical drive's device. libcdio and libiso9660 read the
+// sectors, in whatever frames the image has them; the folders are read by us (iso_folder.h),
+// in every form alike. Nothing is mounted or extracted; only the sectors a lookup or a read
+// needs are read.
 #pragma once
 
 #include <cstddef>
@@ -13,17 +13,14 @@
 #include <string>
 #include <vector>
 
-typedef struct _CdioList CdioList_t;
-
 namespace host {
 
 // Which names a folder's records are shown by.
 enum class FolderNames { rockRidge, joliet, primary };
 
 struct DiscEntry {
-    std::string name;         // as shown: Rock Ridge, else Joliet, else the primary name trimmed
-    std::string upperName;    // the name in capitals, as DOS names are matched against it
-    std::string libraryName;  // as the library spells it in a path
+    std::string name;       // as shown: Rock Ridge, else Joliet, else the primary name trimmed
+    std::string upperName;  // the name in capitals, as DOS names are matched against it
     bool folder = false;
     uint32_t sector = 0;
     uint32_t size = 0;
@@ -42,9 +39,13 @@ public:
                                                  bool cueSheetDriver = false);
 
     // The entries of a folder, given by the folders that lead to it from the root (none for
-    // the root); they stay as long as the image. Null when a sector of it cannot be read,
-    // lies outside the disc, or the folder claims more than a folder holds.
-    const std::vector<DiscEntry>* list(const std::vector<DiscEntry>& folderPath);
+    // the root), in the order of their names in capitals, then of their names. Null when a
+    // sector of it cannot be read, lies outside the disc, or the folder claims more than a
+    // folder holds. Every record of one extent shares one listing.
+    std::shared_ptr<const std::vector<DiscEntry>> list(const std::vector<DiscEntry>& folderPath);
+    // In a listing: the first by name of the entries whose name in capitals is the one given;
+    // null for none.
+    static const DiscEntry* find(const std::vector<DiscEntry>& listing, const std::string& upperName);
     // Reads up to count bytes of a file from offset; false when a sector cannot be read.
     bool read(const DiscEntry& file, uint64_t offset, uint8_t* buffer, size_t count, size_t& got);
 
@@ -55,38 +56,42 @@ public:
 
     // More than any real folder holds (a few hundred KB): a record claiming more is refused.
     static constexpr uint32_t folderByteLimit = 4 * 1024 * 1024;
+    // The memory the listings kept may take (a whole real disc's take a few MB); past it, the
+    // listings used longest ago are let go, and read again when they are wanted.
+    void keepListingsUpTo(size_t bytes) { listingLimit_ = bytes; }
+    size_t listingBytes() const { return listingBytes_; }
 
 protected:
     DiscImage() = default;
-    // The library reads folders of several sectors as one run of bytes: right in an ISO
-    // file and through a device, wrong in raw frames, whose folders are then read by us.
-    bool ownFolderReads_ = false;
     // Checks the volume and chooses the names, once sectorCount_ is known.
     bool start(std::string& error);
 
     uint32_t sectorCount_ = 0;
 
 private:
-    // The library reads the volume descriptors again, with or without Joliet.
-    virtual bool readVolume(bool joliet) = 0;
-    virtual bool jolietInUse() = 0;
-    // The library's listing of a folder path ("/A/B/"), null when it cannot be read.
-    virtual CdioList_t* readFolder(const std::string& path) = 0;
-    virtual bool readSectors(uint32_t sector, uint32_t count, uint8_t* buffer) = 0;
+    // One sector's 2048 bytes of user data.
+    virtual bool readSector(uint32_t sector, uint8_t* buffer) = 0;
 
     bool rootsInside(std::string& error);
-    bool readOwnFolder(const DiscEntry& folder, FolderNames names, std::vector<DiscEntry>& entries);
-    bool readLibraryFolder(const std::string& path, std::vector<DiscEntry>& entries);
+    bool readFolder(const DiscEntry& folder, FolderNames names, std::vector<DiscEntry>& entries);
     FolderNames shownNames() const;
+    void keepListing(const DiscEntry& folder, const std::shared_ptr<const std::vector<DiscEntry>>& listing);
 
     bool primaryNames_ = false;
     bool rockRidge_ = false;
     // The roots of the plain names' tree and of the Joliet tree (size 0: none).
     DiscEntry primaryRoot_, jolietRoot_;
-    // The folders listed so far, by the library's path: an image does not change while it
-    // is open (another disc in a drive is another DiscImage), and the library would read
-    // every folder on the way again.
-    std::map<std::string, std::vector<DiscEntry>> listings_;
+    // The folders listed so far, by their extent (first sector, bytes): an image does not
+    // change while it is open (another disc in a drive is another DiscImage).
+    struct KeptListing {
+        std::shared_ptr<const std::vector<DiscEntry>> entries;
+        size_t bytes = 0;  // what it takes in memory
+        uint64_t lastUse = 0;
+    };
+    std::map<std::pair<uint32_t, uint32_t>, KeptListing> listings_;
+    size_t listingBytes_ = 0;
+    size_t listingLimit_ = 64 << 20;
+    uint64_t uses_ = 0;
     bool extentInside(uint32_t sector, uint32_t size) const;
 };
 

@@ -15,6 +15,9 @@ constexpr uint8_t moreExtentsFlag = 0x80;
 // Continuation areas followed for one record's Rock Ridge fields, so that a loop of them
 // ends.
 constexpr int continuationLimit = 8;
+// No file system keeps a longer name: a record whose name pieces add up to more, from
+// continuation areas that many records may share, is a crafted one and is passed.
+constexpr size_t longestName = 255;
 
 uint32_t littleEndian32(const uint8_t* bytes) {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -57,7 +60,8 @@ bool readSystemUse(const SectorReader& read, const uint8_t* area, size_t length,
             if (std::memcmp(entry, "SL", 2) == 0) fields.link = true;
             if (std::memcmp(entry, "RE", 2) == 0) fields.relocated = true;
             // NM: flags, then a piece of the name; "." and ".." are marked by flags alone.
-            if (std::memcmp(entry, "NM", 2) == 0 && entryLength > 4 && (entry[4] & 0x06) == 0)
+            if (std::memcmp(entry, "NM", 2) == 0 && entryLength > 4 && (entry[4] & 0x06) == 0 &&
+                fields.name.size() <= longestName)
                 fields.name.append(reinterpret_cast<const char*>(entry + 5), entryLength - 5u);
         }
         if (nextLength == 0 || hops == continuationLimit || nextOffset >= sectorBytes) return true;
@@ -144,8 +148,8 @@ bool readIsoFolder(const SectorReader& read, uint32_t sector, uint32_t size, Fol
                 case FolderNames::joliet: entry.name = jolietName(id, nameLength); break;
                 case FolderNames::primary: entry.name = trimmedPrimaryName(recorded); break;
             }
-            if (entry.name.empty() || entry.name.find('/') != std::string::npos) continue;
-            entry.libraryName = entry.name;
+            if (entry.name.empty() || entry.name.size() > longestName || entry.name.find('/') != std::string::npos)
+                continue;
             entries.push_back(entry);
         }
     }

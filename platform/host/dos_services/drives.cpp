@@ -99,13 +99,10 @@ bool findEntry(const std::string& folder, const std::string& dosName, const std:
     return kind != EntryKind::missing;
 }
 
-// The image keeps each name in capitals, so the rule of betterMatch is met without a copy.
+// The image keeps each name in capitals, and its listing in their order, then the names':
+// the rule of betterMatch is met by a search of the listing.
 const DiscEntry* findImageEntry(const std::vector<DiscEntry>& entries, const std::string& dosName) {
-    const std::string wanted = upperAscii(utf8OfCp437(dosName));
-    const DiscEntry* found = nullptr;
-    for (const DiscEntry& entry : entries)
-        if (entry.upperName == wanted && (found == nullptr || entry.name < found->name)) found = &entry;
-    return found;
+    return DiscImage::find(entries, upperAscii(utf8OfCp437(dosName)));
 }
 
 // The names in capitals of the regular files in a host folder, where the first by name of
@@ -292,7 +289,7 @@ uint16_t Drives::walkImage(const std::shared_ptr<DiscImage>& image, const std::v
     found.folder = true;
     for (size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
-        const std::vector<DiscEntry>* entries = image->list(folders);
+        const std::shared_ptr<const std::vector<DiscEntry>> entries = image->list(folders);
         if (entries == nullptr) return dosError::driveNotReady;
         const DiscEntry* entry = findImageEntry(*entries, names[i]);
         if (entry == nullptr) return last && !wantDirectory ? dosError::fileNotFound : dosError::pathNotFound;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -157,6 +158,60 @@ TEST_F(DiscImages, TheDeviceReaderReadsTheSameFiles) {
     std::string bytes;
     EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", bytes), 0);
     EXPECT_EQ(bytes, moduleBytes);
+}
+
+// Some rippers trim the writer's padding: the last file then ends in the image's last
+// sector, and it reads whole in every form an image comes in.
+TEST_F(DiscImages, AFileThatEndsInTheLastSectorReadsWhole) {
+    TempFolder disc;
+    // The only file, so the last one written; its last sector is partly filled.
+    const std::string lastBytes = moduleBytes + std::string(3 * 2048, 'z');
+    disc.write("MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD", lastBytes);
+    const auto toc = [&](const fs::path& cue) {
+        fs::path file = cue;
+        file.replace_extension(".toc");
+        std::ofstream(file) << "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"" << (cue.parent_path() / "disc.bin").string()
+                            << "\"\n";
+        return file;
+    };
+    const struct {
+        const char* what;
+        ImageKind kind;
+        std::function<fs::path(const fs::path&)> sheet;  // what is opened instead of what was made
+        bool asDevice;
+    } forms[] = {
+        {"Rock Ridge ISO", ImageKind::rockRidge, nullptr, false},
+        {"plain-names ISO", ImageKind::primaryNames, nullptr, false},
+        {"Joliet ISO", ImageKind::joliet, nullptr, false},
+        {"ISO level 4", ImageKind::level4, nullptr, false},
+        {"MODE1/2048 cue sheet", ImageKind::cueSheet2048, nullptr, false},
+        {"MODE1/2352 cue sheet", ImageKind::rawCueSheet, nullptr, false},
+        {"cdrdao TOC of raw sectors", ImageKind::rawCueSheet, toc, false},
+        {"MODE1/2352 cue sheet read as a drive", ImageKind::rawCueSheet, nullptr, true},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        fs::path file = testing_support::makeImage(disc.path(), images.path() / "disc.iso", form.kind, true);
+        if (form.sheet) file = form.sheet(file);
+        fs::path data = file;
+        if (data.extension() != ".iso") data.replace_extension(".bin");
+        std::string error;
+        std::shared_ptr<host::DiscImage> image = form.asDevice ? host::DiscImage::openDevice(file.string(), error, true)
+                                                               : host::DiscImage::openFile(file, error);
+        ASSERT_TRUE(image) << error;
+        load(image);
+        host::ResolvedPath resolved;
+        ASSERT_EQ(drives.resolve("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", host::PathWanted::file, resolved),
+                  0);
+        const uint64_t frame = data.extension() == ".iso" || form.kind == ImageKind::cueSheet2048 ? 2048 : 2352;
+        EXPECT_EQ((resolved.imageEntry.sector + (lastBytes.size() + 2047) / 2048) * frame, fs::file_size(data))
+            << "the file's last sector is the image's";
+        std::string bytes;
+        EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", bytes), 0);
+        EXPECT_EQ(bytes, lastBytes);
+        fs::remove_all(images.path());
+        fs::create_directories(images.path());
+    }
 }
 
 // The bytes this process has read through read() and pread() so far.

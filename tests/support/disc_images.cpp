@@ -42,8 +42,9 @@ void writeRawCueSheet(const fs::path& iso, const fs::path& bin, const fs::path& 
     }
 }
 
-fs::path makeImage(const fs::path& source, const fs::path& target, ImageKind kind) {
+fs::path makeImage(const fs::path& source, const fs::path& target, ImageKind kind, bool trimmed) {
     std::vector<std::string> arguments = {"genisoimage", "-quiet", "-o", target.string()};
+    if (trimmed) arguments.push_back("-no-pad");
     switch (kind) {
         case ImageKind::primaryNames: arguments.push_back("-relaxed-filenames"); break;
         case ImageKind::level4: arguments.insert(arguments.end(), {"-iso-level", "4"}); break;

@@ -12,9 +12,10 @@ namespace testing_support {
 enum class ImageKind { primaryNames, level4, joliet, rockRidge, rawCueSheet, cueSheet2048, mixedModeCueSheet };
 
 // Makes the image of the folder in target's folder; returns what --cdrom is given (the
-// .iso, or the .cue beside its .bin).
+// .iso, or the .cue beside its .bin). A trimmed image ends at its last file's last sector,
+// without the 150 sectors of padding the writer adds.
 std::filesystem::path makeImage(const std::filesystem::path& source, const std::filesystem::path& target,
-                                ImageKind kind);
+                                ImageKind kind, bool trimmed = false);
 
 // The .bin of raw 2352-byte sectors (sync, header, data, error fields left zero) holding
 // the ISO's 2048-byte sectors, then as many audio sectors as asked for, and a cue sheet.

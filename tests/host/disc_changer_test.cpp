@@ -142,3 +142,52 @@ TEST_F(AskedChanger, InTurnTheTrayStaysOpenAndClosingLoadsTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request for any disc of the collection: random play looks for one file of each disc,
+// and finds none on a disc of another collection. The discs: 0 holds none of the files,
+// 1 to 4 hold DISC1.MOD to DISC4.MOD.
+TEST(AskedChangerInTurn, ARequestForAnyDiscBringsTheNextThatHoldsOne) {
+    TempFolder discs[5];
+    discs[0].write("OTHER/README.TXT", "x");
+    for (int i = 1; i <= 4; ++i) discs[i].write("MODULES/DISC" + std::to_string(i) + ".MOD", "x");
+    const std::vector<std::string> anyDisc = {"D:\\MODULES\\DISC1.MOD", "D:\\MODULES\\DISC2.MOD",
+                                              "D:\\MODULES\\DISC3.MOD", "D:\\MODULES\\DISC4.MOD"};
+    const struct {
+        const char* what;
+        std::vector<int> list;  // the changer's discs, in its order; the first is loaded
+        int ejectsFirst;        // with nothing looked for, to load a later disc of the list
+        std::vector<std::string> lookups;
+        int loaded;  // the place in the list of the disc then in the drive
+    } cases[] = {
+        {"any disc, from a disc with none", {0, 1, 2, 3, 4}, 0, anyDisc, 1},
+        {"any disc, past a disc that holds none", {3, 0, 2, 4, 1}, 1, anyDisc, 2},
+        {"any disc, from the end of the list round to its start", {2, 4, 0}, 2, anyDisc, 0},
+        {"the same lookups asked in the other order",
+         {0, 1, 2, 3, 4},
+         0,
+         {anyDisc[3], anyDisc[2], anyDisc[1], anyDisc[0]},
+         1},
+        {"one file: the disc that holds it", {0, 1, 2, 3, 4}, 0, {anyDisc[3]}, 4},
+        {"a file found forgets those looked for before it", {1, 2, 3, 4}, 0, {anyDisc[2], anyDisc[0], anyDisc[3]}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::filesystem::path> folders;
+        for (int disc : c.list) folders.push_back(discs[disc].path());
+        host::Drives drives;
+        auto changer = std::make_shared<host::DiscChanger>(folders, host::ChangerOrder::asked);
+        drives.map(3, changer);
+        for (int i = 0; i < c.ejectsFirst; ++i) changer->eject();
+        ASSERT_EQ(changer->loaded(), c.ejectsFirst);
+        for (const std::string& path : c.lookups) {
+            host::ResolvedPath resolved;
+            drives.resolve(path, host::PathWanted::file, resolved);
+        }
+        EXPECT_EQ(changer->eject(), 0);
+        EXPECT_EQ(changer->loaded(), c.loaded);
+    }
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "platform/host/cdrom/disc_changer.h"
 
+#include <algorithm>
+
 #include "platform/host/dos_services/drives.h"
 
 namespace host {
@@ -20,7 +22,13 @@ DiscChanger::DiscChanger(const std::vector<std::filesystem::path>& folders, Chan
     for (const std::filesystem::path& folder : folders) discs_.push_back({folder, nullptr});
 }
 
-void DiscChanger::notFound(const std::string& path) { lastNotFound_ = path; }
+void DiscChanger::notFound(const std::string& path) {
+    // More than one request of the system looks for.
+    constexpr size_t kept = 8;
+    if (std::find(lookedForInVain_.begin(), lookedForInVain_.end(), path) != lookedForInVain_.end()) return;
+    if (lookedForInVain_.size() == kept) lookedForInVain_.erase(lookedForInVain_.begin());
+    lookedForInVain_.push_back(path);
+}
 
 uint8_t DiscChanger::eject() {
     if (locked_) return deviceError::generalFailure;
@@ -38,16 +46,21 @@ uint8_t DiscChanger::setLock(bool locked) {
 }
 
 int DiscChanger::discToLoad() const {
-    if (order_ == ChangerOrder::asked && !lastNotFound_.empty())
-        for (size_t i = 0; i < discs_.size(); ++i)
-            if (discHolds(discs_[i], lastNotFound_)) return static_cast<int>(i);
-    return (last_ + 1) % static_cast<int>(discs_.size());
+    const int count = static_cast<int>(discs_.size());
+    if (order_ == ChangerOrder::asked)
+        for (int step = 1; step <= count; ++step) {
+            const int disc = (last_ + step) % count;
+            for (const std::string& path : lookedForInVain_)
+                if (discHolds(discs_[disc], path)) return disc;
+        }
+    return (last_ + 1) % count;
 }
 
 uint8_t DiscChanger::closeTray() {
     if (!trayOpen_) return deviceError::none;
     trayOpen_ = false;
     loaded_ = discToLoad();
+    lookedForInVain_.clear();
     ++generation_;
     return deviceError::none;
 }

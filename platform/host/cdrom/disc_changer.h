@@ -1,9 +1,11 @@
 // A drive fed from a list of discs, each a folder or a disc image. In turn (a cartridge
 // changer): eject opens the tray and takes the disc out, closing it loads the next disc of
 // the list (after the last, the first again). As asked (the host program's default): the
-// changer knows the file last looked for in vain, and closes its tray by itself once the
-// disc is out, on the first disc of the list that holds that file, else on the next in
-// turn; one eject then brings the disc the system asks for.
+// changer knows the files looked for in vain since the last one found, and closes its tray
+// by itself once the disc is out, on the next disc in turn that holds one of them, else on
+// the next in turn. One eject then brings the disc the system asks for, and a request for
+// any disc of the collection (random play's, which looks for one file of each) brings
+// them in turn.
 #pragma once
 
 #include <filesystem>
@@ -33,6 +35,7 @@ public:
     std::shared_ptr<DiscImage> image() const override { return ready() ? discs_[loaded_].image : nullptr; }
     unsigned mediaGeneration() const override { return generation_; }
     void notFound(const std::string& path) override;
+    void found() override { lookedForInVain_.clear(); }
 
     bool doorOpen() const override { return trayOpen_; }
     bool doorLocked() const override { return locked_; }
@@ -52,7 +55,8 @@ private:
     bool trayOpen_ = false;
     bool locked_ = false;
     unsigned generation_ = 0;
-    std::string lastNotFound_;  // from the root, "\MODULES\X.MOD"; empty for none
+    // From the root ("\MODULES\X.MOD"), each once, the latest few.
+    std::vector<std::string> lookedForInVain_;
 
     int discToLoad() const;
 };

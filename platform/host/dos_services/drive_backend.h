@@ -24,6 +24,8 @@ public:
     // A file looked up on the drive was not found (its DOS path from the root,
     // "\MODULES\X.MOD"): a changer may bring the disc that holds it.
     virtual void notFound(const std::string&) {}
+    // A file looked up on the drive was found: those not found before it are not asked for.
+    virtual void found() {}
 };
 
 class FolderDrive : public DriveBackend {

@@ -311,6 +311,7 @@ uint16_t Drives::resolve(const std::string& dosPath, PathWanted wanted, Resolved
     Drive* target = driveOf(dosPath, drive, rest);
     if (target == nullptr) return dosError::invalidDrive;
     const uint16_t code = walk(*target, drive, dosPath, rest, wanted, resolved);
+    if (wanted == PathWanted::file && code == dosError::none) target->backend->found();
     if (wanted == PathWanted::file && (code == dosError::fileNotFound || code == dosError::pathNotFound))
         target->backend->notFound(pathFromRoot(target->current, dosPath.substr(rest)));
     return code;

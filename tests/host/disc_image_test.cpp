@@ -562,3 +562,133 @@ TEST_F(DiscImages, AFolderLoopLeadsNowhereForEver) {
 }
 
 }  // namespace
+
+namespace {
+
+// Folders a crafted image may hold: one large folder that many records point at, many
+// large folders, names that DOS reads otherwise by the thousand. What they cost stays
+// bounded, and what is listed stays right.
+class HostileFolders : public ::testing::Test {
+protected:
+    // MODULES/AUTHORS/BIG holding the files named, and `aliases` empty folders ALIASnnn
+    // beside it whose records are then made to point at BIG.
+    std::shared_ptr<host::DiscImage> aliasedImage(const std::vector<std::string>& names, int aliases) {
+        for (const std::string& name : names) source.write("MODULES/AUTHORS/BIG/" + name, "");
+        for (int i = 0; i < aliases; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "ALIAS%03d", i);
+            std::filesystem::create_directories(source.path() / "MODULES/AUTHORS" / name);
+        }
+        const fs::path file =
+            testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::rockRidge);
+        EXPECT_EQ(testing_support::pointFoldersAt(file, "MODULES/AUTHORS", "ALIAS", "BIG"), aliases);
+        std::string error;
+        std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(file, error);
+        EXPECT_TRUE(image) << error;
+        return image;
+    }
+
+    // The folders from the root down to the path's last ("MODULES/AUTHORS").
+    static std::vector<host::DiscEntry> folders(host::DiscImage& image, const std::string& path) {
+        std::vector<host::DiscEntry> found;
+        for (size_t from = 0; from < path.size();) {
+            const size_t end = std::min(path.find('/', from), path.size());
+            const auto listing = image.list(found);
+            const host::DiscEntry* entry =
+                listing ? host::DiscImage::find(*listing, path.substr(from, end - from)) : nullptr;
+            if (entry == nullptr) return {};
+            found.push_back(*entry);
+            from = end + 1;
+        }
+        return found;
+    }
+
+    static std::vector<std::string> numbered(const char* form, int count) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, form, i);
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    TempFolder source, images;
+};
+
+TEST_F(HostileFolders, EveryRecordOfOneFolderSharesItsListing) {
+    std::shared_ptr<host::DiscImage> image = aliasedImage(numbered("F%05d.MOD", 5000), 100);
+    ASSERT_TRUE(image);
+    const auto big = image->list(folders(*image, "MODULES/AUTHORS/BIG"));
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(big->size(), 5000u);
+    const size_t held = image->listingBytes();
+    host::Drives drives;
+    drives.map(3, std::make_shared<host::DiscChanger>(std::vector<host::Disc>{{{}, image}}));
+    for (int i = 0; i < 100; ++i) {
+        char alias[64];
+        std::snprintf(alias, sizeof alias, "MODULES/AUTHORS/ALIAS%03d", i);
+        EXPECT_EQ(image->list(folders(*image, alias)), big) << alias;
+        host::ResolvedPath resolved;
+        std::snprintf(alias, sizeof alias, "D:\\MODULES\\AUTHORS\\ALIAS%03d\\F%05d.MOD", i, 50 * i + 1);
+        EXPECT_EQ(drives.resolve(alias, host::PathWanted::file, resolved), 0) << alias;
+    }
+    EXPECT_EQ(image->listingBytes(), held) << "nothing more is held for the other records";
+}
+
+TEST_F(HostileFolders, TheListingsKeptStayWithinTheirBound) {
+    for (int folder = 0; folder < 20; ++folder)
+        for (const std::string& name : numbered("F%05d.MOD", 400))
+            source.write("MANY/FOLDER" + std::to_string(folder) + "/" + name, "");
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(
+        testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::rockRidge), error);
+    ASSERT_TRUE(image) << error;
+    const auto first = image->list(folders(*image, "MANY/FOLDER0"));
+    ASSERT_NE(first, nullptr);
+    // Room for three such listings and the small ones on the way.
+    const size_t bound = image->listingBytes() * 3 + 4096;
+    image->keepListingsUpTo(bound);
+    for (int round = 0; round < 2; ++round)
+        for (int folder = 0; folder < 20; ++folder) {
+            const std::string path = "MANY/FOLDER" + std::to_string(folder);
+            const auto listing = image->list(folders(*image, path));
+            ASSERT_NE(listing, nullptr) << path;
+            EXPECT_EQ(listing->size(), 400u) << path;
+            EXPECT_NE(host::DiscImage::find(*listing, "F00400.MOD"), nullptr) << path;
+            EXPECT_LE(image->listingBytes(), bound) << path;
+        }
+    EXPECT_EQ(first->size(), 400u) << "a listing let go stays whole for whoever holds it";
+}
+
+// The names --check counts as unlike the plain names, a hash pass over each folder: many
+// of them, names alike but for their case, and a large folder that many records point at,
+// counted once.
+TEST_F(HostileFolders, NamesUnlikePlainNamesInLargeFolders) {
+    const struct {
+        const char* what;
+        std::vector<std::string> names;  // in MODULES/AUTHORS/BIG
+        int aliases;
+        size_t count;
+    } cases[] = {
+        {"20,000 names plain but for their case", numbered("f%05d.mod", 20000), 0, 0},
+        {"20,000 names DOS reads otherwise (\"-\" is \"_\" there)", numbered("a-%05d.mod", 20000), 0, 20000},
+        {"100 records of one folder of 5,000 such names", numbered("a-%05d.mod", 5000), 100, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(source.path() / "MODULES");
+        std::shared_ptr<host::DiscImage> image = aliasedImage(c.names, c.aliases);
+        ASSERT_TRUE(image);
+        std::vector<std::string> examples;
+        EXPECT_EQ(image->namesUnlikePlainNames(examples, 3), c.count);
+        ASSERT_EQ(examples.size(), std::min<size_t>(3, c.count));
+        for (const std::string& example : examples) {
+            EXPECT_EQ(example.rfind("MODULES/AUTHORS/", 0), 0u) << example;
+            const std::string name = example.substr(example.rfind('/') + 1);
+            EXPECT_NE(std::find(c.names.begin(), c.names.end(), name), c.names.end()) << example;
+        }
+    }
+}
+
+}  // namespace

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/host/cdrom/disc_image.h"
 #include "tests/support/spawned_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace testing_support {
 
@@ -14,6 +16,14 @@ namespace fs = std::filesystem;
 namespace {
 
 uint8_t bcd(unsigned value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
+
+// A 32-bit value in both byte orders, as folder records keep their extent and size.
+void writeBothOrders(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+        bytes[at + 7 - i] = static_cast<char>(value >> (8 * i));
+    }
+}
 
 }  // namespace
 
@@ -72,6 +82,42 @@ fs::path makeImage(const fs::path& source, const fs::path& target, ImageKind kin
     }
     fs::remove(target);
     return cue;
+}
+
+int pointFoldersAt(const fs::path& iso, const std::string& parentPath, const std::string& prefix,
+                   const std::string& target) {
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(iso, error);
+    if (!image) throw std::runtime_error(error);
+    std::vector<host::DiscEntry> path;
+    const auto entryNamed = [&](const std::string& name) {
+        const auto listing = image->list(path);
+        const host::DiscEntry* found = listing ? host::DiscImage::find(*listing, name) : nullptr;
+        if (found == nullptr) throw std::runtime_error("no " + name + " in " + iso.string());
+        return *found;
+    };
+    for (size_t from = 0; from < parentPath.size();) {
+        const size_t end = std::min(parentPath.find('/', from), parentPath.size());
+        path.push_back(entryNamed(parentPath.substr(from, end - from)));
+        from = end + 1;
+    }
+    const host::DiscEntry targetFolder = entryNamed(target);
+    const host::DiscEntry& parent = path.back();
+    std::string bytes = contentOf(iso);
+    int changed = 0;
+    for (size_t sector = parent.sector; (sector - parent.sector) * 2048 < parent.size; ++sector)
+        for (size_t at = sector * 2048; at < (sector + 1) * 2048 && bytes[at] != 0;
+             at += static_cast<uint8_t>(bytes[at])) {
+            const size_t nameLength = static_cast<uint8_t>(bytes[at + 32]);
+            if ((bytes[at + 25] & 2) == 0 || nameLength < prefix.size() ||
+                bytes.compare(at + 33, prefix.size(), prefix) != 0)
+                continue;
+            writeBothOrders(bytes, at + 2, targetFolder.sector);
+            writeBothOrders(bytes, at + 10, targetFolder.size);
+            ++changed;
+        }
+    std::ofstream(iso, std::ios::binary | std::ios::trunc) << bytes;
+    return changed;
 }
 
 }  // namespace testing_support

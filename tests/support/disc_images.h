@@ -22,4 +22,10 @@ std::filesystem::path makeImage(const std::filesystem::path& source, const std::
 void writeRawCueSheet(const std::filesystem::path& iso, const std::filesystem::path& bin,
                       const std::filesystem::path& cue, unsigned audioSectors = 0);
 
+// Crafts an ISO file: every folder record in the folder at parentPath ("MODULES/A") whose
+// plain name begins with the prefix is made to point at the extent of the folder named
+// target there, as if all of them were that folder. Returns how many records were changed.
+int pointFoldersAt(const std::filesystem::path& iso, const std::string& parentPath, const std::string& prefix,
+                   const std::string& target);
+
 }  // namespace testing_support

@@ -29,8 +29,8 @@ constexpr uint32_t rawSectorBytes = 2352;
 constexpr uint32_t firstDescriptor = 16;
 // Volume descriptors looked at before giving up on finding their terminator.
 constexpr uint32_t descriptorLimit = 32;
-// How far the library may look for the volume inside raw sectors (their 16-byte header).
-constexpr uint16_t rawHeaderFuzz = 20;
+// The sync pattern and header of a raw MODE1 sector, before its user data.
+constexpr uint32_t rawHeaderBytes = 16;
 
 // The library's warnings would land on the screen of the system; a failure is reported by
 // the result of each call instead.
@@ -62,10 +62,10 @@ Layout layoutOf(const fs::path& file, uint64_t& bytes) {
             return status.st_size >= fromEnd && pread(descriptor, id, 4, status.st_size - fromEnd) == 4 &&
                    std::memcmp(id, mark, 4) == 0;
         };
-        layout = volumeAt(firstDescriptor * sectorBytes + 1)       ? Layout::plain
-                 : volumeAt(firstDescriptor * rawSectorBytes + 17) ? Layout::raw
-                 : footerAt(12, "NER5") || footerAt(8, "NERO")     ? Layout::nero
-                                                                   : Layout::none;
+        layout = volumeAt(firstDescriptor * sectorBytes + 1)                       ? Layout::plain
+                 : volumeAt(firstDescriptor * rawSectorBytes + rawHeaderBytes + 1) ? Layout::raw
+                 : footerAt(12, "NER5") || footerAt(8, "NERO")                     ? Layout::nero
+                                                                                   : Layout::none;
     }
     ::close(descriptor);
     return layout;
@@ -77,23 +77,26 @@ bool isJoliet(const uint8_t* descriptor) {
     return escape[0] == '%' && escape[1] == '/' && (escape[2] == '@' || escape[2] == 'C' || escape[2] == 'E');
 }
 
+// An image file, read by us: each sector's user data lies at a fixed place in its frame.
+// (libiso9660 read a sector through a stream that fetched 128 KB at each seek.)
 class IsoFileImage : public DiscImage {
 public:
     ~IsoFileImage() override {
-        if (iso_ != nullptr) iso9660_close(iso_);
+        if (descriptor_ >= 0) ::close(descriptor_);
     }
 
-    static std::unique_ptr<DiscImage> open(const fs::path& file, uint32_t frameBytes, uint64_t fileBytes,
-                                           std::string& error) {
+    static std::unique_ptr<DiscImage> open(const fs::path& file, uint32_t frameBytes, std::string& error) {
         std::unique_ptr<IsoFileImage> image(new IsoFileImage());
-        image->iso_ = frameBytes == sectorBytes
-                          ? iso9660_open_ext(file.c_str(), ISO_EXTENSION_NONE)
-                          : iso9660_open_fuzzy_ext(file.c_str(), ISO_EXTENSION_NONE, rawHeaderFuzz);
-        if (image->iso_ == nullptr) {
-            error = "not a readable ISO 9660 volume: " + file.string();
+        image->descriptor_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat status = {};
+        if (image->descriptor_ < 0 || fstat(image->descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+            error = "cannot read " + file.string();
             return nullptr;
         }
-        image->sectorCount_ = static_cast<uint32_t>(fileBytes / frameBytes);
+        image->frameBytes_ = frameBytes;
+        // A raw frame holds its sync and header before the data.
+        image->dataOffset_ = frameBytes == sectorBytes ? 0 : rawHeaderBytes;
+        image->sectorCount_ = static_cast<uint32_t>(static_cast<uint64_t>(status.st_size) / frameBytes);
         if (!image->start(error)) {
             error += ": " + file.string();
             return nullptr;
@@ -102,10 +105,13 @@ public:
     }
 
 private:
-    iso9660_t* iso_ = nullptr;
+    int descriptor_ = -1;
+    uint32_t frameBytes_ = sectorBytes;
+    uint32_t dataOffset_ = 0;
 
     bool readSector(uint32_t sector, uint8_t* buffer) override {
-        return iso9660_iso_seek_read(iso_, buffer, sector, 1) == sectorBytes;
+        const off_t at = static_cast<off_t>(sector) * frameBytes_ + dataOffset_;
+        return pread(descriptor_, buffer, sectorBytes, at) == static_cast<ssize_t>(sectorBytes);
     }
 };
 
@@ -315,7 +321,7 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
         return nullptr;
     }
     if (layout != Layout::none)
-        return IsoFileImage::open(file, layout == Layout::plain ? sectorBytes : rawSectorBytes, bytes, error);
+        return IsoFileImage::open(file, layout == Layout::plain ? sectorBytes : rawSectorBytes, error);
 
     // A cue sheet is a few lines of text; anything large is not one.
     constexpr uint64_t cueSheetLimit = 64 * 1024;
@@ -348,7 +354,7 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
         error = "no ISO 9660 volume in the data track of " + file.string();
         return nullptr;
     }
-    return IsoFileImage::open(track.file, track.sectorSize, bytes, error);
+    return IsoFileImage::open(track.file, track.sectorSize, error);
 }
 
 std::unique_ptr<DiscImage> DiscImage::openDevice(const std::string& device, std::string& error, bool cueSheetDriver) {

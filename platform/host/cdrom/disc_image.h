@@ -1,8 +1,8 @@
 // A disc's file system read in place: from an ISO 9660 image, from the first data track of a
-// cue sheet's .bin, or from an optical drive's device. libcdio and libiso9660 read the
-// sectors, in whatever frames the image has them; the folders are read by us (iso_folder.h),
-// in every form alike. Nothing is mounted or extracted; only the sectors a lookup or a read
-// needs are read.
+// cue sheet's .bin, or from an optical drive's device. The sectors of an image file are
+// read by us, those of a drive and of a cdrdao TOC through libcdio; the folders are read by
+// us (iso_folder.h), in every form alike. Nothing is mounted or extracted; only the sectors
+// a lookup or a read needs are read.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,6 @@
 // --check of a crafted image whose author folders are all records of one large folder: the
 // folder is listed once for all of them, so the check's memory stays that of one listing.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -44,21 +42,21 @@ TEST(CheckMemory, AuthorFoldersThatAreOneLargeFolderAreListedOnce) {
         testing_support::makeImage(disc.path(), work.path() / "disc1.iso", testing_support::ImageKind::rockRidge);
     ASSERT_EQ(testing_support::pointFoldersAt(image, "MODULES/AUTHORS.A-F", "ALIAS", "BIG"), authorFolders);
 
-    const fs::path output = work.path() / "check.txt";
-    const pid_t run = testing_support::startProgram(
-        {{QUORVISTA_PROGRAM, "--no-config", "--check", "--cdrom", "D=" + image.string(), program.path().string()},
-         {},
-         output,
-         "/dev/null"});
-    ASSERT_GT(run, 0);
-    int status = 0;
-    struct rusage usage = {};
-    ASSERT_EQ(wait4(run, &status, 0, &usage), run);
+    // The peak is taken by time(1): a child of this process would count this process's
+    // memory too, which it shares until it starts the program.
+    const fs::path output = work.path() / "check.txt", peak = work.path() / "peak.txt";
+    ASSERT_EQ(testing_support::runProgram(
+                  {{"/usr/bin/time", "-f", "%M", "-o", peak.string(), QUORVISTA_PROGRAM, "--no-config", "--check",
+                    "--cdrom", "D=" + image.string(), program.path().string()},
+                   {},
+                   output,
+                   "/dev/null"}),
+              0);
     const std::string said = testing_support::contentOf(output);
     EXPECT_NE(said.find("is disc 1, with all its " + std::to_string(authorFolders + 1) + " modules"), std::string::npos)
         << said;
     // One listing of the large folder is about 3 MB; one for each record would be 200 times that.
-    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KB at the peak";
+    EXPECT_LT(std::stol(testing_support::contentOf(peak)), 100 * 1024) << "KB at the peak";
 }
 
 }  // namespace

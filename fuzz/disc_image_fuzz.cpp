@@ -1,8 +1,8 @@
 // Disc images of any bytes, read through the drive layer as the system reads a disc: the
 // image is opened, every folder and file reached from its root is looked up by its DOS path
 // and read, and its names are set against its plain names as --check does. The same bytes
-// are tried as an ISO file and in raw 2352-byte frames, whose sectors the library finds in
-// two different ways. Whatever the bytes, nothing crashes, hangs or grows without bound.
+// are tried as an ISO file and in raw 2352-byte frames. Whatever the bytes, nothing
+// crashes, hangs or grows without bound.
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -77,8 +77,8 @@ bool isJoliet(const uint8_t* descriptor) {
     return escape[0] == '%' && escape[1] == '/' && (escape[2] == '@' || escape[2] == 'C' || escape[2] == 'E');
 }
 
-// An image file, read by us: each sector's user data lies at a fixed place in its frame.
-// (libiso9660 read a sector through a stream that fetched 128 KB at each seek.)
+// An image file, read in place: each sector's user data lies at a fixed place in its frame
+// (the library's stream reads far ahead of the sector at every seek).
 class IsoFileImage : public DiscImage {
 public:
     ~IsoFileImage() override {
@@ -241,6 +241,7 @@ std::shared_ptr<const std::vector<DiscEntry>> DiscImage::list(const std::vector<
 
 void DiscImage::keepListing(const DiscEntry& folder, const std::shared_ptr<const std::vector<DiscEntry>>& listing) {
     const size_t bytes = bytesOf(*listing);
+    if (bytes > listingLimit_) return;
     // The listing used longest ago goes first; a walk down a path uses its folders again soon.
     while (!listings_.empty() && listingBytes_ + bytes > listingLimit_) {
         auto oldest = listings_.begin();
@@ -249,7 +250,6 @@ void DiscImage::keepListing(const DiscEntry& folder, const std::shared_ptr<const
         listingBytes_ -= oldest->second.bytes;
         listings_.erase(oldest);
     }
-    if (bytes > listingLimit_) return;
     listings_[{folder.sector, folder.size}] = {listing, bytes, ++uses_};
     listingBytes_ += bytes;
 }

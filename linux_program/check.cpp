@@ -384,6 +384,21 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
     return true;
 }
 
+// The configuration file a drive can be given in: the one read, else the default one.
+std::string configurationFileNamed(const Options& options) {
+    if (!options.configRead.empty()) return "the configuration file " + options.configRead;
+    const std::string path = defaultConfigPath();
+    return path.empty() ? std::string("a configuration file (--config FILE)") : "the configuration file " + path;
+}
+
+constexpr char noCdromDrive[] = "no CD-ROM drive given: the system asks for a disc at every play and never finds one";
+
+std::string cdromMend(const Options& options) {
+    return "give one with --cdrom D=FOLDER (or an ISO image, a cue sheet, /dev/sr0) on the command line or as a "
+           "line of " +
+           configurationFileNamed(options);
+}
+
 // One disc alone in a drive D:, so that its names are looked up as the system's are.
 struct DiscToCheck {
     std::string name;  // the folder or image, as the user knows it
@@ -556,9 +571,7 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
         if (cdrom == nullptr || drive.letter > cdrom->letter) cdrom = &drive;
     if (cdrom == nullptr) {
         report.heading("CD-ROM drive");
-        report.note(
-            "none given (--cdrom D=FOLDER or D=/dev/sr0, on the command line or in the configuration): the "
-            "system asks for a disc at every play, and the modules were not looked for");
+        report.problem(std::string(noCdromDrive) + "; the modules were not looked for", cdromMend(options));
     } else {
         report.heading(std::string("CD-ROM drive ") + cdrom->letter + ":");
         for (const DriveOption& drive : options.cdroms)
@@ -590,14 +603,17 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
         for (size_t i = 0; haveCatalogue && i < toCheck.size(); ++i)
             if (discs[i] != 0) checkDisc(report, toCheck[i], discs[i], catalogue, checked, total);
     }
-    if (report.problems() == 0 && cdrom == nullptr)
-        report.heading("All is well in the program folder; no disc was looked at, since no CD-ROM drive was given.");
-    else if (report.problems() == 0)
+    if (report.problems() == 0)
         report.heading("All is well.");
     else
         report.heading(std::to_string(report.problems()) + (report.problems() == 1 ? " problem" : " problems") +
                        " found.");
     return report.problems() == 0 ? 0 : 1;
+}
+
+std::string noCdromDriveWarning(const Options& options) {
+    if (!options.cdroms.empty() || options.demo) return "";
+    return std::string(noCdromDrive) + "; " + cdromMend(options);
 }
 
 bool catalogueInProgramFolder(Pc& machine) { return !hostFileOf(machine, "C:\\VORLANDA.DAT").empty(); }

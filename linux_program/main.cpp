@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
     if (!warning.empty())
         std::fprintf(stderr, "quorvista: %s; quorvista --check with the same options says what to mend\n",
                      warning.c_str());
+    const std::string noDrive = host::noCdromDriveWarning(options);
+    if (!noDrive.empty()) std::fprintf(stderr, "quorvista: %s\n", noDrive.c_str());
     // From here on a signal is noted and acted on at a safe point, with one way out for all.
     host::signals::install();
     if (!host::openFrontEnd(machine, options, openWindow, error)) {

@@ -12,6 +12,7 @@
 
 #include "linux_program/demo_collection/demo_collection.h"
 #include "linux_program/setup.h"
+#include "linux_program/shell_path.h"
 #include "tests/support/child_run.h"
 #include "tests/support/disc_images.h"
 #include "tests/support/temp_folder.h"
@@ -46,7 +47,7 @@ void expectCheck(const fs::path& program, const std::vector<std::string>& discs,
     testing_support::inChild([&] {
         host::Options options;
         options.programFolder = program.string();
-        if (!discs.empty()) options.cdroms.push_back({'D', discs});
+        if (!discs.empty()) options.cdroms.push_back({'D', discs, ""});
         std::string error;
         ASSERT_TRUE(host::configureDrives(host::pc(), options, error)) << error;
         char* buffer = nullptr;
@@ -219,13 +220,41 @@ TEST(Check, AShortCatalogueIsANote) {
                 {"PROBLEM", "Linux line ends", "UTF-8", "lacks"});
 }
 
-// Without a drive the program folder alone is checked, and the last line says so.
+// Without a drive every play would ask for a disc for good: a problem, with where to give one.
 TEST(Check, NoDriveGivenIsSaid) {
     Collection collection;
-    expectCheck(collection.program, {}, 0,
-                {"note: none given (--cdrom D=FOLDER",
-                 "All is well in the program folder; no disc was looked at, since no CD-ROM drive was given."},
-                {"All is well.\n"});
+    expectCheck(collection.program, {}, 1,
+                {"PROBLEM: no CD-ROM drive given: the system asks for a disc at every play and never finds one",
+                 "to mend: give one with --cdrom D=FOLDER (or an ISO image, a cue sheet, /dev/sr0) on the command "
+                 "line or as a line of ",
+                 "1 problem found."},
+                {"All is well"});
+}
+
+// A drive that cannot be used names the line of the configuration file that gave it.
+TEST(Check, ADriveOfTheConfigurationFileNamesItsLine) {
+    Collection collection;
+    const struct {
+        host::DriveOption cdrom;
+        std::string error;
+    } cases[] = {
+        {{'D', {"/no/such.iso"}, "/home/me/config, line 4"},
+         "/home/me/config, line 4: no such folder or disc image: /no/such.iso"},
+        {{'D', {"/no/$HOMES/x"}, "/home/me/config, line 2"},
+         std::string("/home/me/config, line 2: no such folder or disc image: /no/$HOMES/x (of the shell's forms, a "
+                     "configuration file takes ") +
+             host::shellPathForms + ")"},
+        {{'D', {collection.disc.string(), "/b"}, ""}, "no such folder or disc image: /b"},
+    };
+    for (const auto& c : cases)
+        testing_support::inChild([&] {
+            host::Options options;
+            options.programFolder = collection.program.string();
+            options.cdroms.push_back(c.cdrom);
+            std::string error;
+            EXPECT_FALSE(host::configureDrives(host::pc(), options, error));
+            EXPECT_EQ(error, c.error);
+        });
 }
 
 // An image is read as the system reads it: its missing modules are found there too.

@@ -24,13 +24,14 @@ if [ -f "$build/dos/QUORVIST.EXE" ]; then
   cmp -s "$build/dos/QUORVIST.EXE" "$prefix/share/quorvista/QUORVIST.EXE" || fail "QUORVIST.EXE not in share/quorvista"
 fi
 
-# The sample configuration: CR LF line ends, and the README's line 2 for its player.
+# The sample configuration: CR LF line ends, and the README's line 2 for our own player,
+# which the sample PLAYER.SH starts.
 sample=$source_dir/sample/VORLANDA.CFG
 [ "$(head -c 11 "$sample" | od -An -c | tr -s ' ')" = " P L A Y E R . S H \r \n" ] || fail "sample line 1 is not PLAYER.SH with CR LF"
 line2=$(sed -n 2p "$sample" | tr -d '\r')
-readme_line2=$(grep -F '| `openmpt123 "$@"` |' "$source_dir/README.md" | awk -F'|' '{print $4}' | sed 's/^ *`//; s/` *$//')
-[ -n "$line2" ] && [ "$line2" = "$readme_line2" ] || fail "sample line 2 \"$line2\", README \"$readme_line2\""
-grep -q '^\(exec \)\{0,1\}openmpt123 "$@"$' "$source_dir/sample/PLAYER.SH" || fail "sample PLAYER.SH does not start openmpt123"
+readme_line2=$(grep '^| quorvista-play' "$source_dir/README.md" | awk -F'|' '{print $4}' | sed 's/^ *//; s/ *$//')
+[ "$readme_line2" = empty ] && [ -z "$line2" ] || fail "sample line 2 \"$line2\", README \"$readme_line2\""
+grep -q '^exec quorvista-play "$@"$' "$source_dir/sample/PLAYER.SH" || fail "sample PLAYER.SH does not start quorvista-play"
 
 # Every long option of --help in the manual page.
 for option in $("$build/quorvista" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do

@@ -15,6 +15,7 @@
 #include "platform/host/cdrom/disc_image.h"
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/text/cp437_text.h"
+#include "platform/host/text/words.h"
 
 namespace host {
 
@@ -225,7 +226,7 @@ std::string playerFault(Pc& machine, const std::string& program, const fs::path&
 std::string playerMend(Pc& machine, const std::string& program) {
     const fs::path player = hostFileOf(machine, "C:\\" + program);
     if (!player.empty()) return "chmod +x " + shellWord(player.string());
-    return "put the player, or a script that starts it (#!/bin/sh, then exec openmpt123 \"$@\"), in the "
+    return "put the player, or a script that starts it (#!/bin/sh, then exec quorvista-play \"$@\"), in the "
            "program folder under the name on line 1";
 }
 
@@ -247,6 +248,52 @@ bool checkPlayerScript(Report& report, const fs::path& player, const std::string
     if (missing.empty()) return true;
     report.problem("the player " + shownName(program) + " " + missing,
                    "install that program, or change " + shellWord(player.string()) + " to start one that is installed");
+    return false;
+}
+
+// Our player plays the module it is given alone, or renders it with --render FILE; with
+// anything else it prints its usage and ends with exit code 2.
+bool ourPlayerTakes(const std::vector<std::string>& wordsBeforeModule) {
+    return wordsBeforeModule.empty() || (wordsBeforeModule.size() == 2 && wordsBeforeModule[0] == "--render");
+}
+
+std::string wordsShown(const std::vector<std::string>& words) {
+    std::string shown;
+    for (const std::string& word : words) {
+        if (!shown.empty()) shown += ' ';
+        shown += shownName(word);
+    }
+    return shown;
+}
+
+// Options that our player, started as the player or by the player script, will refuse:
+// false with the problem said.
+bool checkOurPlayersOptions(Report& report, const fs::path& player, const std::string& optionLine) {
+    constexpr char ourPlayer[] = "quorvista-play";
+    std::error_code failure;
+    HandOver handOver;
+    std::string startedBy;  // how the script starts it, "" when the player is ours itself
+    if (fs::canonical(player, failure).filename() != ourPlayer) {
+        if (!handOverOfScript(player, handOver) || fs::path(handOver.program).filename() != ourPlayer) return true;
+        startedBy = player.filename().string() + " (line " + std::to_string(handOver.line) + ")";
+    }
+    // The command tail is split at blanks, as the player is given it.
+    std::vector<std::string> options;
+    for (const std::string& word : piecesOf(optionLine, ' '))
+        if (!word.empty()) options.push_back(word);
+    std::vector<std::string> words = handOver.wordsBefore;
+    words.insert(words.end(), options.begin(), options.end());
+    if (ourPlayerTakes(words)) return true;
+    const std::string given =
+        (options.empty() ? std::string() : "line 2 of VORLANDA.CFG gives it \"" + wordsShown(options) + "\"") +
+        (options.empty() || handOver.wordsBefore.empty() ? "" : ", and ") +
+        (handOver.wordsBefore.empty() ? std::string()
+                                      : startedBy + " gives it \"" + wordsShown(handOver.wordsBefore) + "\"");
+    report.problem(std::string("the player is ") + ourPlayer + (startedBy.empty() ? "" : ", started by " + startedBy) +
+                       ", which takes the module alone; " + given +
+                       ": it would print its usage and end with exit code 2 at every play",
+                   options.empty() ? "give it the module alone: exec quorvista-play \"$@\""
+                                   : "leave line 2 of VORLANDA.CFG empty");
     return false;
 }
 
@@ -284,7 +331,10 @@ void checkConfiguration(Report& report, Pc& machine, const fs::path& folder) {
         report.problem(fault, playerMend(machine, lineOf(program)));
         return;
     }
-    if (!checkPlayerScript(report, hostFileOf(machine, "C:\\" + lineOf(program)), lineOf(program))) return;
+    const fs::path player = hostFileOf(machine, "C:\\" + lineOf(program));
+    if (!checkPlayerScript(report, player, lineOf(program)) ||
+        !checkOurPlayersOptions(report, player, lineOf(options)))
+        return;
     report.fine("VORLANDA.CFG: the player " + shownName(lineOf(program)) + " with the options \"" +
                 shownName(lineOf(options)) + "\"");
 }

@@ -220,6 +220,53 @@ TEST(Check, AShortCatalogueIsANote) {
                 {"PROBLEM", "Linux line ends", "UTF-8", "lacks"});
 }
 
+// Options our player refuses, from line 2 of VORLANDA.CFG or from the script that starts it;
+// what it takes passes.
+TEST(Check, OptionsOurPlayerRefusesAreNamed) {
+    const std::string play = QUORVISTA_PLAY;
+    const struct {
+        std::string script;  // PLAYER.SH; "" for a copy of our player itself
+        std::string options;
+        std::string problem;  // "" for none
+    } cases[] = {
+        {"#!/bin/sh\nexec " + play + " \"$@\"\n", "", ""},
+        {"#!/bin/sh\nexec " + play + " \"$@\"\n", "--render /tmp/x.wav", ""},
+        {"#!/bin/sh\nexec " + play + " \"$@\"\n", "--ui --progress --meters",
+         "PROBLEM: the player is quorvista-play, started by PLAYER.SH (line 2), which takes the module alone; line 2 "
+         "of VORLANDA.CFG gives it \"--ui --progress --meters\": it would print its usage and end with exit code 2 "
+         "at every play\n    to mend: leave line 2 of VORLANDA.CFG empty"},
+        {"#!/bin/sh\n# ours\n\nexec " + play + " -q \"$@\"\n", "",
+         "PROBLEM: the player is quorvista-play, started by PLAYER.SH (line 4), which takes the module alone; "
+         "PLAYER.SH (line 4) gives it \"-q\": it would print its usage and end with exit code 2 at every play\n"
+         "    to mend: give it the module alone: exec quorvista-play \"$@\""},
+        {"#!/bin/sh\nexec " + play + " --render \"$@\"\n", "-v -w",
+         "line 2 of VORLANDA.CFG gives it \"-v -w\", and PLAYER.SH (line 2) gives it \"--render\""},
+        {"", "-q", "PROBLEM: the player is quorvista-play, which takes the module alone; line 2 of VORLANDA.CFG gives "
+                   "it \"-q\""},
+        {"", "", ""},
+        // Another player's options are its own business.
+        {"#!/bin/sh\nexec /bin/true --ui \"$@\"\n", "--ui --progress", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script + c.options);
+        Collection collection;
+        const fs::path player = collection.program / "PLAYER.SH";
+        if (c.script.empty()) {
+            fs::remove(player);
+            fs::copy_file(play, collection.program / "quorvista-play");
+        } else {
+            collection.folder.write("program/PLAYER.SH", c.script);
+        }
+        collection.folder.write("program/VORLANDA.CFG",
+                                (c.script.empty() ? "quorvista-play\r\n" : "PLAYER.SH\r\n") + c.options + "\r\n");
+        if (c.problem.empty())
+            expectCheck(collection.program, {collection.disc.string()}, 0, {"ok: VORLANDA.CFG"}, {"PROBLEM"});
+        else
+            expectCheck(collection.program, {collection.disc.string()}, 1, {c.problem, "1 problem found."},
+                        {"ok: VORLANDA.CFG"});
+    }
+}
+
 // Without a drive every play would ask for a disc for good: a problem, with where to give one.
 TEST(Check, NoDriveGivenIsSaid) {
     Collection collection;

@@ -506,22 +506,63 @@ std::string folderList() {
     return list;
 }
 
-// DOS's CD-ROM extension and DOSBox read an image by its plain ISO 9660 names only.
-void noteNamesDosCannotRead(Report& report, const std::string& name, DiscImage& image) {
+// DOS's CD-ROM extension and DOSBox read an image by its plain ISO 9660 names only: the
+// images whose plain names differ from the names the program reads, each with a few of them.
+struct NamesDosCannotRead {
+    std::vector<std::string> images;
+    std::string shown;  // "disc1.iso (4 names: MODULES/AUTHORS.A-F, ...)", for all of them
+};
+
+void gatherNamesDosCannotRead(NamesDosCannotRead& gathered, const std::string& name, DiscImage& image) {
     std::vector<std::string> examples;
-    const size_t count = image.namesUnlikePlainNames(examples, 3);
+    const size_t count = image.namesUnlikePlainNames(examples, 2);
     if (count == 0) return;
     std::string shown;
     for (const std::string& example : examples) shown += (shown.empty() ? "" : ", ") + example;
     if (count > examples.size()) shown += ", ...";
-    report.note(name + ": the DOS build and DOSBox read its plain ISO 9660 names, in which " + std::to_string(count) +
-                (count == 1 ? " name differs" : " names differ") + " (" + shown +
-                "): they will not find what lies there (make the image with genisoimage -R -J "
-                "-relaxed-filenames, whose plain names keep such names)");
+    gathered.images.push_back(name);
+    gathered.shown += (gathered.shown.empty() ? "" : "; ") + name + " (" + std::to_string(count) +
+                      (count == 1 ? " name: " : " names: ") + shown + ")";
 }
 
+// A folder as a writer of plain ISO 9660 names (genisoimage without -R -J) makes it: every
+// character but A-Z, 0-9, "_" and a dot becomes "_" (AUTHORS.A-F is AUTHORS.A_F); "" when
+// the name is made unchanged.
+std::string plainNameOf(std::string path) {
+    bool changed = false;
+    for (char& c : path)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '\\')) {
+            c = '_';
+            changed = true;
+        }
+    return changed ? path : "";
+}
+
+// When an image of plain names only holds one of the folders (MODULES\AUTHORS.A-F) under its
+// writer's name for it, how that came; "" otherwise.
+std::string namesChangedByTheWriter(const DiscToCheck& toCheck, const std::vector<std::string>& below) {
+    if (!toCheck.disc.image || !toCheck.disc.image->plainNamesOnly()) return "";
+    std::vector<std::string> folders;
+    for (const Collection& collection : collections) folders.push_back(onDisc(collection));
+    folders.insert(folders.end(), below.begin(), below.end());
+    Drives drives;
+    loadAlone(drives, toCheck.disc);
+    for (const std::string& folder : folders) {
+        const std::string plain = plainNameOf(folder);
+        ResolvedPath resolved;
+        if (plain.empty() || drives.resolve("D:\\" + plain, PathWanted::folder, resolved) != 0) continue;
+        return "it was made without Rock Ridge or Joliet names, and its writer changed the names to its rules for "
+               "plain ISO 9660 names: it has " +
+               plain + " for " + folder + " (and a long name is cut to 8 characters)";
+    }
+    return "";
+}
+
+constexpr char makeImageAgain[] =
+    "make the image again from the disc's folder with genisoimage -R -J -relaxed-filenames -o IMAGE.iso FOLDER";
+
 // The drive's discs: a changer's folders and images, or the disc where a device is mounted.
-std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
+std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive, NamesDosCannotRead& dosNames) {
     std::vector<DiscToCheck> discs;
     for (const std::string& path : drive.paths) {
         std::error_code failure;
@@ -540,10 +581,12 @@ std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
                 continue;
             }
         } else if (!(disc.disc.image = DiscImage::openFile(path, error))) {
-            report.problem(path + ": " + error, "give a disc folder, an ISO image or a cue sheet");
+            report.problem(fromOrigin(drive, path + ": " + error), "give a disc folder, an ISO image or a cue sheet");
             continue;
         }
-        if (disc.disc.image) noteNamesDosCannotRead(report, disc.name, *disc.disc.image);
+        if (disc.disc.image && !disc.disc.image->readingNote().empty())
+            report.note(path + ": " + disc.disc.image->readingNote());
+        if (disc.disc.image) gatherNamesDosCannotRead(dosNames, disc.name, *disc.disc.image);
         discs.push_back(disc);
     }
     return discs;
@@ -558,14 +601,17 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
     std::vector<size_t> lines;  // of the modules in folder, one after another in the catalogue
     std::vector<std::string> names;
     std::vector<uint16_t> codes;
+    std::vector<std::string> missingFolders;  // of the modules named
     // The modules of one folder are looked for at one time.
     auto lookInFolder = [&] {
         drives.resolveFiles(folder, names, codes);
         for (size_t k = 0; k < lines.size(); ++k) {
             const size_t line = lines[k];
-            if (codes[k] != 0 && ++missing <= namedAtMost)
+            if (codes[k] != 0 && ++missing <= namedAtMost) {
                 named += "\n    line " + std::to_string(line + 1) + ": " + (collectionOf(line + 1).folder + 2) +
                          catalogue.modulePaths[line];
+                missingFolders.push_back(folder.substr(3));  // behind "D:\\"
+            }
             if (++checked % 250 == 0)
                 report.progress("  looking for the modules: " + std::to_string(checked) + " of " +
                                 std::to_string(total));
@@ -590,6 +636,11 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
     if (missing > namedAtMost) named += "\n    and " + std::to_string(missing - namedAtMost) + " more";
     if (entries == 0)
         report.note(toCheck.name + " is disc " + std::to_string(disc) + ", for which VORLANDA.DAT has no line");
+    else if (missing > 0 && !namesChangedByTheWriter(toCheck, missingFolders).empty())
+        report.problem("disc " + std::to_string(disc) + " in " + toCheck.name + " lacks " + std::to_string(missing) +
+                           " of its " + std::to_string(entries) + " modules:" + named + "\n    " +
+                           namesChangedByTheWriter(toCheck, missingFolders),
+                       makeImageAgain);
     else if (missing > 0)
         report.problem("disc " + std::to_string(disc) + " in " + toCheck.name + " lacks " + std::to_string(missing) +
                            " of its " + std::to_string(entries) + " modules:" + named,
@@ -615,6 +666,7 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
     Catalogue catalogue;
     const bool haveCatalogue = checkCatalogue(report, machine, folder, catalogue);
 
+    NamesDosCannotRead dosNames;
     // The system takes the highest CD-ROM drive letter and no other.
     const DriveOption* cdrom = nullptr;
     for (const DriveOption& drive : options.cdroms)
@@ -630,13 +682,24 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
                             ": is never read: the system takes the highest "
                             "CD-ROM drive letter, " +
                             cdrom->letter + ":");
-        const std::vector<DiscToCheck> toCheck = discsOf(report, *cdrom);
+        const std::vector<DiscToCheck> toCheck = discsOf(report, *cdrom, dosNames);
         std::vector<uint8_t> discs;
         for (const DiscToCheck& disc : toCheck) {
             const DiscFound found = discIn(disc.disc);
             discs.push_back(found.disc);
             const Collection& first = collections[firstCollectionOf(found.disc == 0 ? 1 : found.disc)];
-            if (found.disc == 0)
+            const std::string probe = first.probe != nullptr ? onDisc(first, first.probe) : "";
+            const std::string changed = namesChangedByTheWriter(disc, {probe.substr(0, probe.find_last_of('\\'))});
+            if (found.disc == 0 && !changed.empty())
+                report.problem(disc.name + " holds none of the four discs as the system names their files: " + changed,
+                               makeImageAgain);
+            else if (!found.byProbe && !changed.empty())
+                report.problem(disc.name + " holds " + onDisc(first) + ", but random play cannot tell it for disc " +
+                                   std::to_string(found.disc) + ": it looks for the module " +
+                                   onDisc(first, first.probe) + ", which is not there as the system names it: " +
+                                   changed,
+                               makeImageAgain);
+            else if (found.disc == 0)
                 report.problem(disc.name + " holds none of the four discs: it has none of " + probeList() +
                                    ", nor any of the folders " + folderList(),
                                "give the folder that holds MODULES, as copied from the disc");
@@ -653,7 +716,16 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
         for (size_t i = 0; haveCatalogue && i < toCheck.size(); ++i)
             if (discs[i] != 0) checkDisc(report, toCheck[i], discs[i], catalogue, checked, total);
     }
-    if (report.problems() == 0)
+    if (!dosNames.images.empty())
+        report.note(std::string(dosNames.images.size() == 1 ? "this image serves" : "these images serve") +
+                    " the Linux program only: the DOS build and DOSBox read plain ISO 9660 names, which differ "
+                    "from the names read here in " +
+                    dosNames.shown + "; for DOS too, make " + (dosNames.images.size() == 1 ? "it" : "them") +
+                    " with genisoimage -R -J -relaxed-filenames, whose plain names keep such names");
+    if (report.problems() == 0 && !dosNames.images.empty())
+        report.heading("All is well for the Linux program; the images serve it only (the DOS build and DOSBox "
+                       "cannot read their names).");
+    else if (report.problems() == 0)
         report.heading("All is well.");
     else
         report.heading(std::to_string(report.problems()) + (report.problems() == 1 ? " problem" : " problems") +

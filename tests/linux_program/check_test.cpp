@@ -315,6 +315,38 @@ TEST(Check, ADiscImageIsLookedInto) {
                  "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"});
 }
 
+// How each kind of image serves: Rock Ridge and Joliet names the Linux program alone, plain
+// names as the writer changed them neither (and the check says why), names kept for both.
+TEST(Check, EachKindOfImageIsSaidToServeWhatItServes) {
+    const struct {
+        testing_support::ImageKind kind;
+        int code;
+        std::vector<std::string> findings, absent;
+    } cases[] = {
+        {testing_support::ImageKind::rockRidge,
+         0,
+         {"note: this image serves the Linux program only: the DOS build and DOSBox read plain ISO 9660 names, which "
+          "differ from the names read here in ",
+          "disc1.iso (1 name: MODULES/AUTHORS.A-F); for DOS too, make it with genisoimage -R -J -relaxed-filenames",
+          "All is well for the Linux program; the images serve it only (the DOS build and DOSBox cannot read their "
+          "names)."},
+         {"PROBLEM", "All is well.\n"}},
+        {testing_support::ImageKind::writersPrimaryNames,
+         1,
+         {"disc1.iso holds none of the four discs as the system names their files: it was made without Rock Ridge or "
+          "Joliet names, and its writer changed the names to its rules for plain ISO 9660 names: it has "
+          "MODULES\\AUTHORS.A_F for MODULES\\AUTHORS.A-F",
+          "to mend: make the image again from the disc's folder with genisoimage -R -J -relaxed-filenames"},
+         {"serves the Linux program only"}},
+        {testing_support::ImageKind::primaryNames, 0, {"is disc 1, with all its 3 modules", "All is well.\n"}, {"serves"}},
+    };
+    for (const auto& c : cases) {
+        Collection collection;
+        const fs::path image = testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso", c.kind);
+        expectCheck(collection.program, {image.string()}, c.code, c.findings, c.absent);
+    }
+}
+
 TEST(Check, TheDemoCollectionIsWell) {
     TempFolder folder;
     std::string error;

@@ -332,8 +332,7 @@ void checkConfiguration(Report& report, Pc& machine, const fs::path& folder) {
         return;
     }
     const fs::path player = hostFileOf(machine, "C:\\" + lineOf(program));
-    if (!checkPlayerScript(report, player, lineOf(program)) ||
-        !checkOurPlayersOptions(report, player, lineOf(options)))
+    if (!checkPlayerScript(report, player, lineOf(program)) || !checkOurPlayersOptions(report, player, lineOf(options)))
         return;
     report.fine("VORLANDA.CFG: the player " + shownName(lineOf(program)) + " with the options \"" +
                 shownName(lineOf(options)) + "\"");
@@ -696,8 +695,8 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
             else if (!found.byProbe && !changed.empty())
                 report.problem(disc.name + " holds " + onDisc(first) + ", but random play cannot tell it for disc " +
                                    std::to_string(found.disc) + ": it looks for the module " +
-                                   onDisc(first, first.probe) + ", which is not there as the system names it: " +
-                                   changed,
+                                   onDisc(first, first.probe) +
+                                   ", which is not there as the system names it: " + changed,
                                makeImageAgain);
             else if (found.disc == 0)
                 report.problem(disc.name + " holds none of the four discs: it has none of " + probeList() +
@@ -723,8 +722,9 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
                     dosNames.shown + "; for DOS too, make " + (dosNames.images.size() == 1 ? "it" : "them") +
                     " with genisoimage -R -J -relaxed-filenames, whose plain names keep such names");
     if (report.problems() == 0 && !dosNames.images.empty())
-        report.heading("All is well for the Linux program; the images serve it only (the DOS build and DOSBox "
-                       "cannot read their names).");
+        report.heading(
+            "All is well for the Linux program; the images serve it only (the DOS build and DOSBox "
+            "cannot read their names).");
     else if (report.problems() == 0)
         report.heading("All is well.");
     else

@@ -56,8 +56,9 @@ std::string defaultConfigPath();
 // its paths expanded as shell_path.h says; a UTF-8 byte-order mark may come first),
 // then the command line's over them: a value given there wins, and a --cdrom or --drive
 // given there replaces the file's. A missing default file is no fault; a missing --config
-// FILE is, and so is a default file that is a link to nothing or a loop of links. False with a one-line reason when the options cannot be taken; an error in the
-// file names it and its line.
+// FILE is, and so is a default file that is a link to nothing or a loop of links. False
+// with a one-line reason when the options cannot be taken; an error in the file names it
+// and its line.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
 // The front-end asked for, or the one that suits where standard output goes.

@@ -149,7 +149,8 @@ bool handOverOfScript(const fs::path& script, HandOver& handOver) {
         while (last < words.size() && words[last] != "$" && !endsCommand(words[last])) ++last;
         if (last >= words.size() || words[last] != "$" || line.find("\"$@\"") == std::string::npos) return true;
         handOver.program = words[program];
-        handOver.wordsBefore.assign(words.begin() + static_cast<long>(program) + 1, words.begin() + static_cast<long>(last));
+        handOver.wordsBefore.assign(words.begin() + static_cast<long>(program) + 1,
+                                    words.begin() + static_cast<long>(last));
         handOver.line = number;
         found = true;
         return false;

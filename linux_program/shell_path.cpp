@@ -52,8 +52,8 @@ bool shellPathExpanded(const std::string& path, std::string& expanded, std::stri
     }
     for (size_t i = 0; i < rest.size();) {
         const bool braced = rest.compare(i, 7, "${HOME}") == 0;
-        const bool plain = !braced && rest.compare(i, 5, "$HOME") == 0 &&
-                           (i + 5 == rest.size() || !isNameCharacter(rest[i + 5]));
+        const bool plain =
+            !braced && rest.compare(i, 5, "$HOME") == 0 && (i + 5 == rest.size() || !isNameCharacter(rest[i + 5]));
         if (!braced && !plain) {
             expanded += rest[i++];
             continue;

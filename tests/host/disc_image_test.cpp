@@ -214,7 +214,7 @@ TEST_F(DiscImages, OtherSheetFormsAreReadOrRefusedByName) {
     const struct {
         const char* what;
         std::string file, contents;
-        const char* refusal;  // null: read
+        const char* refusal;    // null: read
         std::string note = "";  // how it was read, when not as the sheet says
     } cases[] = {
         {"TOC of raw sectors", "raw.toc", "CD_ROM\n\n// data\nTRACK MODE1_RAW\nDATAFILE \"" + raw + "\"\n", nullptr},
@@ -231,8 +231,7 @@ TEST_F(DiscImages, OtherSheetFormsAreReadOrRefusedByName) {
          "the cue sheet names \"C:\\Rips\\Raw.Bin\", a path of another system: read " + raw +
              ", the file of its last part beside the cue sheet"},
         {"cue sheet naming a path of another system that is not beside it", "elsewhere.cue",
-         "FILE \"C:\\Rips\\other.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n",
-         "the cue sheet "},
+         "FILE \"C:\\Rips\\other.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n", "the cue sheet "},
         {"cue sheet of MODE1/2048 over raw sectors", "mode.cue",
          "FILE \"raw.bin\" BINARY\n TRACK 01 MODE1/2048\n INDEX 01 00:00:00\n", nullptr,
          "the cue sheet says MODE1/2048, but raw.bin holds raw 2352-byte sectors (MODE1/2352): read as such"},

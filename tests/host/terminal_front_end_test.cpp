@@ -244,7 +244,8 @@ TEST(TerminalFrontEnd, TheFirstLookAfterAPlayWaitsForAPersonsKey) {
 // The requests to take a size (CSI 8 ; rows ; columns t) in the output.
 int growRequests(const std::string& output) {
     const std::regex request("\x1B\\[8;[0-9]+;[0-9]+t");
-    return static_cast<int>(std::distance(std::sregex_iterator(output.begin(), output.end(), request), std::sregex_iterator()));
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(output.begin(), output.end(), request), std::sregex_iterator()));
 }
 
 // A terminal smaller than 80x25 is asked once to grow (xterm's window operation), and keeps

@@ -241,8 +241,9 @@ TEST(Check, OptionsOurPlayerRefusesAreNamed) {
          "    to mend: give it the module alone: exec quorvista-play \"$@\""},
         {"#!/bin/sh\nexec " + play + " --render \"$@\"\n", "-v -w",
          "line 2 of VORLANDA.CFG gives it \"-v -w\", and PLAYER.SH (line 2) gives it \"--render\""},
-        {"", "-q", "PROBLEM: the player is quorvista-play, which takes the module alone; line 2 of VORLANDA.CFG gives "
-                   "it \"-q\""},
+        {"", "-q",
+         "PROBLEM: the player is quorvista-play, which takes the module alone; line 2 of VORLANDA.CFG gives "
+         "it \"-q\""},
         {"", "", ""},
         // Another player's options are its own business.
         {"#!/bin/sh\nexec /bin/true --ui \"$@\"\n", "--ui --progress", ""},
@@ -338,11 +339,15 @@ TEST(Check, EachKindOfImageIsSaidToServeWhatItServes) {
           "MODULES\\AUTHORS.A_F for MODULES\\AUTHORS.A-F",
           "to mend: make the image again from the disc's folder with genisoimage -R -J -relaxed-filenames"},
          {"serves the Linux program only"}},
-        {testing_support::ImageKind::primaryNames, 0, {"is disc 1, with all its 3 modules", "All is well.\n"}, {"serves"}},
+        {testing_support::ImageKind::primaryNames,
+         0,
+         {"is disc 1, with all its 3 modules", "All is well.\n"},
+         {"serves"}},
     };
     for (const auto& c : cases) {
         Collection collection;
-        const fs::path image = testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso", c.kind);
+        const fs::path image =
+            testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso", c.kind);
         expectCheck(collection.program, {image.string()}, c.code, c.findings, c.absent);
     }
 }

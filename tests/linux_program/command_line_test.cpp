@@ -430,7 +430,9 @@ TEST(ConfigurationFile, LaterMistakesAndBrokenLinksAreNamed) {
         {"--cdrom D=/a\n# b\n--drive D=/b\n",
          {},
          path + ", line 1: drive D: is given twice (first at " + path + ", line 3)"},
-        {"--cdrom D=/a\n--cdrom D=/b\n", {}, path + ", line 2: drive D: is given twice (first at " + path + ", line 1)"},
+        {"--cdrom D=/a\n--cdrom D=/b\n",
+         {},
+         path + ", line 2: drive D: is given twice (first at " + path + ", line 1)"},
         {"--drive C=/a\n", {}, path + ", line 1: drive C: is the program folder (give it as FOLDER)"},
         {"--drive E=/e\n", {"--cdrom", "E=/x"}, "drive E: is given twice (first at " + path + ", line 1)"},
     };

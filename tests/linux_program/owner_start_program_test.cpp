@@ -26,8 +26,11 @@ Outcome run(const std::vector<std::string>& arguments, const TempFolder& work) {
     // Our player found through PATH, as an installed one is.
     const std::string path = fs::path(QUORVISTA_PLAY).parent_path().string() + ":/usr/bin:/bin";
     Outcome result;
-    result.code = testing_support::runProgram(
-        {words, {{"PATH", path}, {"HOME", work.path().string()}, {"XDG_CONFIG_HOME", ""}}, work.path() / "output.txt", work.path() / "errors.txt"});
+    result.code =
+        testing_support::runProgram({words,
+                                     {{"PATH", path}, {"HOME", work.path().string()}, {"XDG_CONFIG_HOME", ""}},
+                                     work.path() / "output.txt",
+                                     work.path() / "errors.txt"});
     result.output = contentOf(work.path() / "output.txt");
     result.errors = contentOf(work.path() / "errors.txt");
     return result;
@@ -43,15 +46,16 @@ struct SampleCollection {
         fs::create_directories(program);
         for (const char* name : {"PLAYER.SH", "VORLANDA.CFG", "VORLANDA.DAT"})
             fs::copy_file(fs::path(QUORVISTA_SAMPLES) / name, program / name);
-        for (const char* module : {"ZOLVIK/AERODROM.MOD", "ZOLVIK/SKYLINE.MOD", "BRANDT.K/ECHOES.MOD", "CORVAL/DRIFT.MOD"})
+        for (const char* module :
+             {"ZOLVIK/AERODROM.MOD", "ZOLVIK/SKYLINE.MOD", "BRANDT.K/ECHOES.MOD", "CORVAL/DRIFT.MOD"})
             folder.write(std::string("disc1/MODULES/AUTHORS.A-F/") + module, "M.K.");
     }
 };
 
 TEST(OwnerStart, TheSamplesPassTheCheckWithOurPlayer) {
     SampleCollection collection;
-    const Outcome check = run({"--check", "--cdrom", "D=" + collection.disc.string(), collection.program.string()},
-                          collection.work);
+    const Outcome check =
+        run({"--check", "--cdrom", "D=" + collection.disc.string(), collection.program.string()}, collection.work);
     EXPECT_EQ(check.code, 0) << check.output << check.errors;
     EXPECT_NE(check.output.find("ok: VORLANDA.CFG: the player PLAYER.SH with the options \"\""), std::string::npos)
         << check.output;
@@ -59,8 +63,8 @@ TEST(OwnerStart, TheSamplesPassTheCheckWithOurPlayer) {
 
     // The options of another player, where ours is started: the line that gives them is named.
     collection.folder.write("program/VORLANDA.CFG", "PLAYER.SH\r\n--ui --progress --meters\r\n");
-    const Outcome refused = run({"--check", "--cdrom", "D=" + collection.disc.string(), collection.program.string()},
-                            collection.work);
+    const Outcome refused =
+        run({"--check", "--cdrom", "D=" + collection.disc.string(), collection.program.string()}, collection.work);
     EXPECT_EQ(refused.code, 1);
     EXPECT_NE(refused.output.find("line 2 of VORLANDA.CFG gives it \"--ui --progress --meters\""), std::string::npos)
         << refused.output;
@@ -75,9 +79,9 @@ TEST(OwnerStart, WithoutACdromDriveOneLineSaysWhy) {
               "one with --cdrom D=FOLDER (or an ISO image, a cue sheet, /dev/sr0) on the command line or as a line of "
               "the configuration file " +
                   collection.work.path().string() + "/.config/quorvista/config\n");
-    const Outcome withDrive = run({"--ui", "headless", "--keys", "\\e", "--cdrom", "D=" + collection.disc.string(),
-                               collection.program.string()},
-                              collection.work);
+    const Outcome withDrive = run(
+        {"--ui", "headless", "--keys", "\\e", "--cdrom", "D=" + collection.disc.string(), collection.program.string()},
+        collection.work);
     EXPECT_EQ(withDrive.code, 0) << withDrive.errors;
     EXPECT_EQ(withDrive.errors, "");
 }

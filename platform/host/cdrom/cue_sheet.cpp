@@ -104,12 +104,13 @@ bool findTrackFile(const DataTrack& track, const fs::path& folder, fs::path& fou
         return true;
     }
     if (pathWithoutCase(track.file, found)) {
-        note = "the cue sheet names \"" + track.named + "\": read " + found.string() + ", its name without regard to case";
+        note =
+            "the cue sheet names \"" + track.named + "\": read " + found.string() + ", its name without regard to case";
         return true;
     }
     const size_t lastSeparator = track.named.find_last_of("\\/");
-    const bool foreign = track.named.find('\\') != std::string::npos ||
-                         (track.named.size() > 1 && track.named[1] == ':');
+    const bool foreign =
+        track.named.find('\\') != std::string::npos || (track.named.size() > 1 && track.named[1] == ':');
     if (!foreign || lastSeparator + 1 >= track.named.size()) return false;
     const std::string last = track.named.substr(lastSeparator + 1);
     if (!fs::exists(fs::symlink_status(folder / last, failure)) && !entryWithoutCase(folder, last, found)) return false;

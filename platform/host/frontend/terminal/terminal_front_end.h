@@ -39,7 +39,7 @@ private:
     std::vector<std::string> heldLines_;  // console lines while the terminal is ours
     std::chrono::steady_clock::time_point lastPresent_;
     int shownColumns_ = 0, shownRows_ = 0;
-    bool tooSmall_ = false;  // the notice to enlarge the terminal is up
+    bool tooSmall_ = false;     // the notice to enlarge the terminal is up
     bool askedToGrow_ = false;  // the terminal was asked once to grow to 80x25
     bool utf8Input_ = true;
     bool cursorSilent_ = false;  // the terminal once did not say where its cursor is

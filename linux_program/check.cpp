@@ -266,15 +266,20 @@ std::string wordsShown(const std::vector<std::string>& words) {
     return shown;
 }
 
+constexpr char ourPlayer[] = "quorvista-play";
+
 // Options that our player, started as the player or by the player script, will refuse:
-// false with the problem said.
-bool checkOurPlayersOptions(Report& report, const fs::path& player, const std::string& optionLine) {
-    constexpr char ourPlayer[] = "quorvista-play";
+// what is wrong, and how to mend it; empty when nothing is.
+struct Refusal {
+    std::string problem, mend;
+};
+
+Refusal ourPlayersRefusal(const fs::path& player, const std::string& optionLine) {
     std::error_code failure;
     HandOver handOver;
     std::string startedBy;  // how the script starts it, "" when the player is ours itself
     if (fs::canonical(player, failure).filename() != ourPlayer) {
-        if (!handOverOfScript(player, handOver) || fs::path(handOver.program).filename() != ourPlayer) return true;
+        if (!handOverOfScript(player, handOver) || fs::path(handOver.program).filename() != ourPlayer) return {};
         startedBy = player.filename().string() + " (line " + std::to_string(handOver.line) + ")";
     }
     // The command tail is split at blanks, as the player is given it.
@@ -283,17 +288,24 @@ bool checkOurPlayersOptions(Report& report, const fs::path& player, const std::s
         if (!word.empty()) options.push_back(word);
     std::vector<std::string> words = handOver.wordsBefore;
     words.insert(words.end(), options.begin(), options.end());
-    if (ourPlayerTakes(words)) return true;
+    if (ourPlayerTakes(words)) return {};
     const std::string given =
         (options.empty() ? std::string() : "line 2 of VORLANDA.CFG gives it \"" + wordsShown(options) + "\"") +
         (options.empty() || handOver.wordsBefore.empty() ? "" : ", and ") +
         (handOver.wordsBefore.empty() ? std::string()
                                       : startedBy + " gives it \"" + wordsShown(handOver.wordsBefore) + "\"");
-    report.problem(std::string("the player is ") + ourPlayer + (startedBy.empty() ? "" : ", started by " + startedBy) +
-                       ", which takes the module alone; " + given +
-                       ": it would print its usage and end with exit code 2 at every play",
-                   options.empty() ? "give it the module alone: exec quorvista-play \"$@\""
-                                   : "leave line 2 of VORLANDA.CFG empty");
+    return {std::string("the player is ") + ourPlayer + (startedBy.empty() ? "" : ", started by " + startedBy) +
+                ", which takes the module alone; " + given +
+                ": it would print its usage and end with exit code 2 at every play",
+            options.empty() ? "give it the module alone: exec quorvista-play \"$@\""
+                            : "leave line 2 of VORLANDA.CFG empty"};
+}
+
+// False with the problem said when our player will refuse its options.
+bool checkOurPlayersOptions(Report& report, const fs::path& player, const std::string& optionLine) {
+    const Refusal refusal = ourPlayersRefusal(player, optionLine);
+    if (refusal.problem.empty()) return true;
+    report.problem(refusal.problem, refusal.mend);
     return false;
 }
 
@@ -776,8 +788,15 @@ std::string startUpWarning(Pc& machine) {
     if (bytes.empty() || bytes[0] == '\x1A') return "";
     const std::string program = bytes.substr(0, std::min(bytes.find_first_of("\r\x1A"), size_t{Text::capacity}));
     const std::string fault = playerFault(machine, program, fs::path());
-    if (fault.empty()) return "";
-    return "the player " + shownName(program) + " of VORLANDA.CFG cannot be started";
+    if (!fault.empty()) return "the player " + shownName(program) + " of VORLANDA.CFG cannot be started";
+    // Line 2 as the system reads it, when there is one.
+    const size_t lineEnd = bytes.find('\r');
+    if (lineEnd == std::string::npos || bytes.find('\x1A') < lineEnd) return "";
+    const size_t second = lineEnd + (bytes.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1);
+    const std::string options = bytes.substr(second, std::min(bytes.find_first_of("\r\x1A", second) - second,
+                                                              size_t{Text::capacity}));
+    if (ourPlayersRefusal(hostFileOf(machine, "C:\\" + program), options).problem.empty()) return "";
+    return std::string("the player ") + ourPlayer + " will refuse the options it is given, at every play";
 }
 
 }  // namespace host

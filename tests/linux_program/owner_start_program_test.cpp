@@ -1,5 +1,6 @@
 // What an owner meets first, run as the program: the installed samples with our player pass
-// --check, and a run without a CD-ROM drive says so on stderr before anything.
+// --check, options it would refuse are named, and a run without a CD-ROM drive says so on
+// stderr before anything.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -68,6 +69,13 @@ TEST(OwnerStart, TheSamplesPassTheCheckWithOurPlayer) {
     EXPECT_EQ(refused.code, 1);
     EXPECT_NE(refused.output.find("line 2 of VORLANDA.CFG gives it \"--ui --progress --meters\""), std::string::npos)
         << refused.output;
+    // A run says so at start, in one line.
+    const Outcome started = run({"--ui", "headless", "--keys", "\\e", "--cdrom", "D=" + collection.disc.string(),
+                                 collection.program.string()},
+                                collection.work);
+    EXPECT_EQ(started.errors,
+              "quorvista: the player quorvista-play will refuse the options it is given, at every play; quorvista "
+              "--check with the same options says what to mend\n");
 }
 
 TEST(OwnerStart, WithoutACdromDriveOneLineSaysWhy) {

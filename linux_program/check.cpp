@@ -793,8 +793,8 @@ std::string startUpWarning(Pc& machine) {
     const size_t lineEnd = bytes.find('\r');
     if (lineEnd == std::string::npos || bytes.find('\x1A') < lineEnd) return "";
     const size_t second = lineEnd + (bytes.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1);
-    const std::string options = bytes.substr(second, std::min(bytes.find_first_of("\r\x1A", second) - second,
-                                                              size_t{Text::capacity}));
+    const std::string options =
+        bytes.substr(second, std::min(bytes.find_first_of("\r\x1A", second) - second, size_t{Text::capacity}));
     if (ourPlayersRefusal(hostFileOf(machine, "C:\\" + program), options).problem.empty()) return "";
     return std::string("the player ") + ourPlayer + " will refuse the options it is given, at every play";
 }

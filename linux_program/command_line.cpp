@@ -238,7 +238,10 @@ bool checkTogether(const Options& options, bool folderGiven, std::string& error)
                                    : !options.pngPath.empty()  ? "--png"
                                                                : nullptr;
         if (headlessOnly != nullptr) {
-            error = std::string(headlessOnly) + " belongs to headless runs (--ui headless)";
+            const std::string& origin = options.keys.empty() && !options.dumpPath.empty() ? options.dumpOrigin
+                                        : options.keys.empty()                            ? options.pngOrigin
+                                                                                          : std::string();
+            error = (origin.empty() ? "" : origin + ": ") + headlessOnly + " belongs to headless runs (--ui headless)";
             return false;
         }
     }
@@ -361,18 +364,22 @@ bool readConfiguration(const std::string& path, Options& options, std::string& e
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         const size_t cdromsBefore = options.cdroms.size(), drivesBefore = options.drives.size();
+        const std::string dumpBefore = options.dumpPath, pngBefore = options.pngPath;
         int operands = 0;
         if (!parseWords(static_cast<int>(words.size()), argv.data(), options, true, operands, error)) {
             error = where + error;
             return false;
         }
+        const std::string origin = where.substr(0, where.size() - 2);
+        if (options.dumpPath != dumpBefore) options.dumpOrigin = origin;
+        if (options.pngPath != pngBefore) options.pngOrigin = origin;
         std::vector<std::string*> paths = {&options.dumpPath, &options.pngPath};
         for (size_t i = cdromsBefore; i < options.cdroms.size(); ++i) {
-            options.cdroms[i].origin = where.substr(0, where.size() - 2);
+            options.cdroms[i].origin = origin;
             for (std::string& drivePath : options.cdroms[i].paths) paths.push_back(&drivePath);
         }
         for (size_t i = drivesBefore; i < options.drives.size(); ++i) {
-            options.drives[i].origin = where.substr(0, where.size() - 2);
+            options.drives[i].origin = origin;
             for (std::string& drivePath : options.drives[i].paths) paths.push_back(&drivePath);
         }
         for (std::string* drivePath : paths)
@@ -459,6 +466,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (!commandLine.keys.empty()) fromFile.keys.clear();
     options = fromFile;
     if (!parseWords(argc, argv, options, false, operands, error)) return false;
+    if (!commandLine.dumpPath.empty()) options.dumpOrigin.clear();
+    if (!commandLine.pngPath.empty()) options.pngOrigin.clear();
     return checkTogether(options, operands == 1, error);
 }
 

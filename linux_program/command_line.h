@@ -29,6 +29,8 @@ struct Options {
     std::vector<uint8_t> keys;
     std::string dumpPath;
     std::string pngPath;
+    // Where each was given, as a drive's origin.
+    std::string dumpOrigin, pngOrigin;
     std::optional<uint32_t> clockStart;  // hundredths of the day
     uint16_t cdromVersion = 0x0217;
     bool changerInTurn = false;  // a changer's close loads the next disc, not the one asked for

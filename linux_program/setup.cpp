@@ -89,14 +89,14 @@ ChangerOrder changerOrderOf(const Options& options) {
 
 // A file we are to write at the end: its folder must let us make it, or the file itself
 // must be one we may write (a file, or a device such as /dev/stdout).
-bool writable(const std::string& path, const char* option, std::string& error) {
+bool writable(const std::string& path, const std::string& origin, const char* option, std::string& error) {
     if (path.empty()) return true;
     struct stat status;
     const bool exists = stat(path.c_str(), &status) == 0;
     const fs::path parent = fs::path(path).parent_path();
     const bool canWrite = exists ? !S_ISDIR(status.st_mode) && access(path.c_str(), W_OK) == 0
                                  : access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0;
-    if (!canWrite) error = std::string(option) + ": cannot write " + path;
+    if (!canWrite) error = (origin.empty() ? "" : origin + ": ") + option + ": cannot write " + path;
     return canWrite;
 }
 
@@ -127,7 +127,8 @@ bool checkFrontEnd(const Options& options, std::string& error) {
         error = "the terminal front-end needs a terminal; use --ui headless";
         return false;
     }
-    return writable(options.dumpPath, "--dump", error) && writable(options.pngPath, "--png", error);
+    return writable(options.dumpPath, options.dumpOrigin, "--dump", error) &&
+           writable(options.pngPath, options.pngOrigin, "--png", error);
 }
 
 bool mapDemoDrives(Pc& machine, const Options& options, std::string& error) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "linux_program/setup.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
 #include "tests/support/temp_folder.h"
@@ -435,6 +436,9 @@ TEST(ConfigurationFile, LaterMistakesAndBrokenLinksAreNamed) {
          path + ", line 2: drive D: is given twice (first at " + path + ", line 1)"},
         {"--drive C=/a\n", {}, path + ", line 1: drive C: is the program folder (give it as FOLDER)"},
         {"--drive E=/e\n", {"--cdrom", "E=/x"}, "drive E: is given twice (first at " + path + ", line 1)"},
+        {"--ui terminal\n# a picture\n--png /x.png\n",
+         {},
+         path + ", line 3: --png belongs to headless runs (--ui headless)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -457,6 +461,17 @@ TEST(ConfigurationFile, LaterMistakesAndBrokenLinksAreNamed) {
     EXPECT_EQ(error, "the configuration file " + path +
                          " is a loop of links (mend or remove the link, or run with --no-config)");
     EXPECT_TRUE(parseWithFile({"--no-config"}, options, error)) << error;
+
+    // A file to be written at the end, checked before the run.
+    std::filesystem::remove(path);
+    folder.write(".config/quorvista/config", "--ui headless\n--dump /no/such/folder/screen.bin\n");
+    host::Options fromFile, overFile;
+    ASSERT_TRUE(parseWithFile({}, fromFile, error)) << error;
+    EXPECT_FALSE(host::checkFrontEnd(fromFile, error));
+    EXPECT_EQ(error, path + ", line 2: --dump: cannot write /no/such/folder/screen.bin");
+    ASSERT_TRUE(parseWithFile({"--dump", "/no/such/folder/other.bin"}, overFile, error)) << error;
+    EXPECT_FALSE(host::checkFrontEnd(overFile, error));
+    EXPECT_EQ(error, "--dump: cannot write /no/such/folder/other.bin");
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ void TerminalFrontEnd::take() {
 // The screens are left as they were taken: the scroll region and origin mode as take() set
 // them, since nothing drawn since changes them.
 void TerminalFrontEnd::giveBack() {
-    if (!taken_) return;
+    if (!taken_ && !alternateLent) return;
     restoreTerminal();
     taken_ = false;
 }

@@ -645,12 +645,12 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
     }
     if (!lines.empty()) lookInFolder();
     if (missing > namedAtMost) named += "\n    and " + std::to_string(missing - namedAtMost) + " more";
+    const std::string changed = missing > 0 ? namesChangedByTheWriter(toCheck, missingFolders) : "";
     if (entries == 0)
         report.note(toCheck.name + " is disc " + std::to_string(disc) + ", for which VORLANDA.DAT has no line");
-    else if (missing > 0 && !namesChangedByTheWriter(toCheck, missingFolders).empty())
+    else if (!changed.empty())
         report.problem("disc " + std::to_string(disc) + " in " + toCheck.name + " lacks " + std::to_string(missing) +
-                           " of its " + std::to_string(entries) + " modules:" + named + "\n    " +
-                           namesChangedByTheWriter(toCheck, missingFolders),
+                           " of its " + std::to_string(entries) + " modules:" + named + "\n    " + changed,
                        makeImageAgain);
     else if (missing > 0)
         report.problem("disc " + std::to_string(disc) + " in " + toCheck.name + " lacks " + std::to_string(missing) +

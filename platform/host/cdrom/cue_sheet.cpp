@@ -112,9 +112,7 @@ bool findTrackFile(const DataTrack& track, const fs::path& folder, fs::path& fou
     const bool foreign =
         track.named.find('\\') != std::string::npos || (track.named.size() > 1 && track.named[1] == ':');
     if (!foreign || lastSeparator + 1 >= track.named.size()) return false;
-    const std::string last = track.named.substr(lastSeparator + 1);
-    if (!fs::exists(fs::symlink_status(folder / last, failure)) && !entryWithoutCase(folder, last, found)) return false;
-    if (fs::exists(fs::symlink_status(folder / last, failure))) found = folder / last;
+    if (!pathWithoutCase(folder / track.named.substr(lastSeparator + 1), found)) return false;
     note = "the cue sheet names \"" + track.named + "\", a path of another system: read " + found.string() +
            ", the file of its last part beside the cue sheet";
     return true;

@@ -70,9 +70,9 @@ TEST(OwnerStart, TheSamplesPassTheCheckWithOurPlayer) {
     EXPECT_NE(refused.output.find("line 2 of VORLANDA.CFG gives it \"--ui --progress --meters\""), std::string::npos)
         << refused.output;
     // A run says so at start, in one line.
-    const Outcome started = run({"--ui", "headless", "--keys", "\\e", "--cdrom", "D=" + collection.disc.string(),
-                                 collection.program.string()},
-                                collection.work);
+    const Outcome started = run(
+        {"--ui", "headless", "--keys", "\\e", "--cdrom", "D=" + collection.disc.string(), collection.program.string()},
+        collection.work);
     EXPECT_EQ(started.errors,
               "quorvista: the player quorvista-play will refuse the options it is given, at every play; quorvista "
               "--check with the same options says what to mend\n");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -350,6 +351,21 @@ TEST(Check, EachKindOfImageIsSaidToServeWhatItServes) {
             testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso", c.kind);
         expectCheck(collection.program, {image.string()}, c.code, c.findings, c.absent);
     }
+}
+
+// A cue sheet as a ripper on another system writes it is read, and the check says how.
+TEST(Check, HowACueSheetWasReadIsSaid) {
+    Collection collection;
+    const fs::path cue = testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso",
+                                                    testing_support::ImageKind::rawCueSheet);
+    std::ofstream(cue) << "FILE \"C:\\Rips\\DISC1.BIN\" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n";
+    const std::string bin = (collection.folder.path() / "disc1.bin").string();
+    expectCheck(collection.program, {cue.string()}, 0,
+                {"note: " + cue.string() +
+                     ": the cue sheet names \"C:\\Rips\\DISC1.BIN\", a path of another system: read " + bin +
+                     ", the file of its last part beside the cue sheet; the cue sheet says MODE1/2048, but "
+                     "disc1.bin holds raw 2352-byte sectors (MODE1/2352): read as such",
+                 "is disc 1, with all its 3 modules"});
 }
 
 TEST(Check, TheDemoCollectionIsWell) {

@@ -15,6 +15,7 @@
 #include "platform/host/cdrom/disc_image.h"
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/text/cp437_text.h"
+#include "platform/host/text/words.h"
 
 namespace host {
 
@@ -225,7 +226,7 @@ std::string playerFault(Pc& machine, const std::string& program, const fs::path&
 std::string playerMend(Pc& machine, const std::string& program) {
     const fs::path player = hostFileOf(machine, "C:\\" + program);
     if (!player.empty()) return "chmod +x " + shellWord(player.string());
-    return "put the player, or a script that starts it (#!/bin/sh, then exec openmpt123 \"$@\"), in the "
+    return "put the player, or a script that starts it (#!/bin/sh, then exec quorvista-play \"$@\"), in the "
            "program folder under the name on line 1";
 }
 
@@ -247,6 +248,64 @@ bool checkPlayerScript(Report& report, const fs::path& player, const std::string
     if (missing.empty()) return true;
     report.problem("the player " + shownName(program) + " " + missing,
                    "install that program, or change " + shellWord(player.string()) + " to start one that is installed");
+    return false;
+}
+
+// Our player plays the module it is given alone, or renders it with --render FILE; with
+// anything else it prints its usage and ends with exit code 2.
+bool ourPlayerTakes(const std::vector<std::string>& wordsBeforeModule) {
+    return wordsBeforeModule.empty() || (wordsBeforeModule.size() == 2 && wordsBeforeModule[0] == "--render");
+}
+
+std::string wordsShown(const std::vector<std::string>& words) {
+    std::string shown;
+    for (const std::string& word : words) {
+        if (!shown.empty()) shown += ' ';
+        shown += shownName(word);
+    }
+    return shown;
+}
+
+constexpr char ourPlayer[] = "quorvista-play";
+
+// Options that our player, started as the player or by the player script, will refuse:
+// what is wrong, and how to mend it; empty when nothing is.
+struct Refusal {
+    std::string problem, mend;
+};
+
+Refusal ourPlayersRefusal(const fs::path& player, const std::string& optionLine) {
+    std::error_code failure;
+    HandOver handOver;
+    std::string startedBy;  // how the script starts it, "" when the player is ours itself
+    if (fs::canonical(player, failure).filename() != ourPlayer) {
+        if (!handOverOfScript(player, handOver) || fs::path(handOver.program).filename() != ourPlayer) return {};
+        startedBy = player.filename().string() + " (line " + std::to_string(handOver.line) + ")";
+    }
+    // The command tail is split at blanks, as the player is given it.
+    std::vector<std::string> options;
+    for (const std::string& word : piecesOf(optionLine, ' '))
+        if (!word.empty()) options.push_back(word);
+    std::vector<std::string> words = handOver.wordsBefore;
+    words.insert(words.end(), options.begin(), options.end());
+    if (ourPlayerTakes(words)) return {};
+    const std::string given =
+        (options.empty() ? std::string() : "line 2 of VORLANDA.CFG gives it \"" + wordsShown(options) + "\"") +
+        (options.empty() || handOver.wordsBefore.empty() ? "" : ", and ") +
+        (handOver.wordsBefore.empty() ? std::string()
+                                      : startedBy + " gives it \"" + wordsShown(handOver.wordsBefore) + "\"");
+    return {std::string("the player is ") + ourPlayer + (startedBy.empty() ? "" : ", started by " + startedBy) +
+                ", which takes the module alone; " + given +
+                ": it would print its usage and end with exit code 2 at every play",
+            options.empty() ? "give it the module alone: exec quorvista-play \"$@\""
+                            : "leave line 2 of VORLANDA.CFG empty"};
+}
+
+// False with the problem said when our player will refuse its options.
+bool checkOurPlayersOptions(Report& report, const fs::path& player, const std::string& optionLine) {
+    const Refusal refusal = ourPlayersRefusal(player, optionLine);
+    if (refusal.problem.empty()) return true;
+    report.problem(refusal.problem, refusal.mend);
     return false;
 }
 
@@ -284,7 +343,9 @@ void checkConfiguration(Report& report, Pc& machine, const fs::path& folder) {
         report.problem(fault, playerMend(machine, lineOf(program)));
         return;
     }
-    if (!checkPlayerScript(report, hostFileOf(machine, "C:\\" + lineOf(program)), lineOf(program))) return;
+    const fs::path player = hostFileOf(machine, "C:\\" + lineOf(program));
+    if (!checkPlayerScript(report, player, lineOf(program)) || !checkOurPlayersOptions(report, player, lineOf(options)))
+        return;
     report.fine("VORLANDA.CFG: the player " + shownName(lineOf(program)) + " with the options \"" +
                 shownName(lineOf(options)) + "\"");
 }
@@ -384,6 +445,21 @@ bool checkCatalogue(Report& report, Pc& machine, const fs::path& folder, Catalog
     return true;
 }
 
+// The configuration file a drive can be given in: the one read, else the default one.
+std::string configurationFileNamed(const Options& options) {
+    if (!options.configRead.empty()) return "the configuration file " + options.configRead;
+    const std::string path = defaultConfigPath();
+    return path.empty() ? std::string("a configuration file (--config FILE)") : "the configuration file " + path;
+}
+
+constexpr char noCdromDrive[] = "no CD-ROM drive given: the system asks for a disc at every play and never finds one";
+
+std::string cdromMend(const Options& options) {
+    return "give one with --cdrom D=FOLDER (or an ISO image, a cue sheet, /dev/sr0) on the command line or as a "
+           "line of " +
+           configurationFileNamed(options);
+}
+
 // One disc alone in a drive D:, so that its names are looked up as the system's are.
 struct DiscToCheck {
     std::string name;  // the folder or image, as the user knows it
@@ -441,22 +517,63 @@ std::string folderList() {
     return list;
 }
 
-// DOS's CD-ROM extension and DOSBox read an image by its plain ISO 9660 names only.
-void noteNamesDosCannotRead(Report& report, const std::string& name, DiscImage& image) {
+// DOS's CD-ROM extension and DOSBox read an image by its plain ISO 9660 names only: the
+// images whose plain names differ from the names the program reads, each with a few of them.
+struct NamesDosCannotRead {
+    std::vector<std::string> images;
+    std::string shown;  // "disc1.iso (4 names: MODULES/AUTHORS.A-F, ...)", for all of them
+};
+
+void gatherNamesDosCannotRead(NamesDosCannotRead& gathered, const std::string& name, DiscImage& image) {
     std::vector<std::string> examples;
-    const size_t count = image.namesUnlikePlainNames(examples, 3);
+    const size_t count = image.namesUnlikePlainNames(examples, 2);
     if (count == 0) return;
     std::string shown;
     for (const std::string& example : examples) shown += (shown.empty() ? "" : ", ") + example;
     if (count > examples.size()) shown += ", ...";
-    report.note(name + ": the DOS build and DOSBox read its plain ISO 9660 names, in which " + std::to_string(count) +
-                (count == 1 ? " name differs" : " names differ") + " (" + shown +
-                "): they will not find what lies there (make the image with genisoimage -R -J "
-                "-relaxed-filenames, whose plain names keep such names)");
+    gathered.images.push_back(name);
+    gathered.shown += (gathered.shown.empty() ? "" : "; ") + name + " (" + std::to_string(count) +
+                      (count == 1 ? " name: " : " names: ") + shown + ")";
 }
 
+// A folder as a writer of plain ISO 9660 names (genisoimage without -R -J) makes it: every
+// character but A-Z, 0-9, "_" and a dot becomes "_" (AUTHORS.A-F is AUTHORS.A_F); "" when
+// the name is made unchanged.
+std::string plainNameOf(std::string path) {
+    bool changed = false;
+    for (char& c : path)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '\\')) {
+            c = '_';
+            changed = true;
+        }
+    return changed ? path : "";
+}
+
+// When an image of plain names only holds one of the folders (MODULES\AUTHORS.A-F) under its
+// writer's name for it, how that came; "" otherwise.
+std::string namesChangedByTheWriter(const DiscToCheck& toCheck, const std::vector<std::string>& below) {
+    if (!toCheck.disc.image || !toCheck.disc.image->plainNamesOnly()) return "";
+    std::vector<std::string> folders;
+    for (const Collection& collection : collections) folders.push_back(onDisc(collection));
+    folders.insert(folders.end(), below.begin(), below.end());
+    Drives drives;
+    loadAlone(drives, toCheck.disc);
+    for (const std::string& folder : folders) {
+        const std::string plain = plainNameOf(folder);
+        ResolvedPath resolved;
+        if (plain.empty() || drives.resolve("D:\\" + plain, PathWanted::folder, resolved) != 0) continue;
+        return "it was made without Rock Ridge or Joliet names, and its writer changed the names to its rules for "
+               "plain ISO 9660 names: it has " +
+               plain + " for " + folder + " (and a long name is cut to 8 characters)";
+    }
+    return "";
+}
+
+constexpr char makeImageAgain[] =
+    "make the image again from the disc's folder with genisoimage -R -J -relaxed-filenames -o IMAGE.iso FOLDER";
+
 // The drive's discs: a changer's folders and images, or the disc where a device is mounted.
-std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
+std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive, NamesDosCannotRead& dosNames) {
     std::vector<DiscToCheck> discs;
     for (const std::string& path : drive.paths) {
         std::error_code failure;
@@ -475,10 +592,12 @@ std::vector<DiscToCheck> discsOf(Report& report, const DriveOption& drive) {
                 continue;
             }
         } else if (!(disc.disc.image = DiscImage::openFile(path, error))) {
-            report.problem(path + ": " + error, "give a disc folder, an ISO image or a cue sheet");
+            report.problem(fromOrigin(drive, path + ": " + error), "give a disc folder, an ISO image or a cue sheet");
             continue;
         }
-        if (disc.disc.image) noteNamesDosCannotRead(report, disc.name, *disc.disc.image);
+        if (disc.disc.image && !disc.disc.image->readingNote().empty())
+            report.note(path + ": " + disc.disc.image->readingNote());
+        if (disc.disc.image) gatherNamesDosCannotRead(dosNames, disc.name, *disc.disc.image);
         discs.push_back(disc);
     }
     return discs;
@@ -493,14 +612,17 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
     std::vector<size_t> lines;  // of the modules in folder, one after another in the catalogue
     std::vector<std::string> names;
     std::vector<uint16_t> codes;
+    std::vector<std::string> missingFolders;  // of the modules named
     // The modules of one folder are looked for at one time.
     auto lookInFolder = [&] {
         drives.resolveFiles(folder, names, codes);
         for (size_t k = 0; k < lines.size(); ++k) {
             const size_t line = lines[k];
-            if (codes[k] != 0 && ++missing <= namedAtMost)
+            if (codes[k] != 0 && ++missing <= namedAtMost) {
                 named += "\n    line " + std::to_string(line + 1) + ": " + (collectionOf(line + 1).folder + 2) +
                          catalogue.modulePaths[line];
+                missingFolders.push_back(folder.substr(3));  // behind "D:\\"
+            }
             if (++checked % 250 == 0)
                 report.progress("  looking for the modules: " + std::to_string(checked) + " of " +
                                 std::to_string(total));
@@ -523,8 +645,13 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
     }
     if (!lines.empty()) lookInFolder();
     if (missing > namedAtMost) named += "\n    and " + std::to_string(missing - namedAtMost) + " more";
+    const std::string changed = missing > 0 ? namesChangedByTheWriter(toCheck, missingFolders) : "";
     if (entries == 0)
         report.note(toCheck.name + " is disc " + std::to_string(disc) + ", for which VORLANDA.DAT has no line");
+    else if (!changed.empty())
+        report.problem("disc " + std::to_string(disc) + " in " + toCheck.name + " lacks " + std::to_string(missing) +
+                           " of its " + std::to_string(entries) + " modules:" + named + "\n    " + changed,
+                       makeImageAgain);
     else if (missing > 0)
         report.problem("disc " + std::to_string(disc) + " in " + toCheck.name + " lacks " + std::to_string(missing) +
                            " of its " + std::to_string(entries) + " modules:" + named,
@@ -550,15 +677,14 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
     Catalogue catalogue;
     const bool haveCatalogue = checkCatalogue(report, machine, folder, catalogue);
 
+    NamesDosCannotRead dosNames;
     // The system takes the highest CD-ROM drive letter and no other.
     const DriveOption* cdrom = nullptr;
     for (const DriveOption& drive : options.cdroms)
         if (cdrom == nullptr || drive.letter > cdrom->letter) cdrom = &drive;
     if (cdrom == nullptr) {
         report.heading("CD-ROM drive");
-        report.note(
-            "none given (--cdrom D=FOLDER or D=/dev/sr0, on the command line or in the configuration): the "
-            "system asks for a disc at every play, and the modules were not looked for");
+        report.problem(std::string(noCdromDrive) + "; the modules were not looked for", cdromMend(options));
     } else {
         report.heading(std::string("CD-ROM drive ") + cdrom->letter + ":");
         for (const DriveOption& drive : options.cdroms)
@@ -567,13 +693,24 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
                             ": is never read: the system takes the highest "
                             "CD-ROM drive letter, " +
                             cdrom->letter + ":");
-        const std::vector<DiscToCheck> toCheck = discsOf(report, *cdrom);
+        const std::vector<DiscToCheck> toCheck = discsOf(report, *cdrom, dosNames);
         std::vector<uint8_t> discs;
         for (const DiscToCheck& disc : toCheck) {
             const DiscFound found = discIn(disc.disc);
             discs.push_back(found.disc);
             const Collection& first = collections[firstCollectionOf(found.disc == 0 ? 1 : found.disc)];
-            if (found.disc == 0)
+            const std::string probe = first.probe != nullptr ? onDisc(first, first.probe) : "";
+            const std::string changed = namesChangedByTheWriter(disc, {probe.substr(0, probe.find_last_of('\\'))});
+            if (found.disc == 0 && !changed.empty())
+                report.problem(disc.name + " holds none of the four discs as the system names their files: " + changed,
+                               makeImageAgain);
+            else if (!found.byProbe && !changed.empty())
+                report.problem(disc.name + " holds " + onDisc(first) + ", but random play cannot tell it for disc " +
+                                   std::to_string(found.disc) + ": it looks for the module " +
+                                   onDisc(first, first.probe) +
+                                   ", which is not there as the system names it: " + changed,
+                               makeImageAgain);
+            else if (found.disc == 0)
                 report.problem(disc.name + " holds none of the four discs: it has none of " + probeList() +
                                    ", nor any of the folders " + folderList(),
                                "give the folder that holds MODULES, as copied from the disc");
@@ -590,14 +727,27 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
         for (size_t i = 0; haveCatalogue && i < toCheck.size(); ++i)
             if (discs[i] != 0) checkDisc(report, toCheck[i], discs[i], catalogue, checked, total);
     }
-    if (report.problems() == 0 && cdrom == nullptr)
-        report.heading("All is well in the program folder; no disc was looked at, since no CD-ROM drive was given.");
+    if (!dosNames.images.empty())
+        report.note(std::string(dosNames.images.size() == 1 ? "this image serves" : "these images serve") +
+                    " the Linux program only: the DOS build and DOSBox read plain ISO 9660 names, which differ "
+                    "from the names read here in " +
+                    dosNames.shown + "; for DOS too, make " + (dosNames.images.size() == 1 ? "it" : "them") +
+                    " with genisoimage -R -J -relaxed-filenames, whose plain names keep such names");
+    if (report.problems() == 0 && !dosNames.images.empty())
+        report.heading(
+            "All is well for the Linux program; the images serve it only (the DOS build and DOSBox "
+            "cannot read their names).");
     else if (report.problems() == 0)
         report.heading("All is well.");
     else
         report.heading(std::to_string(report.problems()) + (report.problems() == 1 ? " problem" : " problems") +
                        " found.");
     return report.problems() == 0 ? 0 : 1;
+}
+
+std::string noCdromDriveWarning(const Options& options) {
+    if (!options.cdroms.empty() || options.demo) return "";
+    return std::string(noCdromDrive) + "; " + cdromMend(options);
 }
 
 bool catalogueInProgramFolder(Pc& machine) { return !hostFileOf(machine, "C:\\VORLANDA.DAT").empty(); }
@@ -638,8 +788,15 @@ std::string startUpWarning(Pc& machine) {
     if (bytes.empty() || bytes[0] == '\x1A') return "";
     const std::string program = bytes.substr(0, std::min(bytes.find_first_of("\r\x1A"), size_t{Text::capacity}));
     const std::string fault = playerFault(machine, program, fs::path());
-    if (fault.empty()) return "";
-    return "the player " + shownName(program) + " of VORLANDA.CFG cannot be started";
+    if (!fault.empty()) return "the player " + shownName(program) + " of VORLANDA.CFG cannot be started";
+    // Line 2 as the system reads it, when there is one.
+    const size_t lineEnd = bytes.find('\r');
+    if (lineEnd == std::string::npos || bytes.find('\x1A') < lineEnd) return "";
+    const size_t second = lineEnd + (bytes.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1);
+    const std::string options =
+        bytes.substr(second, std::min(bytes.find_first_of("\r\x1A", second) - second, size_t{Text::capacity}));
+    if (ourPlayersRefusal(hostFileOf(machine, "C:\\" + program), options).problem.empty()) return "";
+    return std::string("the player ") + ourPlayer + " will refuse the options it is given, at every play";
 }
 
 }  // namespace host

@@ -25,6 +25,10 @@ std::string startUpRefusal(Pc& machine);
 // (Linux line ends, a player that cannot be started), or "" when it looks sound.
 std::string startUpWarning(Pc& machine);
 
+// Why the system will find no disc when no CD-ROM drive is given, naming --cdrom and the
+// configuration file; "" when one is given.
+std::string noCdromDriveWarning(const Options& options);
+
 // Whether the program folder (drive C:) holds VORLANDA.DAT as the system will look for it.
 bool catalogueInProgramFolder(Pc& machine);
 // The line for stderr after the system has ended for want of its catalogue.

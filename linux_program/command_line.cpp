@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "linux_program/regular_file.h"
+#include "linux_program/shell_path.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
 #include "platform/host/text/words.h"
@@ -24,7 +25,8 @@ const char* const usageText =
     "                            (default: the current directory); it is drive C:\n"
     "  --cdrom L=PATH[,PATH...]  a CD-ROM drive at letter L (B: to Z:): disc folders, ISO\n"
     "                            images, cue sheets or cdrdao TOC files (a changer, first\n"
-    "                            disc loaded), or a Linux optical device such as /dev/sr0\n"
+    "                            disc loaded), or a Linux optical device such as /dev/sr0;\n"
+    "                            blanks around a comma are not part of a path\n"
     "  --changer-in-turn         a changer loads its discs in turn, as a cartridge changer:\n"
     "                            eject opens the tray, closing it loads the next disc\n"
     "                            (default: the tray closes by itself on the disc that holds\n"
@@ -46,8 +48,9 @@ const char* const usageText =
     "                            $XDG_DATA_HOME/quorvista/demo (~/.local/share/quorvista/demo)\n"
     "  --config FILE             read the options of FILE first (default:\n"
     "                            $XDG_CONFIG_HOME/quorvista/config, ~/.config/quorvista/config):\n"
-    "                            one long option a line, \"#\" for a comment line; the command\n"
-    "                            line's options win, and its --cdrom or --drive replace the file's\n"
+    "                            one long option a line, \"#\" for a comment line, ~ and $HOME\n"
+    "                            in paths as a shell takes them; the command line's options\n"
+    "                            win, and its --cdrom or --drive replace the file's\n"
     "  --no-config               read no configuration file\n"
     "  -h, --help                this text\n"
     "  -V, --version             the program's version\n"
@@ -110,6 +113,11 @@ bool parseDrive(const std::string& value, bool several, DriveOption& drive, std:
     std::string path;
     for (size_t i = 2; i <= value.size(); ++i) {
         if (i == value.size() || (several && value[i] == ',')) {
+            // "disc1.iso, disc2.iso" as a person writes a list: the blanks belong to no path.
+            if (several) {
+                const size_t first = path.find_first_not_of(" \t");
+                path = first == std::string::npos ? "" : path.substr(first, path.find_last_not_of(" \t") + 1 - first);
+            }
             if (path.empty()) {
                 error = "an empty path in \"" + value + "\"";
                 return false;
@@ -186,26 +194,31 @@ bool takeValue(int code, const std::string& value, Options& options, std::string
 bool checkTogether(const Options& options, bool folderGiven, std::string& error) {
     if (options.help || options.version) return true;
     bool letterTaken[26] = {};
-    auto claim = [&](char letter) {
+    const DriveOption* takenBy[26] = {};
+    auto claim = [&](const DriveOption& drive) {
+        const char letter = drive.letter;
         if (letter == 'C') {
-            error = "drive C: is the program folder (give it as FOLDER)";
+            error = fromOrigin(drive, "drive C: is the program folder (give it as FOLDER)");
             return false;
         }
         if (letterTaken[letter - 'A']) {
-            error = std::string("drive ") + letter + ": is given twice";
+            const std::string& first = takenBy[letter - 'A']->origin;
+            error = fromOrigin(drive, std::string("drive ") + letter + ": is given twice") +
+                    (first.empty() ? "" : " (first at " + first + ")");
             return false;
         }
         letterTaken[letter - 'A'] = true;
+        takenBy[letter - 'A'] = &drive;
         return true;
     };
     for (const DriveOption& drive : options.drives)
-        if (!claim(drive.letter)) return false;
+        if (!claim(drive)) return false;
     for (const DriveOption& drive : options.cdroms) {
         if (drive.letter == 'A') {
-            error = "drive A: cannot be a CD-ROM drive: the system looks for one from B: on";
+            error = fromOrigin(drive, "drive A: cannot be a CD-ROM drive: the system looks for one from B: on");
             return false;
         }
-        if (!claim(drive.letter)) return false;
+        if (!claim(drive)) return false;
     }
     if (options.demo && folderGiven) {
         error = "--demo brings its own program folder";
@@ -225,7 +238,10 @@ bool checkTogether(const Options& options, bool folderGiven, std::string& error)
                                    : !options.pngPath.empty()  ? "--png"
                                                                : nullptr;
         if (headlessOnly != nullptr) {
-            error = std::string(headlessOnly) + " belongs to headless runs (--ui headless)";
+            const std::string& origin = options.keys.empty() && !options.dumpPath.empty() ? options.dumpOrigin
+                                        : options.keys.empty()                            ? options.pngOrigin
+                                                                                          : std::string();
+            error = (origin.empty() ? "" : origin + ": ") + headlessOnly + " belongs to headless runs (--ui headless)";
             return false;
         }
     }
@@ -304,11 +320,13 @@ bool parseWords(int argc, char** argv, Options& options, bool inFile, int& opera
     return true;
 }
 
-// "~/x" as the home folder's x: the file is read by no shell.
-std::string homeExpanded(const std::string& path) {
-    const char* home = std::getenv("HOME");
-    if (path.rfind("~/", 0) != 0 || home == nullptr || *home == 0) return path;
-    return home + path.substr(1);
+// A path of the file as a shell would have given it; false with the reason.
+bool expandInPlace(std::string& path, std::string& error) {
+    if (path.empty()) return true;
+    std::string expanded;
+    if (!shellPathExpanded(path, expanded, error)) return false;
+    path = expanded;
+    return true;
 }
 
 // One line of the configuration file as the words of a command line: "--name value" or
@@ -327,6 +345,8 @@ bool readConfiguration(const std::string& path, Options& options, std::string& e
         error = "the configuration file " + path + " " + reason;
         return false;
     }
+    // Some editors begin a UTF-8 text with a byte-order mark.
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     const std::vector<std::string> lines = piecesOf(bytes, '\n');
     for (size_t index = 0; index < lines.size(); ++index) {
         const size_t number = index + 1;
@@ -344,19 +364,52 @@ bool readConfiguration(const std::string& path, Options& options, std::string& e
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         const size_t cdromsBefore = options.cdroms.size(), drivesBefore = options.drives.size();
+        const std::string dumpBefore = options.dumpPath, pngBefore = options.pngPath;
         int operands = 0;
         if (!parseWords(static_cast<int>(words.size()), argv.data(), options, true, operands, error)) {
             error = where + error;
             return false;
         }
-        for (size_t i = cdromsBefore; i < options.cdroms.size(); ++i)
-            for (std::string& drivePath : options.cdroms[i].paths) drivePath = homeExpanded(drivePath);
-        for (size_t i = drivesBefore; i < options.drives.size(); ++i)
-            for (std::string& drivePath : options.drives[i].paths) drivePath = homeExpanded(drivePath);
-        options.dumpPath = homeExpanded(options.dumpPath);
-        options.pngPath = homeExpanded(options.pngPath);
+        const std::string origin = where.substr(0, where.size() - 2);
+        if (options.dumpPath != dumpBefore) options.dumpOrigin = origin;
+        if (options.pngPath != pngBefore) options.pngOrigin = origin;
+        std::vector<std::string*> paths = {&options.dumpPath, &options.pngPath};
+        for (size_t i = cdromsBefore; i < options.cdroms.size(); ++i) {
+            options.cdroms[i].origin = origin;
+            for (std::string& drivePath : options.cdroms[i].paths) paths.push_back(&drivePath);
+        }
+        for (size_t i = drivesBefore; i < options.drives.size(); ++i) {
+            options.drives[i].origin = origin;
+            for (std::string& drivePath : options.drives[i].paths) paths.push_back(&drivePath);
+        }
+        for (std::string* drivePath : paths)
+            if (!expandInPlace(*drivePath, error)) {
+                error = where + error;
+                return false;
+            }
     }
     return true;
+}
+
+}  // namespace
+
+std::string fromOrigin(const DriveOption& drive, const std::string& message) {
+    return drive.origin.empty() ? message : drive.origin + ": " + message;
+}
+
+namespace {
+
+// Why a default configuration file that is a link cannot be read, or "" when it is none or
+// leads to something.
+std::string brokenLink(const std::string& path) {
+    std::error_code failure;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, failure))) return "";
+    if (std::filesystem::exists(std::filesystem::status(path, failure))) return "";
+    const std::string mend = " (mend or remove the link, or run with --no-config)";
+    if (failure == std::errc::too_many_symbolic_link_levels)
+        return "the configuration file " + path + " is a loop of links" + mend;
+    const std::filesystem::path target = std::filesystem::read_symlink(path, failure);
+    return "the configuration file " + path + " is a link to " + target.string() + ", which is not there" + mend;
 }
 
 }  // namespace
@@ -392,6 +445,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         std::error_code failure;
         if (path.empty()) {
             fromFile.configNote = "none read (neither XDG_CONFIG_HOME nor HOME is set)";
+        } else if (const std::string broken = brokenLink(path); !broken.empty()) {
+            error = broken;
+            return false;
         } else if (!std::filesystem::exists(path, failure)) {
             fromFile.configNote = "none read (there is no " + path + ")";
             path.clear();
@@ -410,6 +466,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (!commandLine.keys.empty()) fromFile.keys.clear();
     options = fromFile;
     if (!parseWords(argc, argv, options, false, operands, error)) return false;
+    if (!commandLine.dumpPath.empty()) options.dumpOrigin.clear();
+    if (!commandLine.pngPath.empty()) options.pngOrigin.clear();
     return checkTogether(options, operands == 1, error);
 }
 

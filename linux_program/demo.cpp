@@ -130,7 +130,7 @@ bool prepareDemo(Options& options, std::string& error) {
 }
 
 DriveOption demoChanger(const std::string& folder) {
-    DriveOption changer{'D', {}};
+    DriveOption changer{'D', {}, ""};
     for (int disc = 1; disc <= 4; ++disc)
         changer.paths.push_back((fs::path(folder) / ("DISC" + std::to_string(disc))).string());
     return changer;

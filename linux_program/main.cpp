@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
         return 2;
     }
+    // Without a drive the system would ask for a disc for good, and say nothing more; a folder
+    // without the catalogue stops it before that.
+    const std::string noDrive = host::noCdromDriveWarning(options);
+    if (!noDrive.empty() && host::catalogueInProgramFolder(machine))
+        std::fprintf(stderr, "quorvista: %s\n", noDrive.c_str());
     // The system's own message for a folder without the catalogue is French and bare; the
     // user learns, after it, where to go from there.
     if (!host::catalogueInProgramFolder(machine))

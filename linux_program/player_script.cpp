@@ -79,44 +79,83 @@ std::string notThere(const std::string& name) {
                                                : ", which is not installed (not in PATH)";
 }
 
-}  // namespace
-
-std::string missingProgramOfScript(const fs::path& script) {
+// The lines of a script, its #! line first; false when it is none or cannot be read.
+bool scriptLines(const fs::path& script, std::vector<std::string>& lines) {
     // A script is a few lines; a larger file, or one that is no regular file, tells nothing.
     constexpr off_t largestScript = 1 << 20;
     std::string bytes, reason;
-    if (!readRegularFile(script, largestScript, bytes, reason)) return "";
-    const std::vector<std::string> lines = piecesOf(bytes, '\n');
-    if (lines.empty() || lines.front().rfind("#!", 0) != 0) return "";
+    if (!readRegularFile(script, largestScript, bytes, reason)) return false;
+    lines = piecesOf(bytes, '\n');
+    for (std::string& line : lines)
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    return !lines.empty() && lines.front().rfind("#!", 0) == 0;
+}
+
+bool isShell(const std::vector<std::string>& interpreter) {
+    const std::string shell = fs::path(interpreter.front()).filename() == "env" && interpreter.size() > 1
+                                  ? interpreter[1]
+                                  : fs::path(interpreter.front()).filename().string();
+    return shell == "sh" || shell == "bash" || shell == "dash";
+}
+
+bool endsCommand(const std::string& word) { return word == ";" || word == "&" || word == "|"; }
+
+// Each exec of the shell script's lines: its line's words, where its program's word is, and
+// the line's number.
+template <typename Visit>
+void forEachExec(const std::vector<std::string>& lines, Visit visit) {
+    for (size_t index = 1; index < lines.size(); ++index) {
+        const std::vector<std::string> words = wordsOf(lines[index]);
+        for (size_t i = 0; i + 1 < words.size(); ++i) {
+            const bool commandStart = i == 0 || endsCommand(words[i - 1]);
+            if (!commandStart || words[i] != "exec") continue;
+            size_t program = i + 1;
+            while (program < words.size() && words[program][0] == '-') ++program;  // exec's own options
+            if (program >= words.size() || words[program] == "$" || endsCommand(words[program])) continue;
+            if (!visit(lines[index], words, program, static_cast<int>(index + 1))) return;
+        }
+    }
+}
+
+}  // namespace
+
+std::string missingProgramOfScript(const fs::path& script) {
+    std::vector<std::string> lines;
+    if (!scriptLines(script, lines)) return "";
     const fs::path folder = script.parent_path();
     std::vector<std::string> interpreter = wordsOf(lines.front().substr(2));
     if (interpreter.empty() || interpreter.front()[0] != '/') return "";
     if (!programExists(interpreter.front(), folder))
         return "is a script for " + interpreter.front() + notThere(interpreter.front());
-    const std::string shell = fs::path(interpreter.front()).filename() == "env" && interpreter.size() > 1
-                                  ? interpreter[1]
-                                  : fs::path(interpreter.front()).filename().string();
-    if (shell != "sh" && shell != "bash" && shell != "dash") return "";
+    if (!isShell(interpreter)) return "";
+    std::string missing;
+    forEachExec(lines, [&](const std::string&, const std::vector<std::string>& words, size_t program, int number) {
+        if (programExists(words[program], folder)) return true;
+        missing = "runs " + words[program] + " (line " + std::to_string(number) + ": exec)" + notThere(words[program]);
+        return false;
+    });
+    return missing;
+}
 
-    for (size_t index = 1; index < lines.size(); ++index) {
-        const size_t number = index + 1;
-        std::string line = lines[index];
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::vector<std::string> words = wordsOf(line);
-        for (size_t i = 0; i + 1 < words.size(); ++i) {
-            const bool commandStart = i == 0 || words[i - 1] == ";" || words[i - 1] == "&" || words[i - 1] == "|";
-            if (!commandStart || words[i] != "exec") continue;
-            size_t program = i + 1;
-            while (program < words.size() && words[program][0] == '-') ++program;  // exec's own options
-            if (program >= words.size() || words[program] == "$" || words[program] == ";" || words[program] == "&" ||
-                words[program] == "|")
-                continue;
-            if (!programExists(words[program], folder))
-                return "runs " + words[program] + " (line " + std::to_string(number) + ": exec)" +
-                       notThere(words[program]);
-        }
-    }
-    return "";
+bool handOverOfScript(const fs::path& script, HandOver& handOver) {
+    std::vector<std::string> lines;
+    if (!scriptLines(script, lines)) return false;
+    const std::vector<std::string> interpreter = wordsOf(lines.front().substr(2));
+    if (interpreter.empty() || !isShell(interpreter)) return false;
+    bool found = false;
+    forEachExec(lines, [&](const std::string& line, const std::vector<std::string>& words, size_t program, int number) {
+        // Its words up to the one with an expansion, which must be the script's own arguments.
+        size_t last = program + 1;
+        while (last < words.size() && words[last] != "$" && !endsCommand(words[last])) ++last;
+        if (last >= words.size() || words[last] != "$" || line.find("\"$@\"") == std::string::npos) return true;
+        handOver.program = words[program];
+        handOver.wordsBefore.assign(words.begin() + static_cast<long>(program) + 1,
+                                    words.begin() + static_cast<long>(last));
+        handOver.line = number;
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 }  // namespace host

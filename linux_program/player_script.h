@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -12,5 +13,17 @@ namespace host {
 // (line 2: exec), which is not installed (not in PATH)". Looked at: the #! interpreter and
 // each program started by exec, where its name holds no expansion.
 std::string missingProgramOfScript(const std::filesystem::path& script);
+
+// The program a shell script hands over to with exec, and the words it gives that program
+// before its own arguments ("$@").
+struct HandOver {
+    std::string program;
+    std::vector<std::string> wordsBefore;
+    int line = 0;
+};
+
+// False when the script is none, or hands over to no program by a plain name with plain
+// words and then "$@".
+bool handOverOfScript(const std::filesystem::path& script, HandOver& handOver);
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "linux_program/demo.h"
+#include "linux_program/shell_path.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/frontend/headless.h"
@@ -37,6 +38,9 @@ bool discOf(const std::string& path, Disc& disc, std::string& error) {
     if (fs::is_directory(path, failure)) return folderOf(path, disc.folder, error);
     if (!fs::exists(path, failure)) {
         error = "no such folder or disc image: " + path;
+        // What a shell would have made of it, and was not asked to.
+        if (path.find_first_of("$~") != std::string::npos)
+            error += std::string(" (of the shell's forms, a configuration file takes ") + shellPathForms + ")";
         return false;
     }
     disc.image = DiscImage::openFile(path, error);
@@ -85,14 +89,14 @@ ChangerOrder changerOrderOf(const Options& options) {
 
 // A file we are to write at the end: its folder must let us make it, or the file itself
 // must be one we may write (a file, or a device such as /dev/stdout).
-bool writable(const std::string& path, const char* option, std::string& error) {
+bool writable(const std::string& path, const std::string& origin, const char* option, std::string& error) {
     if (path.empty()) return true;
     struct stat status;
     const bool exists = stat(path.c_str(), &status) == 0;
     const fs::path parent = fs::path(path).parent_path();
     const bool canWrite = exists ? !S_ISDIR(status.st_mode) && access(path.c_str(), W_OK) == 0
                                  : access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0;
-    if (!canWrite) error = std::string(option) + ": cannot write " + path;
+    if (!canWrite) error = (origin.empty() ? "" : origin + ": ") + option + ": cannot write " + path;
     return canWrite;
 }
 
@@ -102,11 +106,17 @@ bool configureDrives(Pc& machine, const Options& options, std::string& error) {
     if (!options.demo && !mapProgramFolder(machine, options.programFolder, error)) return false;
     for (const DriveOption& drive : options.drives) {
         fs::path folder;
-        if (!folderOf(drive.paths.front(), folder, error)) return false;
+        if (!folderOf(drive.paths.front(), folder, error)) {
+            error = fromOrigin(drive, error);
+            return false;
+        }
         machine.drives.map(static_cast<unsigned>(drive.letter - 'A'), std::make_shared<FolderDrive>(folder));
     }
     for (const DriveOption& drive : options.cdroms)
-        if (!mapCdrom(machine, drive, changerOrderOf(options), error)) return false;
+        if (!mapCdrom(machine, drive, changerOrderOf(options), error)) {
+            error = fromOrigin(drive, error);
+            return false;
+        }
     machine.cdromExtension.version = options.cdromVersion;
     if (options.clockStart) machine.clock.startScripted(*options.clockStart);
     return true;
@@ -117,7 +127,8 @@ bool checkFrontEnd(const Options& options, std::string& error) {
         error = "the terminal front-end needs a terminal; use --ui headless";
         return false;
     }
-    return writable(options.dumpPath, "--dump", error) && writable(options.pngPath, "--png", error);
+    return writable(options.dumpPath, options.dumpOrigin, "--dump", error) &&
+           writable(options.pngPath, options.pngOrigin, "--png", error);
 }
 
 bool mapDemoDrives(Pc& machine, const Options& options, std::string& error) {

@@ -2,6 +2,7 @@
 
 #include <cdio/iso9660.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -263,13 +264,36 @@ TEST_F(DiscImages, OtherSheetFormsAreReadOrRefusedByName) {
     std::string nero = testing_support::contentOf(iso).substr(0, 20 * 2048);
     nero.replace(16 * 2048 + 1, 5, "XXXXX");  // no volume where an ISO file has it
     nero += std::string("NER5\0\0\0\0\0\0\0\0", 12);
+    const fs::path fifo = images.path() / "fifo.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string raw = (images.path() / "raw.bin").string();
     const struct {
         const char* what;
         std::string file, contents;
-        const char* refusal;  // null: read
+        const char* refusal;    // null: read
+        std::string note = "";  // how it was read, when not as the sheet says
     } cases[] = {
-        {"TOC of raw sectors", "raw.toc",
-         "CD_ROM\n\n// data\nTRACK MODE1_RAW\nDATAFILE \"" + (images.path() / "raw.bin").string() + "\"\n", nullptr},
+        {"TOC of raw sectors", "raw.toc", "CD_ROM\n\n// data\nTRACK MODE1_RAW\nDATAFILE \"" + raw + "\"\n", nullptr},
+        {"TOC naming a FIFO", "fifo.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"" + fifo.string() + "\"\n",
+         "the cdrdao TOC file "},
+        {"TOC naming a FIFO after its data file", "fifo2.toc",
+         "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"" + raw + "\"\nTRACK AUDIO\nFILE \"" + fifo.string() + "\" 0\n",
+         "the cdrdao TOC file "},
+        {"cue sheet naming its file in capitals", "upper.cue",
+         "FILE \"RAW.BIN\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n", nullptr,
+         "the cue sheet names \"RAW.BIN\": read " + raw + ", its name without regard to case"},
+        {"cue sheet naming a Windows path", "windows.cue",
+         "FILE \"C:\\Rips\\Raw.Bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n", nullptr,
+         "the cue sheet names \"C:\\Rips\\Raw.Bin\", a path of another system: read " + raw +
+             ", the file of its last part beside the cue sheet"},
+        {"cue sheet naming a path of another system that is not beside it", "elsewhere.cue",
+         "FILE \"C:\\Rips\\other.bin\" BINARY\r\n  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n", "the cue sheet "},
+        {"cue sheet of MODE1/2048 over raw sectors", "mode.cue",
+         "FILE \"raw.bin\" BINARY\n TRACK 01 MODE1/2048\n INDEX 01 00:00:00\n", nullptr,
+         "the cue sheet says MODE1/2048, but raw.bin holds raw 2352-byte sectors (MODE1/2352): read as such"},
+        {"cue sheet of MODE1/2352 over 2048-byte sectors", "plainmode.cue",
+         "FILE \"plain.iso\" BINARY\n TRACK 01 MODE1/2352\n INDEX 01 00:00:00\n", nullptr,
+         "the cue sheet says MODE1/2352, but plain.iso holds 2048-byte sectors (MODE1/2048): read as such"},
         {"TOC naming its file relative to it", "relative.toc", "CD_ROM\nTRACK MODE1_RAW\nDATAFILE \"raw.bin\"\n",
          "a cdrdao TOC file, which is read only when"},
         {"cue sheet with a byte-order mark and CR line ends", "bom.cue",
@@ -296,6 +320,7 @@ TEST_F(DiscImages, OtherSheetFormsAreReadOrRefusedByName) {
             continue;
         }
         ASSERT_TRUE(image) << error;
+        EXPECT_EQ(image->readingNote(), c.note);
         load(image);
         std::string bytes;
         EXPECT_EQ(readThrough("D:\\MODULES\\AUTHORS.A-F\\ZOLVIK\\AERODROM.MOD", bytes), 0);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -21,11 +24,11 @@ namespace {
 class PtyRun {
 public:
     PtyRun(bool answersCursor, const std::function<void(host::TerminalFrontEnd&, host::Keyboard&)>& body,
-           bool alternateScreen = true)
+           bool alternateScreen = true, unsigned short columns = 100, unsigned short rows = 30)
         : answers_(answersCursor) {
         winsize size = {};
-        size.ws_row = 30;
-        size.ws_col = 100;
+        size.ws_row = rows;
+        size.ws_col = columns;
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         if (pid_ == 0) {
             host::Vga vga;
@@ -60,6 +63,14 @@ public:
             }
             if (std::chrono::steady_clock::now() > deadline || !readSome(100)) return false;
         }
+    }
+
+    // The terminal takes a new size, as a window that grows.
+    void resize(unsigned short columns, unsigned short rows) {
+        winsize size = {};
+        size.ws_row = rows;
+        size.ws_col = columns;
+        ioctl(master_, TIOCSWINSZ, &size);
     }
 
     void type(const std::string& bytes) {
@@ -227,6 +238,57 @@ TEST(TerminalFrontEnd, TheFirstLookAfterAPlayWaitsForAPersonsKey) {
         run.type("\x1B");
         EXPECT_TRUE(run.waitFor("<after a read:none>")) << gapMilliseconds << " ms";
         ASSERT_TRUE(run.finished());
+    }
+}
+
+// The requests to take a size (CSI 8 ; rows ; columns t) in the output.
+int growRequests(const std::string& output) {
+    const std::regex request("\x1B\\[8;[0-9]+;[0-9]+t");
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(output.begin(), output.end(), request), std::sregex_iterator()));
+}
+
+// A terminal smaller than 80x25 is asked once to grow (xterm's window operation), and keeps
+// the notice until it does; one large enough is not asked.
+TEST(TerminalFrontEnd, ASmallTerminalIsAskedToGrow) {
+    const struct {
+        unsigned short columns, rows;
+        std::string request;  // "" for none
+    } cases[] = {
+        {80, 24, "\x1B[8;25;80t"},
+        {79, 40, "\x1B[8;40;80t"},
+        {80, 25, ""},
+        {132, 43, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        PtyRun run(
+            true,
+            [](host::TerminalFrontEnd& frontEnd, host::Keyboard& keyboard) {
+                frontEnd.tick();
+                frontEnd.collectKeys(keyboard, false);
+                frontEnd.collectKeys(keyboard, false);
+                markLook(frontEnd, keyboard, "shown");
+                // Keys typed while the notice is up are dropped; the first after it counts.
+                frontEnd.collectKeys(keyboard, true);
+                markLook(frontEnd, keyboard, "typed");
+                frontEnd.finish();
+            },
+            true, c.columns, c.rows);
+        ASSERT_TRUE(run.waitFor("<shown:none>"));
+        EXPECT_EQ(growRequests(run.output), c.request.empty() ? 0 : 1);
+        if (!c.request.empty()) {
+            EXPECT_EQ(run.count(c.request), 1);
+            EXPECT_EQ(run.count("Please enlarge it."), 1);
+            run.resize(c.columns < 80 ? 80 : c.columns, c.rows < 25 ? 25 : c.rows);
+            run.type("x");
+            ASSERT_TRUE(run.waitFor("\x1B[0m\x1B[2J")) << "painted at the new size";
+        }
+        run.type("y");
+        ASSERT_TRUE(run.waitFor("<typed:121>"));
+        EXPECT_TRUE(run.finished());
+        EXPECT_EQ(growRequests(run.output), c.request.empty() ? 0 : 1) << "asked once only";
+        EXPECT_EQ(run.count("Please enlarge it."), c.request.empty() ? 0 : 1);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -98,12 +99,14 @@ TEST(Words, PiecesAreThoseGetlineReads) {
     }
 }
 
-// A file of /proc tells no size: it is read to its end. A FIFO without a writer is not waited
-// for. A file larger than asked for gives its first bytes.
+// A file of /proc tells no size: it is read to its end (its status, which every process
+// has in any root, a chroot's too). A FIFO without a writer is not waited for. A file larger
+// than asked for gives its first bytes.
 TEST(SmallFile, IsReadToItsEndAndNeverWaits) {
     std::string bytes;
-    ASSERT_TRUE(host::readSmallFile("/proc/self/mounts", 1 << 20, bytes));
-    EXPECT_NE(bytes.find(" / "), std::string::npos) << bytes;
+    ASSERT_TRUE(host::readSmallFile("/proc/self/status", 1 << 20, bytes));
+    EXPECT_NE(bytes.find("\nPid:\t" + std::to_string(getpid()) + "\n"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.back(), '\n') << "read to its end";
 
     TempFolder folder;
     folder.write("sheet.cue", std::string(10000, 'x'));

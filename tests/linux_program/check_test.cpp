@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "linux_program/demo_collection/demo_collection.h"
 #include "linux_program/setup.h"
+#include "linux_program/shell_path.h"
 #include "tests/support/child_run.h"
 #include "tests/support/disc_images.h"
 #include "tests/support/temp_folder.h"
@@ -46,7 +48,7 @@ void expectCheck(const fs::path& program, const std::vector<std::string>& discs,
     testing_support::inChild([&] {
         host::Options options;
         options.programFolder = program.string();
-        if (!discs.empty()) options.cdroms.push_back({'D', discs});
+        if (!discs.empty()) options.cdroms.push_back({'D', discs, ""});
         std::string error;
         ASSERT_TRUE(host::configureDrives(host::pc(), options, error)) << error;
         char* buffer = nullptr;
@@ -219,13 +221,89 @@ TEST(Check, AShortCatalogueIsANote) {
                 {"PROBLEM", "Linux line ends", "UTF-8", "lacks"});
 }
 
-// Without a drive the program folder alone is checked, and the last line says so.
+// Options our player refuses, from line 2 of VORLANDA.CFG or from the script that starts it;
+// what it takes passes.
+TEST(Check, OptionsOurPlayerRefusesAreNamed) {
+    const std::string play = QUORVISTA_PLAY;
+    const struct {
+        std::string script;  // PLAYER.SH; "" for a copy of our player itself
+        std::string options;
+        std::string problem;  // "" for none
+    } cases[] = {
+        {"#!/bin/sh\nexec " + play + " \"$@\"\n", "", ""},
+        {"#!/bin/sh\nexec " + play + " \"$@\"\n", "--render /tmp/x.wav", ""},
+        {"#!/bin/sh\nexec " + play + " \"$@\"\n", "--ui --progress --meters",
+         "PROBLEM: the player is quorvista-play, started by PLAYER.SH (line 2), which takes the module alone; line 2 "
+         "of VORLANDA.CFG gives it \"--ui --progress --meters\": it would print its usage and end with exit code 2 "
+         "at every play\n    to mend: leave line 2 of VORLANDA.CFG empty"},
+        {"#!/bin/sh\n# ours\n\nexec " + play + " -q \"$@\"\n", "",
+         "PROBLEM: the player is quorvista-play, started by PLAYER.SH (line 4), which takes the module alone; "
+         "PLAYER.SH (line 4) gives it \"-q\": it would print its usage and end with exit code 2 at every play\n"
+         "    to mend: give it the module alone: exec quorvista-play \"$@\""},
+        {"#!/bin/sh\nexec " + play + " --render \"$@\"\n", "-v -w",
+         "line 2 of VORLANDA.CFG gives it \"-v -w\", and PLAYER.SH (line 2) gives it \"--render\""},
+        {"", "-q",
+         "PROBLEM: the player is quorvista-play, which takes the module alone; line 2 of VORLANDA.CFG gives "
+         "it \"-q\""},
+        {"", "", ""},
+        // Another player's options are its own business.
+        {"#!/bin/sh\nexec /bin/true --ui \"$@\"\n", "--ui --progress", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script + c.options);
+        Collection collection;
+        const fs::path player = collection.program / "PLAYER.SH";
+        if (c.script.empty()) {
+            fs::remove(player);
+            fs::copy_file(play, collection.program / "quorvista-play");
+        } else {
+            collection.folder.write("program/PLAYER.SH", c.script);
+        }
+        collection.folder.write("program/VORLANDA.CFG",
+                                (c.script.empty() ? "quorvista-play\r\n" : "PLAYER.SH\r\n") + c.options + "\r\n");
+        if (c.problem.empty())
+            expectCheck(collection.program, {collection.disc.string()}, 0, {"ok: VORLANDA.CFG"}, {"PROBLEM"});
+        else
+            expectCheck(collection.program, {collection.disc.string()}, 1, {c.problem, "1 problem found."},
+                        {"ok: VORLANDA.CFG"});
+    }
+}
+
+// Without a drive every play would ask for a disc for good: a problem, with where to give one.
 TEST(Check, NoDriveGivenIsSaid) {
     Collection collection;
-    expectCheck(collection.program, {}, 0,
-                {"note: none given (--cdrom D=FOLDER",
-                 "All is well in the program folder; no disc was looked at, since no CD-ROM drive was given."},
-                {"All is well.\n"});
+    expectCheck(collection.program, {}, 1,
+                {"PROBLEM: no CD-ROM drive given: the system asks for a disc at every play and never finds one",
+                 "to mend: give one with --cdrom D=FOLDER (or an ISO image, a cue sheet, /dev/sr0) on the command "
+                 "line or as a line of ",
+                 "1 problem found."},
+                {"All is well"});
+}
+
+// A drive that cannot be used names the line of the configuration file that gave it.
+TEST(Check, ADriveOfTheConfigurationFileNamesItsLine) {
+    Collection collection;
+    const struct {
+        host::DriveOption cdrom;
+        std::string error;
+    } cases[] = {
+        {{'D', {"/no/such.iso"}, "/home/me/config, line 4"},
+         "/home/me/config, line 4: no such folder or disc image: /no/such.iso"},
+        {{'D', {"/no/$HOMES/x"}, "/home/me/config, line 2"},
+         std::string("/home/me/config, line 2: no such folder or disc image: /no/$HOMES/x (of the shell's forms, a "
+                     "configuration file takes ") +
+             host::shellPathForms + ")"},
+        {{'D', {collection.disc.string(), "/b"}, ""}, "no such folder or disc image: /b"},
+    };
+    for (const auto& c : cases)
+        testing_support::inChild([&] {
+            host::Options options;
+            options.programFolder = collection.program.string();
+            options.cdroms.push_back(c.cdrom);
+            std::string error;
+            EXPECT_FALSE(host::configureDrives(host::pc(), options, error));
+            EXPECT_EQ(error, c.error);
+        });
 }
 
 // An image is read as the system reads it: its missing modules are found there too.
@@ -237,6 +315,57 @@ TEST(Check, ADiscImageIsLookedInto) {
     expectCheck(collection.program, {image.string()}, 1,
                 {"PROBLEM: disc 1 in " + image.string() + " lacks 1 of its 3 modules:",
                  "line 3: MODULES\\AUTHORS.A-F\\ADLER\\CITY.MOD"});
+}
+
+// How each kind of image serves: Rock Ridge and Joliet names the Linux program alone, plain
+// names as the writer changed them neither (and the check says why), names kept for both.
+TEST(Check, EachKindOfImageIsSaidToServeWhatItServes) {
+    const struct {
+        testing_support::ImageKind kind;
+        int code;
+        std::vector<std::string> findings, absent;
+    } cases[] = {
+        {testing_support::ImageKind::rockRidge,
+         0,
+         {"note: this image serves the Linux program only: the DOS build and DOSBox read plain ISO 9660 names, which "
+          "differ from the names read here in ",
+          "disc1.iso (1 name: MODULES/AUTHORS.A-F); for DOS too, make it with genisoimage -R -J -relaxed-filenames",
+          "All is well for the Linux program; the images serve it only (the DOS build and DOSBox cannot read their "
+          "names)."},
+         {"PROBLEM", "All is well.\n"}},
+        {testing_support::ImageKind::writersPrimaryNames,
+         1,
+         {"disc1.iso holds none of the four discs as the system names their files: it was made without Rock Ridge or "
+          "Joliet names, and its writer changed the names to its rules for plain ISO 9660 names: it has "
+          "MODULES\\AUTHORS.A_F for MODULES\\AUTHORS.A-F",
+          "to mend: make the image again from the disc's folder with genisoimage -R -J -relaxed-filenames"},
+         {"serves the Linux program only"}},
+        {testing_support::ImageKind::primaryNames,
+         0,
+         {"is disc 1, with all its 3 modules", "All is well.\n"},
+         {"serves"}},
+    };
+    for (const auto& c : cases) {
+        Collection collection;
+        const fs::path image =
+            testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso", c.kind);
+        expectCheck(collection.program, {image.string()}, c.code, c.findings, c.absent);
+    }
+}
+
+// A cue sheet as a ripper on another system writes it is read, and the check says how.
+TEST(Check, HowACueSheetWasReadIsSaid) {
+    Collection collection;
+    const fs::path cue = testing_support::makeImage(collection.disc, collection.folder.path() / "disc1.iso",
+                                                    testing_support::ImageKind::rawCueSheet);
+    std::ofstream(cue) << "FILE \"C:\\Rips\\DISC1.BIN\" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n";
+    const std::string bin = (collection.folder.path() / "disc1.bin").string();
+    expectCheck(collection.program, {cue.string()}, 0,
+                {"note: " + cue.string() +
+                     ": the cue sheet names \"C:\\Rips\\DISC1.BIN\", a path of another system: read " + bin +
+                     ", the file of its last part beside the cue sheet; the cue sheet says MODE1/2048, but "
+                     "disc1.bin holds raw 2352-byte sectors (MODE1/2352): read as such",
+                 "is disc 1, with all its 3 modules"});
 }
 
 TEST(Check, TheDemoCollectionIsWell) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "linux_program/setup.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
 #include "tests/support/temp_folder.h"
@@ -370,6 +371,107 @@ TEST(ConfigurationFile, MistakesNameTheFileAndLine) {
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     EXPECT_FALSE(parseWithFile({}, options, error));
     EXPECT_EQ(error, "the configuration file " + path + " is a FIFO, not a file");
+}
+
+// The paths of the file as a person who uses a shell writes them.
+TEST(ConfigurationFile, PathsAsAShellUserWritesThem) {
+    testing_support::TempFolder folder;
+    const std::string home = folder.path().string();
+    const struct {
+        const char* line;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"--cdrom D=~/d1.iso,~/d2.iso", {home + "/d1.iso", home + "/d2.iso"}},
+        {"--cdrom D=~/d1.iso, ~/d2.iso", {home + "/d1.iso", home + "/d2.iso"}},
+        {"--cdrom D=~/d1.iso ,\t~/d2.iso ", {home + "/d1.iso", home + "/d2.iso"}},
+        {"--cdrom D=$HOME/d1.iso,${HOME}/d2.iso", {home + "/d1.iso", home + "/d2.iso"}},
+        {"--cdrom=D=/discs/disc one.iso, /discs/disc two.iso", {"/discs/disc one.iso", "/discs/disc two.iso"}},
+        {"--cdrom D=~", {home}},
+        {"--cdrom D=/a/~/b,/$HOMEWARD/$HOME", {"/a/~/b", "/$HOMEWARD/" + home}},
+        {"--cdrom D=~root/d.iso", {"/root/d.iso"}},
+        {"--drive E=$HOME/e", {home + "/e"}},
+    };
+    Environment environment(home, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        // With a byte-order mark before the first line, as some editors write.
+        folder.write(".config/quorvista/config", std::string("\xEF\xBB\xBF") + c.line + "\n");
+        host::Options options;
+        std::string error;
+        ASSERT_TRUE(parseWithFile({}, options, error)) << error;
+        const std::vector<host::DriveOption>& drives = options.cdroms.empty() ? options.drives : options.cdroms;
+        ASSERT_EQ(drives.size(), 1u);
+        EXPECT_EQ(drives[0].paths, c.paths);
+        EXPECT_EQ(drives[0].origin, home + "/.config/quorvista/config, line 1");
+    }
+    folder.write(".config/quorvista/config", "--cdrom D=~nosuchuserhere/d.iso\n");
+    host::Options options;
+    std::string error;
+    EXPECT_FALSE(parseWithFile({}, options, error));
+    EXPECT_EQ(error, home + "/.config/quorvista/config, line 1: there is no user nosuchuserhere for ~nosuchuserhere");
+    unsetenv("HOME");
+    EXPECT_FALSE(parseWithFile({"--config", home + "/.config/quorvista/config"}, options, error));
+    folder.write(".config/quorvista/config", "--drive E=$HOME/e\n");
+    EXPECT_FALSE(parseWithFile({"--config", home + "/.config/quorvista/config"}, options, error));
+    EXPECT_EQ(error, home + "/.config/quorvista/config, line 1: HOME is not set, so ~ and $HOME name no folder");
+}
+
+// What is found wrong after the lines are read names its line too; a default file that
+// leads nowhere is said to, not taken for none.
+TEST(ConfigurationFile, LaterMistakesAndBrokenLinksAreNamed) {
+    testing_support::TempFolder folder;
+    const std::string home = folder.path().string();
+    const std::string path = home + "/.config/quorvista/config";
+    Environment environment(home, nullptr);
+    const struct {
+        const char* file;
+        std::vector<std::string> words;
+        std::string error;
+    } cases[] = {
+        {"--cdrom D=/a\n# b\n--drive D=/b\n",
+         {},
+         path + ", line 1: drive D: is given twice (first at " + path + ", line 3)"},
+        {"--cdrom D=/a\n--cdrom D=/b\n",
+         {},
+         path + ", line 2: drive D: is given twice (first at " + path + ", line 1)"},
+        {"--drive C=/a\n", {}, path + ", line 1: drive C: is the program folder (give it as FOLDER)"},
+        {"--drive E=/e\n", {"--cdrom", "E=/x"}, "drive E: is given twice (first at " + path + ", line 1)"},
+        {"--ui terminal\n# a picture\n--png /x.png\n",
+         {},
+         path + ", line 3: --png belongs to headless runs (--ui headless)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        folder.write(".config/quorvista/config", c.file);
+        host::Options options;
+        std::string error;
+        EXPECT_FALSE(parseWithFile(c.words, options, error));
+        EXPECT_EQ(error, c.error);
+    }
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(home + "/gone", path);
+    host::Options options;
+    std::string error;
+    EXPECT_FALSE(parseWithFile({}, options, error));
+    EXPECT_EQ(error, "the configuration file " + path + " is a link to " + home +
+                         "/gone, which is not there (mend or remove the link, or run with --no-config)");
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("config", path);
+    EXPECT_FALSE(parseWithFile({}, options, error));
+    EXPECT_EQ(error, "the configuration file " + path +
+                         " is a loop of links (mend or remove the link, or run with --no-config)");
+    EXPECT_TRUE(parseWithFile({"--no-config"}, options, error)) << error;
+
+    // A file to be written at the end, checked before the run.
+    std::filesystem::remove(path);
+    folder.write(".config/quorvista/config", "--ui headless\n--dump /no/such/folder/screen.bin\n");
+    host::Options fromFile, overFile;
+    ASSERT_TRUE(parseWithFile({}, fromFile, error)) << error;
+    EXPECT_FALSE(host::checkFrontEnd(fromFile, error));
+    EXPECT_EQ(error, path + ", line 2: --dump: cannot write /no/such/folder/screen.bin");
+    ASSERT_TRUE(parseWithFile({"--dump", "/no/such/folder/other.bin"}, overFile, error)) << error;
+    EXPECT_FALSE(host::checkFrontEnd(overFile, error));
+    EXPECT_EQ(error, "--dump: cannot write /no/such/folder/other.bin");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a user reads and installs agrees with what is built: cmake --install puts every file
 # where the README says, the sample configuration is the README's, the manual page names
-# every option of --help, the README names every package the install script installs, and
-# CI runs the README's test command as it stands.
+# every option of --help, the README or docs/building.md names every package the install
+# script installs, and CI runs the README's test command as it stands.
 #   install_and_docs.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
@@ -17,20 +17,21 @@ prefix=$work/prefix
 for program in bin/quorvista bin/quorvista-play share/doc/quorvista/PLAYER.SH.sample; do
   [ -x "$prefix/$program" ] || fail "not installed as a program: $program"
 done
-for file in share/man/man1/quorvista.1 share/man/man1/quorvista-play.1 share/doc/quorvista/VORLANDA.CFG.sample; do
+for file in share/man/man1/quorvista.1.gz share/man/man1/quorvista-play.1.gz share/doc/quorvista/VORLANDA.CFG.sample; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 if [ -f "$build/dos/QUORVIST.EXE" ]; then
   cmp -s "$build/dos/QUORVIST.EXE" "$prefix/share/quorvista/QUORVIST.EXE" || fail "QUORVIST.EXE not in share/quorvista"
 fi
 
-# The sample configuration: CR LF line ends, and the README's line 2 for its player.
+# The sample configuration: CR LF line ends, and the README's line 2 for our own player,
+# which the sample PLAYER.SH starts.
 sample=$source_dir/sample/VORLANDA.CFG
 [ "$(head -c 11 "$sample" | od -An -c | tr -s ' ')" = " P L A Y E R . S H \r \n" ] || fail "sample line 1 is not PLAYER.SH with CR LF"
 line2=$(sed -n 2p "$sample" | tr -d '\r')
-readme_line2=$(grep -F '| `openmpt123 "$@"` |' "$source_dir/README.md" | awk -F'|' '{print $4}' | sed 's/^ *`//; s/` *$//')
-[ -n "$line2" ] && [ "$line2" = "$readme_line2" ] || fail "sample line 2 \"$line2\", README \"$readme_line2\""
-grep -q '^\(exec \)\{0,1\}openmpt123 "$@"$' "$source_dir/sample/PLAYER.SH" || fail "sample PLAYER.SH does not start openmpt123"
+readme_line2=$(grep '^| quorvista-play' "$source_dir/README.md" | awk -F'|' '{print $4}' | sed 's/^ *//; s/ *$//')
+[ "$readme_line2" = empty ] && [ -z "$line2" ] || fail "sample line 2 \"$line2\", README \"$readme_line2\""
+grep -q '^exec quorvista-play "$@"$' "$source_dir/sample/PLAYER.SH" || fail "sample PLAYER.SH does not start quorvista-play"
 
 # Every long option of --help in the manual page.
 for option in $("$build/quorvista" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
@@ -62,7 +63,7 @@ if command -v groff > /dev/null; then
   [ -z "$warnings" ] || fail "quorvista-play.1: $warnings"
 fi
 
-# Every package the install script names, in the README.
+# Every package the install script names, in the README or in docs/building.md.
 script=$source_dir/tools/install-dependencies.sh
 # (From the first list to the end of the second, over as many lines as they take.)
 build_packages=()
@@ -71,7 +72,8 @@ eval "$(awk '/^build_packages=\(/ { on = 1 } on { print } on && /^test_packages=
   fail "cannot read the package lists of $script"
 [ ${#build_packages[@]} -gt 0 ] && [ ${#test_packages[@]} -gt 0 ] || fail "no package lists in $script"
 for package in "${build_packages[@]}" "${test_packages[@]}"; do
-  grep -q -- "\`$package\`" "$source_dir/README.md" || fail "README does not name the package $package"
+  cat "$source_dir/README.md" "$source_dir/docs/building.md" 2> /dev/null | grep -q -- "\`$package\`" ||
+    fail "neither README nor docs/building.md names the package $package"
 done
 
 # CI runs the README's test command exactly.

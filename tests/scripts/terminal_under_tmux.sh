@@ -111,6 +111,9 @@ PLAYER
   sleep 0.3
   keys Escape
   check_end "$name" 0
+  # The player drew on the program's screen: the shell's screen shows nothing of it.
+  tmux -L "$server" capture-pane -p -t "$session" | grep -q -F "the test player is playing" &&
+    fail "$name: the player's screen is left above the prompt"
 }
 
 play_case "a play and back" ""

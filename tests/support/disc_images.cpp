@@ -57,6 +57,7 @@ fs::path makeImage(const fs::path& source, const fs::path& target, ImageKind kin
     if (trimmed) arguments.push_back("-no-pad");
     switch (kind) {
         case ImageKind::primaryNames: arguments.push_back("-relaxed-filenames"); break;
+        case ImageKind::writersPrimaryNames: break;
         case ImageKind::level4: arguments.insert(arguments.end(), {"-iso-level", "4"}); break;
         case ImageKind::joliet: arguments.insert(arguments.end(), {"-J", "-joliet-long"}); break;
         case ImageKind::rockRidge:

@@ -8,8 +8,18 @@
 namespace testing_support {
 
 // The cue sheets: MODE1/2352 raw sectors, the plain ISO as MODE1/2048, and a mixed-mode disc
-// (the raw data track, then an audio track in the same .bin).
-enum class ImageKind { primaryNames, level4, joliet, rockRidge, rawCueSheet, cueSheet2048, mixedModeCueSheet };
+// (the raw data track, then an audio track in the same .bin). primaryNames keeps the files'
+// names (-relaxed-filenames); writersPrimaryNames has them changed to the writer's rules.
+enum class ImageKind {
+    primaryNames,
+    writersPrimaryNames,
+    level4,
+    joliet,
+    rockRidge,
+    rawCueSheet,
+    cueSheet2048,
+    mixedModeCueSheet
+};
 
 // Makes the image of the folder in target's folder; returns what --cdrom is given (the
 // .iso, or the .cue beside its .bin). A trimmed image ends at its last file's last sector,

@@ -42,13 +42,79 @@ bool isCdrdaoToc(const std::string& text) {
     return false;
 }
 
-bool tocNamesOnlyAbsoluteFiles(const std::string& text) {
+std::vector<std::string> tocFiles(const std::string& text) {
+    std::vector<std::string> files;
     for (const std::string& line : linesOf(withoutByteOrderMark(text))) {
         Words words(line);
         std::string command, file;
         if (!words.next(command) || (command != "FILE" && command != "DATAFILE")) continue;
-        if (!words.fileName(file) || !std::filesystem::path(file).is_absolute()) return false;
+        files.push_back(words.fileName(file) ? file : "");
     }
+    return files;
+}
+
+bool tocNamesOnlyAbsoluteFiles(const std::string& text) {
+    for (const std::string& file : tocFiles(text))
+        if (!std::filesystem::path(file).is_absolute()) return false;
+    return true;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The entry of a folder whose name is the name without regard to case, the first in order
+// when several are; false for none.
+bool entryWithoutCase(const fs::path& folder, const std::string& name, fs::path& found) {
+    const std::string wanted = upperAscii(name);
+    std::error_code failure;
+    std::string best;
+    for (fs::directory_iterator entry(folder, failure), end; !failure && entry != end; entry.increment(failure)) {
+        const std::string candidate = entry->path().filename().string();
+        if (upperAscii(candidate) == wanted && (best.empty() || candidate < best)) best = candidate;
+    }
+    if (best.empty()) return false;
+    found = folder / best;
+    return true;
+}
+
+// The path, each of its parts looked up without regard to case where it is not there as it
+// stands.
+bool pathWithoutCase(const fs::path& path, fs::path& found) {
+    fs::path walked = path.root_path();
+    std::error_code failure;
+    for (const fs::path& part : path.relative_path()) {
+        fs::path next = walked / part;
+        if (!fs::exists(fs::symlink_status(next, failure)) &&
+            !entryWithoutCase(walked.empty() ? fs::path(".") : walked, part.string(), next))
+            return false;
+        walked = next;
+    }
+    found = walked;
+    return true;
+}
+
+}  // namespace
+
+bool findTrackFile(const DataTrack& track, const fs::path& folder, fs::path& found, std::string& note) {
+    std::error_code failure;
+    note.clear();
+    if (fs::exists(fs::symlink_status(track.file, failure))) {
+        found = track.file;
+        return true;
+    }
+    if (pathWithoutCase(track.file, found)) {
+        note =
+            "the cue sheet names \"" + track.named + "\": read " + found.string() + ", its name without regard to case";
+        return true;
+    }
+    const size_t lastSeparator = track.named.find_last_of("\\/");
+    const bool foreign =
+        track.named.find('\\') != std::string::npos || (track.named.size() > 1 && track.named[1] == ':');
+    if (!foreign || lastSeparator + 1 >= track.named.size()) return false;
+    if (!pathWithoutCase(folder / track.named.substr(lastSeparator + 1), found)) return false;
+    note = "the cue sheet names \"" + track.named + "\", a path of another system: read " + found.string() +
+           ", the file of its last part beside the cue sheet";
     return true;
 }
 
@@ -95,6 +161,7 @@ bool readCueSheet(const std::string& text, const std::filesystem::path& folder, 
                 error = "the data track of the cue sheet does not begin its file";
                 return false;
             }
+            track.named = file;
             track.file = std::filesystem::path(file).is_absolute() ? std::filesystem::path(file) : folder / file;
             return true;
         }

@@ -331,13 +331,22 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
         // libcdio (2.1) reads a TOC's raw sectors right, but misreads its MODE1 (2048-byte)
         // ones and looks for a relative file name in the current folder, not the TOC's.
         const std::string mode = firstTocTrackMode(text);
-        if (mode == "MODE1_RAW" && tocNamesOnlyAbsoluteFiles(text))
-            return DeviceImage::open(file.string(), DRIVER_CDRDAO, error);
-        error =
-            "a cdrdao TOC file, which is read only when its first track is MODE1_RAW and its files are "
-            "named from the root (make a cue sheet of it with toc2cue): " +
-            file.string();
-        return nullptr;
+        if (mode != "MODE1_RAW" || !tocNamesOnlyAbsoluteFiles(text)) {
+            error =
+                "a cdrdao TOC file, which is read only when its first track is MODE1_RAW and its files are "
+                "named from the root (make a cue sheet of it with toc2cue): " +
+                file.string();
+            return nullptr;
+        }
+        // The library would open a FIFO or a device named there and wait on it for good.
+        for (const std::string& named : tocFiles(text)) {
+            uint64_t ignored = 0;
+            if (layoutOf(named, ignored) == Layout::unreadable) {
+                error = "the cdrdao TOC file " + file.string() + " names a file that cannot be read: " + named;
+                return nullptr;
+            }
+        }
+        return DeviceImage::open(file.string(), DRIVER_CDRDAO, error);
     }
     DataTrack track;
     if (text.empty()) error = "not a disc image or cue sheet";
@@ -345,16 +354,29 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
         error += ": " + file.string();
         return nullptr;
     }
-    const Layout trackLayout = layoutOf(track.file, bytes);
+    fs::path trackFile;
+    std::string note;
+    if (!findTrackFile(track, file.parent_path(), trackFile, note)) trackFile = track.file;
+    const Layout trackLayout = layoutOf(trackFile, bytes);
     if (trackLayout == Layout::unreadable) {
-        error = "the cue sheet " + file.string() + " names a file that cannot be read: " + track.file.string();
+        error = "the cue sheet " + file.string() + " names a file that cannot be read: " + trackFile.string();
         return nullptr;
     }
-    if (trackLayout != (track.sectorSize == sectorBytes ? Layout::plain : Layout::raw)) {
-        error = "no ISO 9660 volume in the data track of " + file.string();
+    // Rippers write MODE1/2048 over raw frames, and the other way round: the file tells.
+    const uint32_t frameBytes = trackLayout == Layout::plain ? sectorBytes : rawSectorBytes;
+    if (trackLayout != Layout::plain && trackLayout != Layout::raw) {
+        error = "no ISO 9660 volume in the data track of " + file.string() + " (" + trackFile.string() +
+                ", neither in 2048-byte sectors nor in raw 2352-byte ones)";
         return nullptr;
     }
-    return IsoFileImage::open(track.file, track.sectorSize, error);
+    if (frameBytes != track.sectorSize)
+        note += (note.empty() ? "" : "; ") + std::string("the cue sheet says MODE1/") +
+                std::to_string(track.sectorSize) + ", but " + trackFile.filename().string() + " holds " +
+                (frameBytes == sectorBytes ? "2048-byte sectors (MODE1/2048)" : "raw 2352-byte sectors (MODE1/2352)") +
+                ": read as such";
+    std::unique_ptr<DiscImage> image = IsoFileImage::open(trackFile, frameBytes, error);
+    if (image) image->readingNote_ = note;
+    return image;
 }
 
 std::unique_ptr<DiscImage> DiscImage::openDevice(const std::string& device, std::string& error, bool cueSheetDriver) {

@@ -54,6 +54,14 @@ public:
     // folder counts once, for all it holds. How many there are in all is returned.
     size_t namesUnlikePlainNames(std::vector<std::string>& examples, size_t wanted);
 
+    // True when the image has neither Rock Ridge nor Joliet names: its plain ISO 9660 names,
+    // as its writer made them from the files' names, are all there is.
+    bool plainNamesOnly() const { return primaryNames_; }
+
+    // How the image was read where that differs from what its cue sheet says (a file found
+    // without regard to case, another mode than the sheet's); "" when it does not.
+    const std::string& readingNote() const { return readingNote_; }
+
     // More than any real folder holds (a few hundred KB): a record claiming more is refused.
     static constexpr uint32_t folderByteLimit = 4 * 1024 * 1024;
     // The memory the listings kept may take (a whole real disc's take a few MB); past it, the
@@ -69,6 +77,7 @@ protected:
     uint32_t sectorCount_ = 0;
 
 private:
+    std::string readingNote_;
     // One sector's 2048 bytes of user data.
     virtual bool readSector(uint32_t sector, uint8_t* buffer) = 0;
 

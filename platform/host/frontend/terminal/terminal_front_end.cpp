@@ -44,6 +44,9 @@ constexpr int cursorAnswerMilliseconds = 300;
 termios savedModes;
 bool modesSaved = false;
 volatile sig_atomic_t terminalTaken = 0;
+// A player draws on the alternate screen as our screens do, so that the normal one stays as
+// the shell left it; the way out during a play leaves it.
+volatile sig_atomic_t alternateLent = 0;
 // What the terminal has: without an alternate screen the screens are drawn on the normal
 // one, and cleared at the end.
 bool useAlternateScreen = true;
@@ -79,11 +82,12 @@ void leaveScreens() {
 }
 
 void restoreTerminal() {
-    if (!terminalTaken) return;
+    if (!terminalTaken && !alternateLent) return;
     if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     leaveScreens();
     writeSequence(saneModes);
     terminalTaken = 0;
+    alternateLent = 0;
 }
 
 // The last step of the way out (after the player's group and the copies).
@@ -124,6 +128,7 @@ void TerminalFrontEnd::take() {
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
     terminalTaken = 1;
+    alternateLent = 0;
     makeScreenSane();
     if (useAlternateScreen) {
         writeSequence(enterAlternate);
@@ -140,7 +145,7 @@ void TerminalFrontEnd::take() {
 // The screens are left as they were taken: the scroll region and origin mode as take() set
 // them, since nothing drawn since changes them.
 void TerminalFrontEnd::giveBack() {
-    if (!taken_) return;
+    if (!taken_ && !alternateLent) return;
     restoreTerminal();
     taken_ = false;
 }
@@ -220,6 +225,12 @@ void TerminalFrontEnd::present() {
         painter_.forget();
         tooSmall_ = columns < 80 || rows < 25;
         if (tooSmall_) {
+            // A terminal that takes window operations (xterm's CSI 8 ; rows ; columns t) grows
+            // to fit, once asked; one that does not keeps the notice.
+            if (!askedToGrow_)
+                writeAll("\x1B[8;" + std::to_string(rows < 25 ? 25 : rows) + ";" +
+                         std::to_string(columns < 80 ? 80 : columns) + "t");
+            askedToGrow_ = true;
             writeAll("\x1B[1;1HQuorvista needs a terminal of at least 80x25; this one is " + std::to_string(columns) +
                      "x" + std::to_string(rows) + ". Please enlarge it.");
         }
@@ -308,7 +319,19 @@ void TerminalFrontEnd::consoleLine(const std::string& utf8Line) {
         FrontEnd::consoleLine(utf8Line);
 }
 
-void TerminalFrontEnd::stepAside() { giveBack(); }
+// The player gets the terminal as it was found, on the alternate screen cleared; entering
+// that screen again on its return saves no cursor over the normal screen's (each screen has
+// its own), so the normal screen's cursor comes back where the shell left it.
+void TerminalFrontEnd::stepAside() {
+    if (!taken_ || !useAlternateScreen) return giveBack();
+    if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    if (useCursorHiding) writeSequence(showCursorSequence);
+    writeSequence(clearSequence);
+    writeSequence(saneModes);
+    alternateLent = 1;
+    terminalTaken = 0;
+    taken_ = false;
+}
 
 void TerminalFrontEnd::comeBack() {
     take();

@@ -1,9 +1,9 @@
 // The terminal front-end: the text screen drawn into the terminal at most about 60 times a
 // second and whenever the program waits for a key, the keys read back as the PC's codes.
 // The terminal is taken (raw mode, alternate screen, hidden cursor) once the program puts
-// up its display, and given back on every way out: the end of the run, a player's run, and
-// as the last step of the host's way out on a signal, a crash or a stop (SIGTSTP); it is
-// taken again on SIGCONT.
+// up its display, and given back on every way out: the end of the run, and as the last step
+// of the host's way out on a signal, a crash or a stop (SIGTSTP); it is taken again on
+// SIGCONT. A player's run gets it in its own modes on the alternate screen, cleared.
 #pragma once
 
 #include <array>
@@ -39,7 +39,8 @@ private:
     std::vector<std::string> heldLines_;  // console lines while the terminal is ours
     std::chrono::steady_clock::time_point lastPresent_;
     int shownColumns_ = 0, shownRows_ = 0;
-    bool tooSmall_ = false;  // the notice to enlarge the terminal is up
+    bool tooSmall_ = false;     // the notice to enlarge the terminal is up
+    bool askedToGrow_ = false;  // the terminal was asked once to grow to 80x25
     bool utf8Input_ = true;
     bool cursorSilent_ = false;  // the terminal once did not say where its cursor is
     // Until then the first look for a waiting key waits for one: set as a player's run ends.

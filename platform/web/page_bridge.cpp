@@ -1,0 +1,61 @@
+#include "platform/web/page_bridge.h"
+
+#include <emscripten.h>
+
+// Module.page is set up by the Worker's script (site/worker.js): a queue of typed bytes, a
+// break flag and a way to be woken.
+
+EM_JS(void, postTerminalBytes, (const char* bytes, int length), {
+    postMessage({type : 'terminal', bytes : HEAPU8.slice(bytes, bytes + length)});
+});
+
+EM_JS(int, typedLength, (), { return Module.page.typed.length; });
+
+EM_JS(int, takeTypedBytes, (char* into, int capacity), {
+    const page = Module.page;
+    const count = Math.min(capacity, page.typed.length);
+    HEAPU8.set(page.typed.splice(0, count), into);
+    const broken = page.breakAsked;
+    page.breakAsked = false;
+    return broken ? 1 : 0;
+});
+
+EM_ASYNC_JS(void, waitForPage, (int milliseconds), {
+    const page = Module.page;
+    if (page.typed.length > 0 || page.breakAsked) return;
+    await new Promise(resolve => {
+        let timer = 0;
+        page.wake = () => {
+            clearTimeout(timer);
+            page.wake = null;
+            resolve();
+        };
+        if (milliseconds >= 0) timer = setTimeout(page.wake, milliseconds);
+    });
+});
+
+EM_ASYNC_JS(void, playModuleOnPage, (const char* path, const char* name), {
+    const bytes = FS.readFile(UTF8ToString(path));
+    await new Promise(resolve => {
+        Module.page.playerEnded = resolve;
+        postMessage({type : 'play', module : bytes, name : UTF8ToString(name)}, [bytes.buffer]);
+    });
+    Module.page.playerEnded = null;
+});
+
+namespace web {
+
+void sendToTerminal(const std::string& bytes) {
+    if (!bytes.empty()) postTerminalBytes(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+bool takeTyped(std::string& bytes) {
+    bytes.resize(static_cast<size_t>(typedLength()));
+    return takeTypedBytes(bytes.data(), static_cast<int>(bytes.size())) != 0;
+}
+
+void waitForTyping(int milliseconds) { waitForPage(milliseconds); }
+
+void playOnPage(const std::string& path, const std::string& name) { playModuleOnPage(path.c_str(), name.c_str()); }
+
+}  // namespace web

@@ -3,11 +3,11 @@
 #include <emscripten.h>
 
 // Module.page is set up by the Worker's script (site/worker.js): a queue of typed bytes, a
-// break flag and a way to be woken.
+// break flag, a way to be woken, and play(bytes, name), whose promise is kept once the player
+// has ended.
 
-EM_JS(void, postTerminalBytes, (const char* bytes, int length), {
-    postMessage({type : 'terminal', bytes : HEAPU8.slice(bytes, bytes + length)});
-});
+EM_JS(void, postTerminalBytes, (const char* bytes, int length),
+      { postMessage({type : 'terminal', bytes : HEAPU8.slice(bytes, bytes + length)}); });
 
 EM_JS(int, typedLength, (), { return Module.page.typed.length; });
 
@@ -23,9 +23,9 @@ EM_JS(int, takeTypedBytes, (char* into, int capacity), {
 EM_ASYNC_JS(void, waitForPage, (int milliseconds), {
     const page = Module.page;
     if (page.typed.length > 0 || page.breakAsked) return;
-    await new Promise(resolve => {
+    await new Promise(resolve = > {
         let timer = 0;
-        page.wake = () => {
+        page.wake = () = > {
             clearTimeout(timer);
             page.wake = null;
             resolve();
@@ -34,14 +34,8 @@ EM_ASYNC_JS(void, waitForPage, (int milliseconds), {
     });
 });
 
-EM_ASYNC_JS(void, playModuleOnPage, (const char* path, const char* name), {
-    const bytes = FS.readFile(UTF8ToString(path));
-    await new Promise(resolve => {
-        Module.page.playerEnded = resolve;
-        postMessage({type : 'play', module : bytes, name : UTF8ToString(name)}, [bytes.buffer]);
-    });
-    Module.page.playerEnded = null;
-});
+EM_ASYNC_JS(void, playModuleOnPage, (const char* path, const char* name),
+            { await Module.page.play(FS.readFile(UTF8ToString(path)), UTF8ToString(name)); });
 
 namespace web {
 

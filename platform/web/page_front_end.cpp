@@ -64,9 +64,7 @@ void PageFrontEnd::tick() {
     if (std::chrono::steady_clock::now() - lastPresent_ >= frameInterval) present();
 }
 
-void PageFrontEnd::consoleLine(const std::string& utf8Line) {
-    sendToTerminal(host::printableUtf8(utf8Line) + "\r\n");
-}
+void PageFrontEnd::consoleLine(const std::string& utf8Line) { sendToTerminal(host::printableUtf8(utf8Line) + "\r\n"); }
 
 void PageFrontEnd::stepAside() { present(); }
 

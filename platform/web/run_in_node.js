@@ -24,7 +24,11 @@ delete globalThis.fetch;
 const createQuorvista = require(path.join(site, 'quorvista.js'));
 createQuorvista({
     arguments: programArguments,
-    page: {typed: [], breakAsked: false, wake: null},
+    // The page's player, here a line on standard error for each module played.
+    page: {
+        typed: [], breakAsked: false, wake: null,
+        play: (module, name) => Promise.resolve(process.stderr.write('played ' + name + ' (' + module.length + ' bytes)\n')),
+    },
     preRun: [module => {
         for (const folder of mounts) {
             module.FS.mkdirTree(folder);

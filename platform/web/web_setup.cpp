@@ -64,7 +64,8 @@ bool prepareDemo(host::Options& options, std::string& error) {
     demo::SafeFolder folder;
     if (!folder.open(path, error)) return false;
     if (folder.entry("VORLANDA.DAT") == demo::SafeFolder::Entry::missing &&
-        (!demo::writeCollection(folder, demo::standardSeed, [](int, int) {}, error) ||
+        (!demo::writeCollection(
+             folder, demo::standardSeed, [](int, int) {}, error) ||
          !folder.replace("VORLANDA.CFG", demoConfiguration, 0644, error)))
         return false;
     options.programFolder = path.string();

@@ -2,7 +2,18 @@
 // the player yield to this Worker's events, by which the page's keys and news come in.
 importScripts('quorvista.js');
 
-const page = {typed: [], breakAsked: false, wake: null, playerEnded: null};
+const page = {
+    typed: [], breakAsked: false, wake: null, playerEnded: null,
+    play(module, name) {
+        return new Promise(resolve => {
+            page.playerEnded = () => {
+                page.playerEnded = null;
+                resolve();
+            };
+            postMessage({type: 'play', module, name}, [module.buffer]);
+        });
+    },
+};
 let ended = false;
 
 function wake() {

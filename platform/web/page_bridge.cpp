@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+// clang-format off: the JavaScript of EM_JS is no C++.
 // Module.page is set up by the Worker's script (site/worker.js): a queue of typed bytes, a
 // break flag, a way to be woken, and play(bytes, name), whose promise is kept once the player
 // has ended.
@@ -23,9 +24,9 @@ EM_JS(int, takeTypedBytes, (char* into, int capacity), {
 EM_ASYNC_JS(void, waitForPage, (int milliseconds), {
     const page = Module.page;
     if (page.typed.length > 0 || page.breakAsked) return;
-    await new Promise(resolve = > {
+    await new Promise(function(resolve) {
         let timer = 0;
-        page.wake = () = > {
+        page.wake = function() {
             clearTimeout(timer);
             page.wake = null;
             resolve();
@@ -36,6 +37,8 @@ EM_ASYNC_JS(void, waitForPage, (int milliseconds), {
 
 EM_ASYNC_JS(void, playModuleOnPage, (const char* path, const char* name),
             { await Module.page.play(FS.readFile(UTF8ToString(path)), UTF8ToString(name)); });
+
+// clang-format on
 
 namespace web {
 

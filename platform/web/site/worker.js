@@ -15,6 +15,7 @@ const page = {
     },
 };
 let ended = false;
+let program = null;
 
 function wake() {
     if (page.wake) page.wake();
@@ -40,10 +41,43 @@ self.addEventListener('error', event => {
     }
 });
 
+// A picked file is read through FileReaderSync, which costs about the same for a sector as
+// for many: each read takes this much ahead, and the next reads are served from it.
+const readAheadBytes = 128 * 1024;
+
+function readAhead(WORKERFS) {
+    const reader = new FileReaderSync();
+    WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
+        const node = stream.node;
+        if (position >= node.size) return 0;
+        const end = Math.min(position + length, node.size);
+        let held = node.readAhead;
+        if (!held || position < held.start || end > held.start + held.bytes.length) {
+            const slice = node.contents.slice(position, position + Math.max(readAheadBytes, end - position));
+            held = node.readAhead = {start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(slice))};
+        }
+        buffer.set(held.bytes.subarray(position - held.start, end - held.start), offset);
+        return end - position;
+    };
+}
+
+// The user's files, each {name: its path in the collection, data: the File}, under
+// /collection.
+function mountCollection(module, files) {
+    const WORKERFS = module.FS.filesystems.WORKERFS;
+    readAhead(WORKERFS);
+    module.FS.mkdir('/collection');
+    module.FS.mount(WORKERFS, {blobs: files}, '/collection');
+}
+
 function start(message) {
     createQuorvista({
         arguments: message.arguments,
         page,
+        preRun: [module => {
+            program = module;
+            if (message.files) mountCollection(module, message.files);
+        }],
         print: line => postMessage({type: 'output', line}),
         printErr: line => postMessage({type: 'output', line}),
         onExit: end,
@@ -66,4 +100,9 @@ onmessage = event => {
         wake();
     }
     if (message.type === 'playerEnded' && page.playerEnded) page.playerEnded();
+    // The VGA picture of the screen (720 x 400, 0xRRGGBB a dot), for the tests.
+    if (message.type === 'picture' && program) {
+        const at = program._quorvistaPicture() / 4;
+        postMessage({type: 'picture', dots: program.HEAPU32.slice(at, at + 720 * 400)});
+    }
 };

@@ -1,0 +1,173 @@
+// The page in headless Chromium (the system's, driven by puppeteer-core), as a person uses
+// it: the title, a search and its list, a play that reaches the audio graph, Esc Esc in
+// random play, the end and a new start, and disc images picked as the collection. Each
+// screen's VGA picture is set beside the Linux program's --png for the same keys, dot for
+// dot; the page itself is saved as a screenshot beside them.
+//   node page_in_chromium.js NPM_FOLDER SITE LINUX_PICTURES OUTPUT IMAGE...
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const [npmFolder, site, linuxPictures, output, ...images] = process.argv.slice(2);
+const puppeteer = require(path.join(npmFolder, 'node_modules', 'puppeteer-core'));
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm'};
+function serve() {
+    const server = http.createServer((request, response) => {
+        const name = path.join(site, path.normalize(decodeURIComponent(request.url.split('?')[0])).replace(/^\/+/, '') || 'index.html');
+        fs.readFile(name, (error, bytes) => {
+            if (error) return response.writeHead(404).end();
+            response.writeHead(200, {'Content-Type': types[path.extname(name)] || 'application/octet-stream'}).end(bytes);
+        });
+    });
+    return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const pause = milliseconds => new Promise(resolve => setTimeout(resolve, milliseconds));
+let failures = 0;
+function check(condition, what) {
+    console.log((condition ? 'ok: ' : 'FAILED: ') + what);
+    if (!condition) failures += 1;
+}
+
+// A person's pace: a key every 150 ms.
+async function type(page, keys) {
+    for (const key of keys) {
+        if (key.length === 1) await page.keyboard.type(key);
+        else await page.keyboard.press(key);
+        await pause(150);
+    }
+}
+
+async function screenText(page) {
+    return page.evaluate(() => document.querySelector('.xterm-rows').innerText);
+}
+
+async function waitForText(page, text, timeout = 10000) {
+    await page.waitForFunction(wanted => document.querySelector('.xterm-rows') &&
+                               document.querySelector('.xterm-rows').innerText.includes(wanted), {timeout}, text);
+}
+
+// The program's VGA picture against the Linux program's, dot for dot; the page saved too.
+async function compareWithLinux(page, name) {
+    await page.screenshot({path: path.join(output, name + '.page.png')});
+    const linux = fs.readFileSync(path.join(linuxPictures, name + '.png')).toString('base64');
+    const differing = await page.evaluate(async linuxPng => {
+        const ours = await window.quorvistaPage.picture();
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + linuxPng;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        canvas.width = 720;
+        canvas.height = 400;
+        const drawing = canvas.getContext('2d');
+        drawing.drawImage(image, 0, 0);
+        const theirs = drawing.getImageData(0, 0, 720, 400).data;
+        let count = 0;
+        for (let dot = 0; dot < 720 * 400; ++dot) {
+            const rgb = (theirs[4 * dot] << 16) | (theirs[4 * dot + 1] << 8) | theirs[4 * dot + 2];
+            if (rgb !== (ours[dot] & 0xffffff)) count += 1;
+        }
+        return count;
+    }, linux);
+    check(differing === 0, name + ': the VGA picture is the Linux program\'s (' + differing + ' dots differ)');
+}
+
+// The sound that reached the graph in a tenth of a second, as an RMS.
+async function loudness(page) {
+    return page.evaluate(async () => {
+        const analyser = QuorvistaPlayer.analyser;
+        if (!analyser) return 0;
+        const samples = new Float32Array(analyser.fftSize);
+        let sum = 0, count = 0;
+        for (let round = 0; round < 5; ++round) {
+            analyser.getFloatTimeDomainData(samples);
+            for (const sample of samples) sum += sample * sample;
+            count += samples.length;
+            await new Promise(resolve => setTimeout(resolve, 20));
+        }
+        return Math.sqrt(sum / count);
+    });
+}
+
+(async () => {
+    const server = await serve();
+    const address = 'http://127.0.0.1:' + server.address().port + '/index.html';
+    const browser = await puppeteer.launch({
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--mute-audio'],
+    });
+    try {
+        const page = await browser.newPage();
+        page.on('pageerror', error => console.log('page error: ' + error.message));
+        await page.setViewport({width: 1000, height: 700});
+        await page.goto(address);
+        await waitForText(page, 'Mods Quorvista Data Manager');
+        await pause(200);
+        await compareWithLinux(page, 'title');
+
+        await type(page, ['Enter', ...'brodu', 'Enter']);
+        await page.waitForFunction(() => !document.querySelector('.xterm-rows').innerText.includes('chaîne de recherche'),
+                                   {timeout: 10000}).catch(() => {});
+        await pause(300);
+        await compareWithLinux(page, 'list');
+
+        await type(page, ['Enter']);
+        await page.waitForFunction(() => window.quorvistaPage.playing(), {timeout: 10000});
+        await waitForText(page, 'Esc end');
+        await pause(500);
+        const heard = await loudness(page);
+        await page.screenshot({path: path.join(output, 'player.page.png')});
+        check(heard > 0.001, 'a play reached the audio graph (RMS ' + heard.toFixed(4) + ')');
+        await type(page, ['Escape']);
+        await page.waitForFunction(() => !window.quorvistaPage.playing(), {timeout: 5000});
+        await pause(800);
+        await compareWithLinux(page, 'list_after_play');
+
+        // Random play: Esc ends the player, the next Esc (in the grace after it) random play.
+        await type(page, ['Escape']);
+        await waitForText(page, 'Lecture al');
+        await type(page, ['ArrowDown', 'Enter']);
+        await page.waitForFunction(() => window.quorvistaPage.playing(), {timeout: 10000});
+        await pause(500);
+        await type(page, ['Escape', 'Escape']);
+        await page.waitForFunction(() => !window.quorvistaPage.playing(), {timeout: 5000});
+        await pause(1000);
+        check(!(await page.evaluate(() => window.quorvistaPage.playing())), 'Esc Esc: no player after random play');
+        await compareWithLinux(page, 'title');
+
+        // Esc at the menu ends the program; the page offers a new start.
+        await type(page, ['Escape']);
+        await page.waitForFunction(() => window.quorvistaPage.ended(), {timeout: 5000});
+        await page.screenshot({path: path.join(output, 'ended.page.png')});
+        check(true, 'the end shows a new start');
+        await page.click('#start-again');
+        await waitForText(page, 'Mods Quorvista Data Manager');
+
+        // The disc images, picked.
+        const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#pick-images')]);
+        await chooser.accept(images);
+        await page.waitForFunction(() => document.getElementById('discs').value.split('\n').length === 4, {timeout: 5000});
+        await page.screenshot({path: path.join(output, 'collection.page.png')});
+        await page.click('#start-collection');
+        await waitForText(page, 'Mods Quorvista Data Manager');
+        await page.focus('.xterm-helper-textarea');
+        await type(page, ['Enter', ...'brodu', 'Enter']);
+        await pause(500);
+        await type(page, ['Enter']);
+        await page.waitForFunction(() => window.quorvistaPage.playing(), {timeout: 10000});
+        await pause(500);
+        const heardFromImage = await loudness(page);
+        check(heardFromImage > 0.001, 'a module from a picked image reached the audio graph (RMS ' + heardFromImage.toFixed(4) + ')');
+        await type(page, ['Escape']);
+    } finally {
+        await browser.close();
+        server.close();
+    }
+    process.exit(failures === 0 ? 0 : 1);
+})().catch(error => {
+    console.log('FAILED: ' + error.stack);
+    process.exit(1);
+});

@@ -8,7 +8,7 @@ linux=$(realpath "$1")
 site=$(realpath "$2")
 runner=$(dirname "$(realpath "$0")")/../../platform/web/run_in_node.js
 work=$(mktemp -d "${TMPDIR:-/tmp}/wasm-against-linux.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+[ -n "${KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
 
 "$linux" --demo "$work/demo" --ui headless --keys '' > /dev/null 2>&1 || true
 # A program folder of its own whose player writes down the module it is given.
@@ -41,7 +41,7 @@ folders="D=$work/demo/DISC1,$work/demo/DISC2,$work/demo/DISC3,$work/demo/DISC4"
 images="D=$work/disc1.iso,$work/disc2.iso,$work/disc3.iso,$work/disc4.iso"
 raw="D=$work/disc1.iso,$work/disc2.cue,$work/disc3.iso,$work/disc4.iso"
 
-# name | drives | keys
+# name | drives | keys (ARNNEM is on disc 4 alone, MEVID on disc 3, the second OXZUM on disc 2)
 cases=(
     "title|$folders|"
     "menu_moves|$folders|{Down}{Down}{Up}"
@@ -53,13 +53,14 @@ cases=(
     "search_page_down|$folders|\\rch\\r{PgDn}{PgDn}{Down}"
     "search_accents|$folders|\\r\\x82t\\x82\\r"
     "play_from_list|$folders|\\rbrodu\\r\\r"
-    "disc_request|$folders|\\rfum\\r{PgDn}\\r"
-    "disc_request_answered|$folders|\\rfum\\r{PgDn}\\r \\e"
+    "disc_request|$folders|\\rarnnem\\r\\r"
+    "disc_request_answered|$folders|\\rarnnem\\r\\r "
     "random_play|$folders|{Down}\\r"
     "images_search|$images|\\rbrodu\\r\\r"
-    "images_disc_request|$images|\\rfum\\r{PgDn}\\r \\e"
+    "images_disc_request|$images|\\rmevid\\r\\r"
+    "images_disc_request_answered|$images|\\rmevid\\r\\r "
     "images_random_play|$images|{Down}\\r"
-    "raw_cue_disc_two|$raw|\\rstra\\r{PgDn}\\r \\e"
+    "raw_cue_disc_two|$raw|\\roxzum\\r{Down}\\r "
 )
 failures=0
 for entry in "${cases[@]}"; do

@@ -84,7 +84,8 @@ bool configureDrives(host::Pc& machine, const host::Options& options, std::strin
     }
     const host::ChangerOrder order = options.changerInTurn ? host::ChangerOrder::inTurn : host::ChangerOrder::asked;
     std::vector<host::DriveOption> cdroms = options.cdroms;
-    if (options.demo) cdroms.push_back(host::demoChanger(options.programFolder));
+    // The demo's own discs, unless the user brought discs for its catalogue.
+    if (options.demo && cdroms.empty()) cdroms.push_back(host::demoChanger(options.programFolder));
     for (const host::DriveOption& drive : cdroms)
         if (!mapChanger(machine, drive, order, error)) return false;
     machine.cdromExtension.version = options.cdromVersion;

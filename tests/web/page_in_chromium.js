@@ -142,16 +142,19 @@ async function loudness(page) {
         await type(page, ['Escape']);
         await page.waitForFunction(() => window.quorvistaPage.ended(), {timeout: 5000});
         await page.screenshot({path: path.join(output, 'ended.page.png')});
-        check(true, 'the end shows a new start');
+        check(await page.evaluate(() => document.getElementById('ended-text').textContent === 'Quorvista has ended.'),
+              'Esc at the menu: the page says the program ended (code 0) and offers a new start');
         await page.click('#start-again');
         await waitForText(page, 'Mods Quorvista Data Manager');
 
         // The disc images, picked.
+        await page.click('#collection summary');
         const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#pick-images')]);
         await chooser.accept(images);
         await page.waitForFunction(() => document.getElementById('discs').value.split('\n').length === 4, {timeout: 5000});
         await page.screenshot({path: path.join(output, 'collection.page.png')});
         await page.click('#start-collection');
+
         await waitForText(page, 'Mods Quorvista Data Manager');
         await page.focus('.xterm-helper-textarea');
         await type(page, ['Enter', ...'brodu', 'Enter']);

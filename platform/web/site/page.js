@@ -112,7 +112,8 @@ function currentArguments() {
     const discs = discsField.value.split('\n').map(line => line.trim()).filter(line => line);
     const drive = ['--cdrom', driveLetter.value.toUpperCase() + '=' + discs.map(disc => '/collection/' + disc).join(',')];
     // Without a catalogue of its own the demo's program folder serves, with these discs.
-    return common.concat(discs.length ? drive : [], programFolder ? [programFolder] : ['--demo']);
+    return (programFolder ? [] : ['--demo-catalogue']).concat(common, discs.length ? drive : [],
+                                                               programFolder ? [programFolder] : []);
 }
 
 // The folders at the top that hold a MODULES folder, then the images (a cue sheet, not the

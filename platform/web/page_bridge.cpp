@@ -4,8 +4,8 @@
 
 // clang-format off: the JavaScript of EM_JS is no C++.
 // Module.page is set up by the Worker's script (site/worker.js): a queue of typed bytes, a
-// break flag, a way to be woken, and play(bytes, name), whose promise is kept once the player
-// has ended.
+// break flag, a way to be woken, what to do when the program waits (if anything), and
+// play(bytes, name), whose promise is kept once the player has ended.
 
 EM_JS(void, postTerminalBytes, (const char* bytes, int length),
       { postMessage({type : 'terminal', bytes : HEAPU8.slice(bytes, bytes + length)}); });
@@ -23,6 +23,7 @@ EM_JS(int, takeTypedBytes, (char* into, int capacity), {
 
 EM_ASYNC_JS(void, waitForPage, (int milliseconds), {
     const page = Module.page;
+    if (page.waiting) page.waiting();
     if (page.typed.length > 0 || page.breakAsked) return;
     await new Promise(function(resolve) {
         let timer = 0;

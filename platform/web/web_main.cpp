@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "linux_program/check.h"
 #include "linux_program/command_line.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/pc.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvista: %s\n", error.c_str());
         return 2;
     }
+    if (options.check) return host::checkCollection(machine, options, stdout, stderr);
     if (host::chosenUi(options) == host::Ui::headless)
         machine.frontEnd = std::make_unique<host::HeadlessFrontEnd>(machine.vga, options.keys, options.dumpPath);
     else

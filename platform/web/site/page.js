@@ -68,6 +68,7 @@ function startProgram(programArguments) {
         if (message.type === 'play') playModule(message.module, message.name);
         if (message.type === 'ended') programEnded(message.code);
         if (message.type === 'picture' && pictureWanted) pictureWanted(message.dots);
+        if (message.type === 'busy') window.quorvistaPage.lastBusy = message.milliseconds;
     };
     worker.postMessage({type: 'start', arguments: programArguments, files: collectionFiles});
     terminal.focus();
@@ -84,10 +85,19 @@ window.quorvistaPage = {
         worker.postMessage({type: 'picture'});
     }),
     playing: () => player !== null,
+    // A run of the program with these arguments over the collection picked, for the figures.
+    run: programArguments => new Promise(resolve => {
+        const started = performance.now();
+        window.quorvistaPage.onEnd = code => resolve({code, milliseconds: performance.now() - started});
+        if (worker) worker.terminate();
+        startProgram(programArguments);
+    }),
     ended: () => !endedPanel.hidden,
 };
 
 function programEnded(code) {
+    if (window.quorvistaPage.onEnd) window.quorvistaPage.onEnd(code);
+    window.quorvistaPage.onEnd = null;
     worker.terminate();
     worker = null;
     document.getElementById('ended-text').textContent =

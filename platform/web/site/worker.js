@@ -17,6 +17,12 @@ const page = {
 let ended = false;
 let program = null;
 
+// How long the program worked on the last keys before it waited again, for the figures.
+page.waiting = () => {
+    if (page.typedAt) postMessage({type: 'busy', milliseconds: performance.now() - page.typedAt});
+    page.typedAt = 0;
+};
+
 function wake() {
     if (page.wake) page.wake();
 }
@@ -42,22 +48,38 @@ self.addEventListener('error', event => {
 });
 
 // A picked file is read through FileReaderSync, which costs about the same for a sector as
-// for many: each read takes this much ahead, and the next reads are served from it.
-const readAheadBytes = 128 * 1024;
+// for many: reads go by aligned blocks of 128 KB, and the last blocks read of each file are
+// kept (an image's folders lie together, so a few blocks serve the walks through them).
+const blockBytes = 128 * 1024;
+const blocksKept = 32;
 
 function readAhead(WORKERFS) {
     const reader = new FileReaderSync();
+    const blockOf = (node, index) => {
+        const blocks = node.blocks || (node.blocks = new Map());
+        let block = blocks.get(index);
+        if (block) {
+            blocks.delete(index);
+        } else {
+            const slice = node.contents.slice(index * blockBytes, (index + 1) * blockBytes);
+            block = new Uint8Array(reader.readAsArrayBuffer(slice));
+            if (blocks.size >= blocksKept) blocks.delete(blocks.keys().next().value);
+        }
+        blocks.set(index, block);  // the newest last
+        return block;
+    };
     WORKERFS.stream_ops.read = (stream, buffer, offset, length, position) => {
         const node = stream.node;
-        if (position >= node.size) return 0;
         const end = Math.min(position + length, node.size);
-        let held = node.readAhead;
-        if (!held || position < held.start || end > held.start + held.bytes.length) {
-            const slice = node.contents.slice(position, position + Math.max(readAheadBytes, end - position));
-            held = node.readAhead = {start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(slice))};
+        for (let at = position; at < end;) {
+            const index = Math.floor(at / blockBytes);
+            const block = blockOf(node, index);
+            const from = at - index * blockBytes;
+            const count = Math.min(end - at, blockBytes - from);
+            buffer.set(block.subarray(from, from + count), offset + (at - position));
+            at += count;
         }
-        buffer.set(held.bytes.subarray(position - held.start, end - held.start), offset);
-        return end - position;
+        return Math.max(0, end - position);
     };
 }
 
@@ -92,6 +114,7 @@ onmessage = event => {
     const message = event.data;
     if (message.type === 'start') start(message);
     if (message.type === 'typed') {
+        page.typedAt = performance.now();
         page.typed.push(...message.bytes);
         wake();
     }

@@ -108,6 +108,32 @@ async function loudness(page) {
         await pause(200);
         await compareWithLinux(page, 'title');
 
+        // Ctrl+C copies the selection and leaves the program be: a key after it still acts.
+        await browser.defaultBrowserContext().overridePermissions(new URL(address).origin,
+                                                                  ['clipboard-read', 'clipboard-write']);
+        await page.evaluate(() => terminal.selectAll());
+        await page.keyboard.down('Control');
+        await page.keyboard.press('KeyC');
+        await page.keyboard.up('Control');
+        await page.evaluate(() => terminal.clearSelection());
+        await type(page, ['Enter']);
+        await waitForText(page, 'chaîne de recherche');
+        check(!(await page.evaluate(() => window.quorvistaPage.ended())), 'Ctrl+C: the program goes on');
+        check((await page.evaluate(() => navigator.clipboard.readText())).includes('Mods Quorvista Data Manager'),
+              'Ctrl+C: the selection is in the clipboard');
+        await type(page, ['Escape']);
+        await waitForText(page, 'Lecture al');
+
+        // At any zoom (the window's size in CSS pixels) the cells grow in whole steps.
+        for (const [width, height] of [[1000, 700], [1700, 1100], [2600, 1500]]) {
+            await page.setViewport({width, height});
+            await pause(300);
+            const size = await page.evaluate(() => terminal.options.fontSize);
+            check(size % 16 === 0, 'a window of ' + width + 'x' + height + ': the font is ' + size + ' px, a whole step of 16');
+        }
+        await page.setViewport({width: 1000, height: 700});
+        await pause(300);
+
         await type(page, ['Enter', ...'brodu', 'Enter']);
         await page.waitForFunction(() => !document.querySelector('.xterm-rows').innerText.includes('chaîne de recherche'),
                                    {timeout: 10000}).catch(() => {});
@@ -165,6 +191,16 @@ async function loudness(page) {
         const heardFromImage = await loudness(page);
         check(heardFromImage > 0.001, 'a module from a picked image reached the audio graph (RMS ' + heardFromImage.toFixed(4) + ')');
         await type(page, ['Escape']);
+        await page.waitForFunction(() => !window.quorvistaPage.playing(), {timeout: 5000});
+
+        // Ctrl+Pause is the PC's Ctrl-Break: the program ends (255), the page offers a new start.
+        await pause(800);
+        await page.keyboard.down('Control');
+        await page.keyboard.press('Pause');
+        await page.keyboard.up('Control');
+        await page.waitForFunction(() => window.quorvistaPage.ended(), {timeout: 5000});
+        check(await page.evaluate(() => document.getElementById('ended-text').textContent.includes('exit code 255')),
+              'Ctrl+Pause: the program ended by Ctrl-Break (exit code 255)');
     } finally {
         await browser.close();
         server.close();

@@ -41,11 +41,9 @@ terminal.onData(data => send(encoder.encode(data)));
 terminal.onBinary(data => send(Uint8Array.from(data, c => c.charCodeAt(0))));
 terminal.attachCustomKeyEventHandler(event => {
     if (event.type !== 'keydown') return true;
-    // Ctrl+C copies, as everywhere on a page; Ctrl-Break has a key of its own.
-    if (event.ctrlKey && !event.altKey && (event.key === 'c' || event.key === 'C')) {
-        if (terminal.hasSelection()) navigator.clipboard.writeText(terminal.getSelection());
-        return false;
-    }
+    // Ctrl+C copies, as everywhere on a page (the browser's copy, which the terminal answers
+    // with its selection), and never reaches the program; Ctrl-Break has a key of its own.
+    if (event.ctrlKey && !event.altKey && (event.key === 'c' || event.key === 'C')) return false;
     if (event.ctrlKey && (event.code === 'Pause' || event.key === 'Cancel' || event.key === 'Pause')) {
         askBreak();
         return false;

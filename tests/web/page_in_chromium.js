@@ -3,13 +3,16 @@
 // random play, the end and a new start, and disc images picked as the collection. Each
 // screen's VGA picture is set beside the Linux program's --png for the same keys, dot for
 // dot; the page itself is saved as a screenshot beside them.
-//   node page_in_chromium.js NPM_FOLDER SITE LINUX_PICTURES OUTPUT IMAGE...
+// Last, a folder picked (VORLANDA.DAT, VORLANDA.CFG and the images): a module on disc 4
+// asked for, the disc request answered, the changer's disc played; the order of its discs,
+// changed on the form, is remembered for the next pick.
+//   node page_in_chromium.js NPM_FOLDER SITE LINUX_PICTURES OUTPUT FOLDER IMAGE...
 'use strict';
 
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const [npmFolder, site, linuxPictures, output, ...images] = process.argv.slice(2);
+const [npmFolder, site, linuxPictures, output, folder, ...images] = process.argv.slice(2);
 const puppeteer = require(path.join(npmFolder, 'node_modules', 'puppeteer-core'));
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm'};
@@ -201,6 +204,41 @@ async function loudness(page) {
         await page.waitForFunction(() => window.quorvistaPage.ended(), {timeout: 5000});
         check(await page.evaluate(() => document.getElementById('ended-text').textContent.includes('exit code 255')),
               'Ctrl+Pause: the program ended by Ctrl-Break (exit code 255)');
+
+        // The folder, picked through the folder input; its discs in the order of their names.
+        const folderInput = await page.$('#folder-input');
+        await folderInput.uploadFile(folder);
+        await page.waitForFunction(() => document.getElementById('discs').value.split('\n').length === 4, {timeout: 10000});
+        const found = await page.evaluate(() => document.getElementById('collection-found').textContent);
+        check(found.startsWith('6 files, 4 discs') && !found.includes('demo'), 'the folder picked: ' + found);
+        await page.click('#start-collection');
+        await waitForText(page, 'Mods Quorvista Data Manager');
+        await page.focus('.xterm-helper-textarea');
+        // ARNNEM lies on disc 4 alone: the prompt, a key, the changer's disc 4, six seconds' settle.
+        await type(page, ['Enter', ...'arnnem', 'Enter']);
+        await pause(500);
+        await type(page, ['Enter']);
+        await waitForText(page, 'Insérez le CD Mods Quorvista n°4');
+        await page.screenshot({path: path.join(output, 'disc-request.page.png')});
+        await type(page, [' ']);
+        await page.waitForFunction(() => window.quorvistaPage.playing(), {timeout: 15000});
+        await pause(500);
+        const heardFromDisc4 = await loudness(page);
+        check(heardFromDisc4 > 0.001, 'the module of disc 4, after the prompt, reached the audio graph (RMS ' +
+              heardFromDisc4.toFixed(4) + ')');
+        await type(page, ['Escape']);
+
+        // The discs in another order, kept for the next pick of the same folder.
+        const reversed = (await page.evaluate(() => document.getElementById('discs').value)).split('\n').reverse().join('\n');
+        await page.evaluate(order => { document.getElementById('discs').value = order; }, reversed);
+        await page.click('#start-collection');
+        await waitForText(page, 'Mods Quorvista Data Manager');
+        await page.reload();
+        await waitForText(page, 'Mods Quorvista Data Manager');
+        await (await page.$('#folder-input')).uploadFile(folder);
+        await page.waitForFunction(() => document.getElementById('discs').value.split('\n').length === 4, {timeout: 10000});
+        check(await page.evaluate(() => document.getElementById('discs').value) === reversed,
+              'the order of the discs is remembered for the next pick');
     } finally {
         await browser.close();
         server.close();

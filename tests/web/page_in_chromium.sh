@@ -27,4 +27,7 @@ picture list_after_play '\rbrodu\r\r'
 for disc in 1 2 3 4; do
     genisoimage -quiet -relaxed-filenames -o "$work/disc$disc.iso" "$work/demo/DISC$disc" 2> /dev/null
 done
-node "$here/page_in_chromium.js" "$build/npm" "$build/site" "$work" "$output" "$work"/disc{1,2,3,4}.iso
+mkdir "$work/folder"
+cp "$work/demo/VORLANDA.DAT" "$work"/disc{1,2,3,4}.iso "$work/folder/"
+printf 'PLAYER.EXE\r\n\r\n' > "$work/folder/VORLANDA.CFG"
+node "$here/page_in_chromium.js" "$build/npm" "$build/site" "$work" "$output" "$work/folder" "$work"/disc{1,2,3,4}.iso

@@ -176,6 +176,8 @@ document.getElementById('start-demo').addEventListener('click', () => {
 });
 
 function restartProgram() {
+    document.getElementById('collection').open = false;
+    window.scrollTo(0, 0);
     if (worker) worker.terminate();
     worker = null;
     player = player && player.stop();

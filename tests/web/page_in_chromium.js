@@ -230,7 +230,10 @@ async function loudness(page) {
 
         // The discs in another order, kept for the next pick of the same folder.
         const reversed = (await page.evaluate(() => document.getElementById('discs').value)).split('\n').reverse().join('\n');
-        await page.evaluate(order => { document.getElementById('discs').value = order; }, reversed);
+        await page.evaluate(order => {
+            document.getElementById('collection').open = true;
+            document.getElementById('discs').value = order;
+        }, reversed);
         await page.click('#start-collection');
         await waitForText(page, 'Mods Quorvista Data Manager');
         await page.reload();

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/host/services/keyboard.h"
 #include "terminal/cp437.h"
+#include "terminal/scan_codes.h"
 
 namespace host {
 

@@ -34,6 +34,13 @@ TEST(RegularFile, IsReadWholeUpToItsBoundAndRefusedPastIt) {
     }
 }
 
+// A file of /proc tells no size beforehand: it is read to its end all the same.
+TEST(RegularFile, AFileOfProcIsReadToItsEnd) {
+    std::string bytes, reason;
+    ASSERT_TRUE(host::readRegularFile("/proc/self/mounts", 1 << 20, bytes, reason)) << reason;
+    EXPECT_NE(bytes.find(" / "), std::string::npos) << bytes;
+}
+
 // A FIFO is never opened: a read of it would wait for a writer that never comes.
 TEST(RegularFile, AFifoIsRefusedUnopened) {
     const TempFolder folder;

@@ -3,7 +3,7 @@
 # need; with --tests, also what the tests, the benchmarks and the fuzzing need.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ lld pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
+build_packages=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
                 libopenmpt-dev libx11-dev)
 test_packages=(clang clang-format libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool genisoimage time
                strace ripgrep x11-apps pulseaudio pulseaudio-utils python3)

@@ -1,8 +1,8 @@
 // The portable scan: 16 bytes at a time in the compiler's generic vectors (SSE2 on x86-64,
 // NEON on arm64, plain code elsewhere). Each block is tested at once for end-of-file markers
-// and for candidates, the starts where the text's rarest byte and its next rarest stand; its
-// CRs are counted in the lanes. A block with a marker or a candidate is gone through byte by
-// byte, each candidate compared whole, so no byte is compared more than the text is long.
+// and for candidates, the starts where the text's three bytes that the catalogue holds least
+// together stand; its CRs are counted in the lanes. Each candidate is compared whole, so no
+// start costs more than a comparison of the text: the worst case is linear.
 #include "common/candidate_scan.h"
 
 #include "common/text_file.h"
@@ -79,15 +79,50 @@ BufferScan withLastLineEnd(BufferScan result, const uint8_t* buffer) {
     return result;
 }
 
+// The lanes set in a block, one after the other.
+struct SetLanes {
+    uint64_t halves[2];
+    explicit SetLanes(Block block) { __builtin_memcpy(halves, &block, sizeof halves); }
+    bool next(unsigned& lane) {
+        for (unsigned half = 0; half < 2; ++half) {
+            if (halves[half] == 0) continue;
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(halves[half]));
+            halves[half] &= ~(uint64_t{0xFF} << (bit & ~7u));
+            lane = half * 8 + bit / 8;
+            return true;
+        }
+        return false;
+    }
+};
+
+// The block's candidates in turn, with no marker among its bytes; true where the text stands.
+bool stopsAtCandidate(Scan& scan, const uint8_t* buffer, ByteCount at, Block candidates, const ScanText& text) {
+    SetLanes lanes(candidates);
+    for (unsigned lane = 0; lanes.next(lane);) {
+        if (!textAt(buffer + at + lane, text)) continue;
+        addLanes(scan);
+        for (ByteCount i = at; i < at + lane; ++i)
+            scan.result.lineEnds = static_cast<ByteCount>(scan.result.lineEnds + (buffer[i] == carriageReturn));
+        scan.result.stop = at + lane;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 BufferScan scanBuffer(const uint8_t* buffer, ByteCount from, ByteCount to, ByteCount startsEnd, const ScanText& text) {
     Scan scan = {{to, false, 0, 0}, Block{}, 0};
     const Block markers = each(endOfFileMarker), lineEnds = each(carriageReturn);
-    const Block rarestFold = each(text.folds[text.rarest]), rarest = each(text.folded[text.rarest]);
-    const Block nextFold = each(text.folds[text.nextRarest]), next = each(text.folded[text.nextRarest]);
-    const uint8_t* const rarestBytes = buffer + text.rarest;
-    const uint8_t* const nextBytes = buffer + text.nextRarest;
+    // The run's three bytes; those of a shorter text, one of them twice.
+    uint16_t offsets[3];
+    for (uint16_t i = 0; i < 3; ++i)
+        offsets[i] = static_cast<uint16_t>(text.runOffset + (i < text.length ? i : text.length - 1));
+    Block folds[3], bytes[3];
+    for (uint16_t i = 0; i < 3; ++i) {
+        folds[i] = each(text.folds[offsets[i]]);
+        bytes[i] = each(text.folded[offsets[i]]);
+    }
     // Blocks whose every byte may start the text, then blocks of none, then the bytes left.
     const ByteCount candidatesEnd = startsEnd < to ? startsEnd : to;
     ByteCount at = from;
@@ -102,9 +137,10 @@ BufferScan scanBuffer(const uint8_t* buffer, ByteCount from, ByteCount to, ByteC
         const Block found = static_cast<Block>(here == markers);
         Block candidates = Block{};
         if (at + blockSize <= candidatesEnd)
-            candidates = static_cast<Block>((blockAt(rarestBytes + at) | rarestFold) == rarest) &
-                         static_cast<Block>((blockAt(nextBytes + at) | nextFold) == next);
-        if (anySet(found | candidates)) {
+            candidates = static_cast<Block>((blockAt(buffer + at + offsets[0]) | folds[0]) == bytes[0]) &
+                         static_cast<Block>((blockAt(buffer + at + offsets[1]) | folds[1]) == bytes[1]) &
+                         static_cast<Block>((blockAt(buffer + at + offsets[2]) | folds[2]) == bytes[2]);
+        if (anySet(found)) {
             addLanes(scan);
             uint8_t lanes[blockSize];
             __builtin_memcpy(lanes, &candidates, sizeof lanes);
@@ -112,6 +148,8 @@ BufferScan scanBuffer(const uint8_t* buffer, ByteCount from, ByteCount to, ByteC
                 return withLastLineEnd(scan.result, buffer);
             continue;
         }
+        if (anySet(candidates) && stopsAtCandidate(scan, buffer, at, candidates, text))
+            return withLastLineEnd(scan.result, buffer);
         scan.lineEndLanes -= static_cast<Block>(here == lineEnds);
         if (++scan.blocksInLanes == 255) addLanes(scan);
     }

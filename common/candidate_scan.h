@@ -7,14 +7,15 @@
 #include "platform/platform.h"
 
 // A text as the scan looks for it: each byte with its fold set (20h for a letter, so that a
-// capital is its small letter; 0 for any other byte), how often each stands in a sample of the
-// catalogue, and the offsets of the text's rarest byte there and of its next rarest (the same
-// for a text of one), which a scan looks for first.
+// capital is its small letter; 0 for any other byte); where in it stand the three bytes side
+// by side (all of a shorter text) that a sample of the catalogue holds least often together,
+// which a scan looks for first; and the byte that the sample holds least often, for a scan
+// that looks for one alone.
 struct ScanText {
     uint16_t length;
     uint8_t folded[255], folds[255];
-    uint16_t counts[255];
-    uint16_t rarest, nextRarest;
+    uint16_t runOffset;
+    uint16_t rarest;
 };
 
 inline bool textAt(const uint8_t* at, const ScanText& text) {

@@ -6,32 +6,43 @@ using platform::ByteCount;
 
 namespace {
 
-// The bytes counted to find a text's rarest ones: enough to tell a catalogue's letters, few
-// enough to cost nothing beside the scan.
-constexpr ByteCount sampleSize = 4096;
+// The bytes of the catalogue that tell which of a text's bytes are rare: enough for a few
+// dozen lines, few enough to cost nothing beside the scan.
+constexpr ByteCount sampleSize = 2048;
 
 // A letter is looked for as its small letter with the bit that tells the cases (20h) set in
 // the byte, every other character as itself.
 uint8_t foldOf(char upper) { return upper >= 'A' && upper <= 'Z' ? 0x20 : 0; }
 
-// How often each of the text's bytes, in either case, stands in the sample; the rarest and
-// the next rarest are the ones a scan looks for first.
-void chooseRarest(ScanText& text, const uint8_t* sample, ByteCount size) {
-    uint16_t histogram[256] = {};
-    for (ByteCount i = 0; i < size; ++i) ++histogram[sample[i]];
-    for (uint16_t i = 0; i < text.length; ++i) {
-        const uint8_t byte = text.folded[i];
-        text.counts[i] = histogram[byte];
-        if (text.folds[i] != 0)
-            text.counts[i] = static_cast<uint16_t>(text.counts[i] + histogram[byte & ~text.folds[i]]);
+// How many places of the sample hold the count bytes of the text from `offset` on.
+uint16_t placesHolding(const ScanText& text, uint16_t offset, uint16_t count, const uint8_t* sample, ByteCount size) {
+    uint16_t places = 0;
+    for (ByteCount at = 0; at + count <= size; ++at) {
+        uint16_t i = 0;
+        while (i < count && (sample[at + i] | text.folds[offset + i]) == text.folded[offset + i]) ++i;
+        if (i == count) ++places;
     }
-    text.rarest = 0;
-    for (uint16_t i = 1; i < text.length; ++i)
-        if (text.counts[i] < text.counts[text.rarest]) text.rarest = i;
-    text.nextRarest = text.rarest;
-    for (uint16_t i = 0; i < text.length; ++i)
-        if (i != text.rarest && (text.nextRarest == text.rarest || text.counts[i] < text.counts[text.nextRarest]))
-            text.nextRarest = i;
+    return places;
+}
+
+void chooseFromSample(ScanText& text, const uint8_t* sample, ByteCount size) {
+    const uint16_t runLength = text.length < 3 ? text.length : 3;
+    uint16_t least = 0xFFFF;
+    for (uint16_t at = 0; at + runLength <= text.length; ++at) {
+        const uint16_t places = placesHolding(text, at, runLength, sample, size);
+        if (places < least) {
+            least = places;
+            text.runOffset = at;
+        }
+    }
+    least = 0xFFFF;
+    for (uint16_t at = 0; at < text.length; ++at) {
+        const uint16_t places = placesHolding(text, at, 1, sample, size);
+        if (places < least) {
+            least = places;
+            text.rarest = at;
+        }
+    }
 }
 
 bool lineHolds(const Text& line, const SoughtText& text) {
@@ -123,10 +134,10 @@ uint16_t findLineHolding(TextFile& file, SoughtText& text, ByteCount& linesPasse
     found = false;
     uint16_t code = refill(file);
     if (code != 0 || file.position >= file.filled) return code;
-    if (!text.rarestChosen) {
+    if (!text.chosen) {
         const ByteCount left = static_cast<ByteCount>(file.filled - file.position);
-        chooseRarest(text.scan, file.buffer + file.position, left < sampleSize ? left : sampleSize);
-        text.rarestChosen = true;
+        chooseFromSample(text.scan, file.buffer + file.position, left < sampleSize ? left : sampleSize);
+        text.chosen = true;
     }
     if (text.scan.length > 0) {
         found = findInBuffer(file, text, linesPassed, line);

@@ -11,8 +11,8 @@
 // its small letter too; every other character only itself.
 struct SoughtText {
     ScanText scan;
-    bool onNoLine;      // it holds a line end or an end-of-file marker, which no line does
-    bool rarestChosen;  // the catalogue's first bytes have told its rarest bytes
+    bool onNoLine;  // it holds a line end or an end-of-file marker, which no line does
+    bool chosen;    // the catalogue's first bytes have told what to look for first
 };
 SoughtText soughtTextOf(const Text& upperText);
 

@@ -4,7 +4,7 @@
 # what the browser build (cmake --preset web) and its tests need beside the Linux build.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ lld pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
+build_packages=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
                 libopenmpt-dev libx11-dev)
 test_packages=(clang clang-format libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool genisoimage time
                strace ripgrep x11-apps pulseaudio pulseaudio-utils python3)

@@ -1,7 +1,7 @@
 // The search's scan of a read buffer on a 386, where every instruction counts. A table of
 // 64 KB, one entry for every pair of bytes, tells at one look what a word of the buffer
-// holds: a CR, a Ctrl-Z, or two side by side of three characters of the text (the three whose
-// pairs the catalogue's first bytes hold least). As the text's three characters stand at an
+// holds: a CR, a Ctrl-Z, or two side by side of three characters of the text (the three that
+// the catalogue's first bytes hold least together). As the text's three characters stand at an
 // even or an odd offset, one of their two pairs fills a word, so looking at every other byte
 // pair finds every start; and a pair of characters stands far more seldom than a character
 // alone. A text of one or two characters is looked for by its rarest byte instead. The table
@@ -29,38 +29,34 @@ constexpr uint8_t runStart = 0x40;   // the run's first two characters
 constexpr uint8_t runMiddle = 0x80;  // its last two
 
 // The bytes the scan looks for: three side by side (a run) for a text of three or more, the
-// rarest byte and the next rarest for a shorter one.
+// rarest byte and the other for a shorter one.
 struct Sought {
     bool hasRun;
     uint16_t offset;  // of the run, or of the rarest byte, in the text
     uint8_t bytes[3], folds[3];
-    int16_t distance;  // from the rarest byte to the next rarest
+    int16_t distance;  // from the rarest byte to the other
 };
 
+// The rarest byte, and another of the text (itself in a text of one).
 Sought pairOf(const ScanText& text) {
+    const uint16_t other = text.rarest + 1 < text.length ? static_cast<uint16_t>(text.rarest + 1)
+                           : text.rarest > 0             ? static_cast<uint16_t>(text.rarest - 1)
+                                                         : text.rarest;
     Sought sought = {};
     sought.offset = text.rarest;
     sought.bytes[0] = text.folded[text.rarest];
     sought.folds[0] = text.folds[text.rarest];
-    sought.bytes[1] = text.folded[text.nextRarest];
-    sought.folds[1] = text.folds[text.nextRarest];
-    sought.distance = static_cast<int16_t>(text.nextRarest - text.rarest);
+    sought.bytes[1] = text.folded[other];
+    sought.folds[1] = text.folds[other];
+    sought.distance = static_cast<int16_t>(other - text.rarest);
     return sought;
 }
 
-// The run whose two pairs the sample holds least, by the products of their bytes' counts.
 Sought soughtOf(const ScanText& text) {
     if (text.length < 3) return pairOf(text);
     Sought sought = {};
     sought.hasRun = true;
-    uint32_t least = 0;
-    for (uint16_t at = 0; at + 3 <= text.length; ++at) {
-        const uint32_t run = static_cast<uint32_t>(text.counts[at]) * text.counts[at + 1] +
-                             static_cast<uint32_t>(text.counts[at + 1]) * text.counts[at + 2];
-        if (at > 0 && run >= least) continue;
-        least = run;
-        sought.offset = at;
-    }
+    sought.offset = text.runOffset;
     for (uint16_t i = 0; i < 3; ++i) {
         sought.bytes[i] = text.folded[sought.offset + i];
         sought.folds[i] = text.folds[sought.offset + i];

@@ -10,14 +10,14 @@
 
 namespace {
 
-ScanText scanTextOf(const std::string& text, uint16_t rarest, uint16_t nextRarest) {
+ScanText scanTextOf(const std::string& text, uint16_t runOffset, uint16_t rarest) {
     ScanText scan = {};
     for (char c : text) {
         scan.folds[scan.length] = c >= 'a' && c <= 'z' ? 0x20 : 0;
         scan.folded[scan.length++] = static_cast<uint8_t>(c);
     }
+    scan.runOffset = runOffset;
     scan.rarest = rarest;
-    scan.nextRarest = nextRarest;
     return scan;
 }
 
@@ -37,7 +37,7 @@ BufferScan scannedOneByOne(const std::vector<uint8_t>& buffer, uint32_t from, ui
 }
 
 // Random buffers of the bytes that matter (CR, LF, Ctrl-Z, letters in both cases, a blank,
-// CP437 letters), texts with every choice of their two bytes looked for first, scans that
+// CP437 letters), texts with every choice of their bytes looked for first, scans that
 // start late and starts that end early, and lengths around the vectors' width.
 TEST(CandidateScan, EqualsAScanOfOneByteAtATime) {
     std::mt19937 random(28);
@@ -59,19 +59,17 @@ TEST(CandidateScan, EqualsAScanOfOneByteAtATime) {
             if (random() % markerEvery == 0) byte = 0x1A;
         }
         for (const std::string& text : texts) {
+            const uint16_t runOffset = static_cast<uint16_t>(random() % (text.size() < 3 ? 1 : text.size() - 2));
             const uint16_t rarest = static_cast<uint16_t>(random() % text.size());
-            const uint16_t nextRarest =
-                text.size() == 1 ? rarest
-                                 : static_cast<uint16_t>((rarest + 1 + random() % (text.size() - 1)) % text.size());
-            const ScanText scan = scanTextOf(text, rarest, nextRarest);
+            const ScanText scan = scanTextOf(text, runOffset, rarest);
             const uint32_t to = length;
             const uint32_t from = static_cast<uint32_t>(random() % (length / 4 + 1));
             const uint32_t lastStarts = buffer.size() - text.size() + 1;
             const uint32_t startsEnd = static_cast<uint32_t>(lastStarts - random() % (length / 4 + 1));
             const BufferScan expected = scannedOneByOne(buffer, from, to, startsEnd, scan);
             const BufferScan got = scanBuffer(buffer.data(), from, to, startsEnd, scan);
-            const std::string what = "round " + std::to_string(round) + ", text " + text + ", rarest " +
-                                     std::to_string(rarest) + ", next " + std::to_string(nextRarest);
+            const std::string what = "round " + std::to_string(round) + ", text " + text + ", run at " +
+                                     std::to_string(runOffset) + ", rarest " + std::to_string(rarest);
             EXPECT_EQ(got.stop, expected.stop) << what;
             EXPECT_EQ(got.endOfFileMarker, expected.endOfFileMarker) << what;
             EXPECT_EQ(got.lineEnds, expected.lineEnds) << what;

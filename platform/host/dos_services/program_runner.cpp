@@ -16,7 +16,7 @@
 
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 extern char** environ;
 

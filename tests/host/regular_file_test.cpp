@@ -1,4 +1,4 @@
-#include "linux_program/regular_file.h"
+#include "platform/host/text/regular_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,6 +32,13 @@ TEST(RegularFile, IsReadWholeUpToItsBoundAndRefusedPastIt) {
         else
             EXPECT_NE(reason.find("is larger than"), std::string::npos) << c.size << ": " << reason;
     }
+}
+
+// A file of /proc tells no size beforehand: it is read to its end all the same.
+TEST(RegularFile, AFileOfProcIsReadToItsEnd) {
+    std::string bytes, reason;
+    ASSERT_TRUE(host::readRegularFile("/proc/self/mounts", 1 << 20, bytes, reason)) << reason;
+    EXPECT_NE(bytes.find(" / "), std::string::npos) << bytes;
 }
 
 // A FIFO is never opened: a read of it would wait for a writer that never comes.

@@ -1,11 +1,11 @@
-#include "platform/host/frontend/terminal/glyphs.h"
+#include "terminal/glyphs.h"
 
 #include <iconv.h>
 
 #include <cstring>
 
-#include "platform/host/text/cp437.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

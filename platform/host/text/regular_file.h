@@ -1,6 +1,6 @@
-// The files a Linux user names or writes for us (VORLANDA.CFG, VORLANDA.DAT, the
-// configuration file), read only when they are regular files, and bounded: a FIFO or a
-// device under such a name would hold a read up for good.
+// Files read whole (VORLANDA.CFG, VORLANDA.DAT, the configuration file, a cue sheet, the
+// mount table), only when they are regular files, and bounded: a FIFO or a device under
+// such a name would hold a read up for good.
 #pragma once
 
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-#include "platform/host/text/cp437.h"
+#include "terminal/cp437.h"
 
 namespace host {
 

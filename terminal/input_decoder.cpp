@@ -1,9 +1,9 @@
-#include "platform/host/frontend/terminal/input_decoder.h"
+#include "terminal/input_decoder.h"
 
 #include <cstdlib>
 
-#include "platform/host/services/keyboard.h"
-#include "platform/host/text/cp437.h"
+#include "terminal/cp437.h"
+#include "terminal/scan_codes.h"
 
 namespace host {
 

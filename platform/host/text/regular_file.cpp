@@ -1,4 +1,4 @@
-#include "linux_program/regular_file.h"
+#include "platform/host/text/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
-#include "platform/host/text/cp437.h"
+#include "terminal/cp437.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #include "platform/web/page_front_end.h"
 
-#include "platform/host/text/cp437_text.h"
 #include "platform/web/page_bridge.h"
+#include "terminal/cp437_text.h"
 
 namespace web {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/host/frontend/front_end.h"
-#include "platform/host/frontend/terminal/input_decoder.h"
 #include "platform/host/frontend/terminal/screen_painter.h"
 #include "platform/host/machine/vga.h"
+#include "terminal/input_decoder.h"
 
 namespace web {
 

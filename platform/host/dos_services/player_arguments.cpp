@@ -1,7 +1,7 @@
 #include "platform/host/dos_services/player_arguments.h"
 
 #include "platform/host/pc.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

@@ -3,21 +3,21 @@
 #include <emscripten.h>
 
 // clang-format off: the JavaScript of EM_JS is no C++.
-// Module.page is set up by the Worker's script (site/worker.js): a queue of typed bytes, a
+// Module.page is set up by the Worker's script (site/worker.js): a queue of the keys typed
+// (each the bytes the terminal sent for it), a
 // break flag, a way to be woken, what to do when the program waits (if anything), and
 // play(bytes, name), whose promise is kept once the player has ended.
 
 EM_JS(void, postTerminalBytes, (const char* bytes, int length),
       { postMessage({type : 'terminal', bytes : HEAPU8.slice(bytes, bytes + length)}); });
 
-EM_JS(int, typedLength, (), { return Module.page.typed.length; });
+EM_JS(int, nextKeyLength, (), { return Module.page.typed.length > 0 ? Module.page.typed[0].length : -1; });
 
-EM_JS(int, takeTypedBytes, (char* into, int capacity), {
-    const page = Module.page;
-    const count = Math.min(capacity, page.typed.length);
-    HEAPU8.set(page.typed.splice(0, count), into);
-    const broken = page.breakAsked;
-    page.breakAsked = false;
+EM_JS(void, takeKeyBytes, (char* into), { HEAPU8.set(Module.page.typed.shift(), into); });
+
+EM_JS(int, takeBreakAsked, (), {
+    const broken = Module.page.breakAsked;
+    Module.page.breakAsked = false;
     return broken ? 1 : 0;
 });
 
@@ -47,10 +47,15 @@ void sendToTerminal(const std::string& bytes) {
     if (!bytes.empty()) postTerminalBytes(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-bool takeTyped(std::string& bytes) {
-    bytes.resize(static_cast<size_t>(typedLength()));
-    return takeTypedBytes(bytes.data(), static_cast<int>(bytes.size())) != 0;
+bool takeKey(std::string& bytes) {
+    const int length = nextKeyLength();
+    if (length < 0) return false;
+    bytes.resize(static_cast<size_t>(length));
+    takeKeyBytes(bytes.data());
+    return true;
 }
+
+bool takeBreak() { return takeBreakAsked() != 0; }
 
 void waitForTyping(int milliseconds) { waitForPage(milliseconds); }
 

@@ -10,9 +10,13 @@ namespace web {
 // Bytes for the terminal on the page (UTF-8 and ANSI sequences).
 void sendToTerminal(const std::string& bytes);
 
-// What the page has typed since the last call (the bytes its terminal sends); true when the
-// page asked for a Ctrl-Break meanwhile.
-bool takeTyped(std::string& bytes);
+// The next key typed on the page, as the bytes its terminal sent for it; false when none
+// is waiting. Keys typed while the program was busy stay apart: an Esc and the key after it
+// are two keys, not Alt and a key.
+bool takeKey(std::string& bytes);
+
+// True once after the page asked for a Ctrl-Break.
+bool takeBreak();
 
 // Yields to the page's events until something is typed or a break asked for, or for at most
 // milliseconds (negative: no limit).

@@ -35,10 +35,11 @@ void PageFrontEnd::present() {
 }
 
 void PageFrontEnd::readTyped(host::Keyboard& keyboard) {
-    std::string typed;
-    if (takeTyped(typed)) keyboard.requestBreak();
-    for (const char byte : typed) decoder_.feed(static_cast<uint8_t>(byte));
-    if (decoder_.pending()) decoder_.timeOut();
+    if (takeBreak()) keyboard.requestBreak();
+    for (std::string key; takeKey(key);) {
+        for (const char byte : key) decoder_.feed(static_cast<uint8_t>(byte));
+        if (decoder_.pending()) decoder_.timeOut();
+    }
     for (const uint8_t code : decoder_.codes) keyboard.press(code);
     decoder_.codes.clear();
     if (decoder_.breakRequested) keyboard.requestBreak();

@@ -220,13 +220,18 @@ async function loudness(page) {
         await type(page, ['Enter']);
         await waitForText(page, 'Insérez le CD Mods Quorvista n°4');
         await page.screenshot({path: path.join(output, 'disc-request.page.png')});
-        await type(page, [' ']);
+        // Esc and x typed during the settle wait for the program, as two keys: after the
+        // player, Esc leaves the list (as Alt+X, one key, it would not).
+        await type(page, [' ', 'Escape', 'x']);
         await page.waitForFunction(() => window.quorvistaPage.playing(), {timeout: 15000});
         await pause(500);
         const heardFromDisc4 = await loudness(page);
         check(heardFromDisc4 > 0.001, 'the module of disc 4, after the prompt, reached the audio graph (RMS ' +
               heardFromDisc4.toFixed(4) + ')');
         await type(page, ['Escape']);
+        await waitForText(page, 'Lecture al');
+        check(!(await screenText(page)).includes('jouer le morceau'),
+              'Esc typed ahead during the settle left the list after the player');
 
         // The discs in another order, kept for the next pick of the same folder.
         const reversed = (await page.evaluate(() => document.getElementById('discs').value)).split('\n').reverse().join('\n');

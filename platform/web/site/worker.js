@@ -2,6 +2,7 @@
 // the player yield to this Worker's events, by which the page's keys and news come in.
 importScripts('quorvista.js');
 
+// typed: the keys, each the bytes the terminal sent for it.
 const page = {
     typed: [], breakAsked: false, wake: null, playerEnded: null,
     play(module, name) {
@@ -115,7 +116,7 @@ onmessage = event => {
     if (message.type === 'start') start(message);
     if (message.type === 'typed') {
         page.typedAt = performance.now();
-        page.typed.push(...message.bytes);
+        page.typed.push(Uint8Array.from(message.bytes));
         wake();
     }
     if (message.type === 'break') {

@@ -216,9 +216,11 @@ document.addEventListener('drop', event => {
 });
 
 function playModule(module, name) {
+    const playingFor = worker;
     player = QuorvistaPlayer.start(terminal, module, name, () => {
         player = null;
-        worker.postMessage({type: 'playerEnded'});
+        // A new start may have ended the program meanwhile.
+        if (worker === playingFor) worker.postMessage({type: 'playerEnded'});
     });
 }
 

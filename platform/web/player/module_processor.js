@@ -1,17 +1,18 @@
-// The page's player in its AudioWorklet (after libopenmpt's glue, createOpenmpt, in the same
-// script): one module, decoded block by block into the audio graph; the listener's
-// commands come by the port, what plays goes back by it ten times a second.
+// The page's player in its AudioWorklet (after libopenmpt's glue with our engine,
+// createOpenmpt, in the same script): the module decoded block by block into the audio
+// graph, the keys obeyed, and the player's screen sent back 25 times a second at most.
 'use strict';
+
+const redrawFrames = 0.04;  // seconds between two screens
 
 class ModuleProcessor extends AudioWorkletProcessor {
     constructor(options) {
         super();
-        const {wasm, module} = options.processorOptions;
+        const {wasm, module, name} = options.processorOptions;
         this.engine = null;
-        this.paused = false;
-        this.ended = false;
-        this.sinceReport = 0;
-        this.port.onmessage = event => this.obey(event.data);
+        this.done = false;
+        this.sinceScreen = 0;
+        this.port.onmessage = event => this.key(event.data.key);
         createOpenmpt({
             // The module the page compiled: nothing can be fetched here.
             instantiateWasm: (imports, receive) => {
@@ -19,80 +20,67 @@ class ModuleProcessor extends AudioWorkletProcessor {
                 receive(instance, wasm);
                 return instance.exports;
             },
-        }).then(engine => this.open(engine, module))
+        }).then(engine => this.open(engine, module, name))
             .catch(error => this.port.postMessage({type: 'failed', reason: String(error)}));
     }
 
-    open(engine, module) {
-        const bytes = engine._malloc(module.length);
-        engine.HEAPU8.set(module, bytes);
-        const opened = engine._engineOpen(bytes, module.length);
-        engine._free(bytes);
-        if (!opened) {
-            this.port.postMessage({type: 'failed'});
-            this.ended = true;
-            return;
-        }
-        this.blocks = engine._malloc(2 * 128 * 4);
+    copyIn(bytes, terminated) {
+        const at = this.engine._malloc(bytes.length + 1);
+        this.engine.HEAPU8.set(bytes, at);
+        if (terminated) this.engine.HEAPU8[at + bytes.length] = 0;
+        return at;
+    }
+
+    open(engine, module, name) {
         this.engine = engine;
-        const text = key => {
-            const name = engine._malloc(32);
-            // The scope has no TextEncoder; the keys are ASCII.
-            engine.HEAPU8.set(Array.from(key + '\0', character => character.charCodeAt(0)), name);
-            const value = engine.UTF8ToString(engine._engineText(name));
-            engine._free(name);
-            return value;
-        };
-        this.port.postMessage({type: 'opened', title: text('title'), kind: text('type_long'), tracker: text('tracker')});
-        this.report();
+        const bytes = this.copyIn(module, false), text = this.copyIn(name, true);
+        const opened = engine._engineOpen(bytes, module.length, text);
+        engine._free(bytes);
+        engine._free(text);
+        this.screen(true);
+        if (!opened) return this.finish();
+        this.frames = engine._malloc(2 * 2 * 128);
     }
 
-    obey(command) {
-        const engine = this.engine;
-        if (!engine) return;
-        if (command.pause !== undefined) this.paused = command.pause;
-        if (command.gain !== undefined) engine._engineSetGain(command.gain);
-        if (command.seek !== undefined) engine._engineSeek(command.seek);
-        if (command.subsong !== undefined) engine._engineSelectSubsong(command.subsong);
-        if (command.mute !== undefined) engine._engineSetMuted(command.mute, !engine._engineMuted(command.mute));
-        this.report();
+    screen(whole) {
+        this.port.postMessage({type: 'screen', text: this.engine.UTF8ToString(this.engine._engineScreen(whole))});
+        this.sinceScreen = 0;
     }
 
-    report() {
-        const engine = this.engine;
-        const state = index => engine._engineState(index);
-        const channels = state(2);
-        const levels = [], muted = [];
-        for (let channel = 0; channel < channels; ++channel) {
-            levels.push(this.paused ? 0 : state(100 + channel));
-            muted.push(!!engine._engineMuted(channel));
-        }
-        this.port.postMessage({
-            type: 'state', position: state(0), seconds: state(1), channels, subsong: state(3), subsongs: state(4),
-            order: state(5), pattern: state(6), row: state(7), levels, muted, paused: this.paused,
-        });
+    key(bytes) {
+        if (!this.engine || this.done) return;
+        const at = this.copyIn(bytes, false);
+        this.engine._engineKey(at, bytes.length);
+        this.engine._free(at);
+        if (this.engine._engineEnd() === 1) return this.finish();
+        this.screen(false);
+    }
+
+    finish() {
+        this.done = true;
+        this.engine._engineClose();
+        this.port.postMessage({type: 'ended'});
     }
 
     process(inputs, outputs) {
+        if (this.done) return false;
         const engine = this.engine;
-        if (this.ended) return false;
-        if (!engine || this.paused) return true;
+        if (!engine || !this.frames) return true;
         const [left, right] = outputs[0];
-        const frames = left.length;
-        const got = engine._engineRender(sampleRate, frames, this.blocks, this.blocks + frames * 4);
-        left.set(engine.HEAPF32.subarray(this.blocks / 4, this.blocks / 4 + got));
-        right.set(engine.HEAPF32.subarray(this.blocks / 4 + frames, this.blocks / 4 + frames + got));
-        this.sinceReport += got;
-        if (this.sinceReport >= sampleRate / 10) {
-            this.sinceReport = 0;
-            this.report();
+        const got = engine._engineRender(left.length, this.frames);
+        const samples = engine.HEAP16.subarray(this.frames / 2, this.frames / 2 + 2 * got);
+        for (let frame = 0; frame < got; ++frame) {
+            left[frame] = samples[2 * frame] / 32768;
+            right[frame] = samples[2 * frame + 1] / 32768;
         }
-        if (got < frames) {
-            this.ended = true;
-            engine._engineClose();
-            this.port.postMessage({type: 'ended'});
+        this.sinceScreen += left.length;
+        if (engine._engineEnd() === 2) {
+            this.screen(false);
+            this.finish();
+            return false;
         }
-        return !this.ended;
+        if (this.sinceScreen >= redrawFrames * sampleRate) this.screen(false);
+        return true;
     }
 }
 

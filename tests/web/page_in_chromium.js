@@ -145,7 +145,9 @@ async function loudness(page) {
 
         await type(page, ['Enter']);
         await page.waitForFunction(() => window.quorvistaPage.playing(), {timeout: 10000});
-        await waitForText(page, 'Esc end');
+        // quorvista-play's screen: the module's header, then its keys.
+        await waitForText(page, 'Esc or q: back');
+        check((await screenText(page)).includes('Module:'), 'the player shows quorvista-play\'s screen');
         await pause(500);
         const heard = await loudness(page);
         await page.screenshot({path: path.join(output, 'player.page.png')});

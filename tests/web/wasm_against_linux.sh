@@ -85,4 +85,23 @@ for entry in "${cases[@]}"; do
         echo "$name: same (exit code $linux_code, $(wc -l < "$work/linux-played") played)"
     fi
 done
+# --check of each set of discs: what both say of the CD-ROM drive, line for line (of the
+# program folder they differ: the browser's player is the page's, not PLAY.SH).
+drive_findings() { sed -n '/^CD-ROM drive/,$p' | grep -v 'problem\|All is well' || true; }
+for entry in "folders|$folders" "images|$images" "raw_cue|$raw"; do
+    IFS='|' read -r name drives <<< "$entry"
+    # Their exit codes differ with the program folder's findings.
+    "$linux" --check --cdrom "$drives" "$work/program" 2> /dev/null > "$work/check-$name.linux-all" || true
+    node "$runner" "$site" --mount "$work" -- --check --cdrom "$drives" "$work/program" 2> /dev/null \
+        > "$work/check-$name.wasm-all" || true
+    drive_findings < "$work/check-$name.linux-all" > "$work/check-$name.linux"
+    drive_findings < "$work/check-$name.wasm-all" > "$work/check-$name.wasm"
+    if [ "$(grep -c 'is disc' "$work/check-$name.linux")" != 4 ]; then
+        echo "check_$name: the Linux program does not find the four discs"; failures=$((failures + 1))
+    elif ! diff "$work/check-$name.linux" "$work/check-$name.wasm"; then
+        echo "check_$name: --check says other things of the discs"; failures=$((failures + 1))
+    else
+        echo "check_$name: same findings of the four discs"
+    fi
+done
 [ "$failures" = 0 ]

@@ -8,7 +8,7 @@ build_packages=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libsd
                 libopenmpt-dev libx11-dev)
 test_packages=(clang clang-format libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool genisoimage time
                strace ripgrep x11-apps pulseaudio pulseaudio-utils python3)
-web_packages=(emscripten nodejs npm dpkg-dev chromium genisoimage python3)
+web_packages=(emscripten nodejs dpkg-dev chromium genisoimage python3)
 
 case "${1:-}" in
   "") wanted=("${build_packages[@]}") ;;
@@ -38,6 +38,10 @@ install_missing() {
 }
 
 install_missing "${wanted[@]}"
+
+# Debian's npm is a package of its own; a node.js from elsewhere (NodeSource) brings its own
+# npm and conflicts with Debian's.
+if [ "${1:-}" = --web ] && ! command -v npm > /dev/null; then install_missing npm; fi
 
 # The sanitizers and libFuzzer come in a runtime package of the clang release that is
 # installed; older releases keep them in a package that clang already depends on.

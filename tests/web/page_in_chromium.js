@@ -3,9 +3,11 @@
 // random play, the end and a new start, and disc images picked as the collection. Each
 // screen's VGA picture is set beside the Linux program's --png for the same keys, dot for
 // dot; the page itself is saved as a screenshot beside them.
-// Last, a folder picked (VORLANDA.DAT, VORLANDA.CFG and the images): a module on disc 4
+// Then a folder picked (VORLANDA.DAT, VORLANDA.CFG and the images): a module on disc 4
 // asked for, the disc request answered, the changer's disc played; the order of its discs,
-// changed on the form, is remembered for the next pick.
+// changed on the form, is remembered for the next pick. Last, a folder walked through its
+// directory handle (the page's origin-private one, as a picker would hand it over), with a
+// disc folder in it.
 //   node page_in_chromium.js NPM_FOLDER SITE LINUX_PICTURES OUTPUT FOLDER IMAGE...
 'use strict';
 
@@ -249,6 +251,39 @@ async function loudness(page) {
         await page.waitForFunction(() => document.getElementById('discs').value.split('\n').length === 4, {timeout: 10000});
         check(await page.evaluate(() => document.getElementById('discs').value) === reversed,
               'the order of the discs is remembered for the next pick');
+
+        const catalogue = fs.readFileSync(path.join(folder, 'VORLANDA.DAT')).toString('base64');
+        const module = fs.readFileSync(path.join(linuxPictures, 'demo', 'DISC4', 'MODULES', 'MISC', 'TECHNO.N-Z',
+                                                 'ARNNEM81.MOD')).toString('base64');
+        const walked = await page.evaluate(async (catalogueBytes, moduleBytes) => {
+            const bytes = text => Uint8Array.from(atob(text), character => character.charCodeAt(0));
+            const root = await navigator.storage.getDirectory();
+            const write = async (folderHandle, name, content) => {
+                const writable = await (await folderHandle.getFileHandle(name, {create: true})).createWritable();
+                await writable.write(content);
+                await writable.close();
+            };
+            await write(root, 'VORLANDA.DAT', bytes(catalogueBytes));
+            await write(root, 'VORLANDA.CFG', 'PLAYER.EXE\r\n\r\n');
+            let at = await root.getDirectoryHandle('DISC4', {create: true});
+            for (const name of ['MODULES', 'MISC', 'TECHNO.N-Z']) at = await at.getDirectoryHandle(name, {create: true});
+            await write(at, 'ARNNEM81.MOD', bytes(moduleBytes));
+            takeCollection(await filesOfHandle(root, '', []));
+            return document.getElementById('discs').value;
+        }, catalogue, module);
+        check(walked === 'DISC4', 'the folder walked by its handle: its disc folder ' + walked);
+        await page.click('#start-collection');
+        await waitForText(page, 'Mods Quorvista Data Manager');
+        await page.focus('.xterm-helper-textarea');
+        await type(page, ['Enter', ...'arnnem', 'Enter']);
+        await pause(500);
+        await type(page, ['Enter']);
+        await page.waitForFunction(() => window.quorvistaPage.playing(), {timeout: 10000});
+        await pause(500);
+        const heardFromFolder = await loudness(page);
+        check(heardFromFolder > 0.001, 'the module of the walked folder reached the audio graph (RMS ' +
+              heardFromFolder.toFixed(4) + ')');
+        await type(page, ['Escape']);
     } finally {
         await browser.close();
         server.close();

@@ -8,7 +8,7 @@ const endedPanel = document.getElementById('ended');
 const terminal = new Terminal({
     cols: columns, rows, fontSize: baseFontSize, fontFamily: 'DejaVu Sans Mono, monospace',
     lineHeight: 1, letterSpacing: 0, customGlyphs: true, cursorBlink: false, scrollback: 0,
-    allowProposedApi: true, theme: {background: '#000000'},
+    theme: {background: '#000000'},
 });
 terminal.open(screen);
 const encoder = new TextEncoder();

@@ -9,7 +9,7 @@ function(escaped text result)
     set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 
-set(page "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Quorvista: licences</title>\n"
+string(CONCAT page "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\"><title>Quorvista: licences</title>\n"
          "<style>body{font-family:sans-serif;max-width:50em;margin:2em auto}pre{white-space:pre-wrap;font-size:0.8em}</style>"
          "</head>\n<body>\n<h1>What this page is made of, and under which licences</h1>\n")
 file(STRINGS ${PARTS} parts)

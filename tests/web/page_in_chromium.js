@@ -284,6 +284,13 @@ async function loudness(page) {
         check(heardFromFolder > 0.001, 'the module of the walked folder reached the audio graph (RMS ' +
               heardFromFolder.toFixed(4) + ')');
         await type(page, ['Escape']);
+
+        // The licence page names what the site holds, each with its text.
+        await page.goto(address.replace('index.html', 'licences.html'));
+        const parts = await page.evaluate(() => Array.from(document.querySelectorAll('h2'), part => part.textContent));
+        check(['libcdio', 'libopenmpt', 'xterm.js', 'emscripten'].every(name => parts.some(part => part.includes(name))) &&
+              (await page.evaluate(() => document.querySelectorAll('pre').length)) === parts.length,
+              'the licence page: ' + parts.join(', '));
     } finally {
         await browser.close();
         server.close();

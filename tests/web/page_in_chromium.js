@@ -252,6 +252,18 @@ async function loudness(page) {
         check(await page.evaluate(() => document.getElementById('discs').value) === reversed,
               'the order of the discs is remembered for the next pick');
 
+        // --check over the picked images, read through the Worker's blocks, finds what the
+        // Linux program finds in the same files.
+        const checked = await page.evaluate(() => window.quorvistaPage.run(
+            ['--check', '--cdrom', 'D=/collection/disc1.iso,/collection/disc2.iso,/collection/disc3.iso,/collection/disc4.iso',
+             '/collection']));
+        const findings = (await screenText(page)).split('\n').filter(line => line.includes('is disc'))
+                             .map(line => line.replace('/collection/', '').trimEnd());
+        const linuxFindings = fs.readFileSync(path.join(linuxPictures, 'check.txt'), 'utf8').trimEnd().split('\n');
+        check(findings.length === 4 && findings.join('\n') === linuxFindings.join('\n'),
+              '--check of the picked images finds what Linux finds (' + findings.length + ' discs, ' +
+              checked.milliseconds.toFixed(0) + ' ms)');
+
         const catalogue = fs.readFileSync(path.join(folder, 'VORLANDA.DAT')).toString('base64');
         const module = fs.readFileSync(path.join(linuxPictures, 'demo', 'DISC4', 'MODULES', 'MISC', 'TECHNO.N-Z',
                                                  'ARNNEM81.MOD')).toString('base64');

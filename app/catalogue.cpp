@@ -54,7 +54,7 @@ bool catalogueAtEnd() {
 
 void readCatalogueLine(Text& line) { checkIo(readTextLine(catalogueFile, line)); }
 
-bool findCatalogueLine(const SoughtText& text, platform::ByteCount& linesPassed, Text& line) {
+bool findCatalogueLine(SoughtText& text, platform::ByteCount& linesPassed, Text& line) {
     bool found = false;
     checkIo(findLineHolding(catalogueFile, text, linesPassed, line, found));
     return found;

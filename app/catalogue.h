@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "common/bounded_text.h"
+#include "common/catalogue_scan.h"
 #include "common/text_file.h"
 
 // DiscCodes: discs 1, 2 and 4; 3 the authors and 30 the groups of disc 3; 0 no entry.
@@ -102,7 +103,7 @@ bool catalogueAtEnd();
 void readCatalogueLine(Text& line);
 // Reads on to the next line that holds the text, as findLineHolding does; true with that line, false at the end or
 // where the read buffer runs out. linesPassed counts the lines read before it.
-bool findCatalogueLine(const SoughtText& text, platform::ByteCount& linesPassed, Text& line);
+bool findCatalogueLine(SoughtText& text, platform::ByteCount& linesPassed, Text& line);
 
 uint8_t discCodeForLine(int16_t lineNumber);
 // Empty for a DiscCode that names no collection.

@@ -97,7 +97,7 @@ void scanCatalogue(const Text& text) {
     rewindCatalogue();
     emptyResultTable();
     writeAt(18, 10, white, greyGreen, "Recherche en cours...   %   Occurence(s):     ");
-    const SoughtText sought = soughtTextOf(upperCopy(text));
+    SoughtText sought = soughtTextOf(upperCopy(text));
     int16_t lineCounter = 0;
     hitCount = 0;
     Text line;

@@ -9,13 +9,13 @@
 #include "app/catalogue.h"
 #include "common/text_file.h"
 #include "linux_program/player_script.h"
-#include "linux_program/regular_file.h"
 #include "linux_program/shell_word.h"
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/disc_image.h"
 #include "platform/host/cdrom/optical_drive.h"
-#include "platform/host/text/cp437_text.h"
+#include "platform/host/text/regular_file.h"
 #include "platform/host/text/words.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

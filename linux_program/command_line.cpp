@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "linux_program/regular_file.h"
 #include "linux_program/shell_path.h"
 #include "platform/host/frontend/key_script.h"
 #include "platform/host/services/clock.h"
+#include "platform/host/text/regular_file.h"
 #include "platform/host/text/words.h"
 
 namespace host {

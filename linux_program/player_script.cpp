@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "linux_program/regular_file.h"
+#include "platform/host/text/regular_file.h"
 #include "platform/host/text/words.h"
 
 namespace host {

@@ -36,9 +36,9 @@ constexpr uint16_t readFault = deviceFailure + 0x0B;
 typedef int16_t FileHandle;
 constexpr FileHandle noFile = -1;
 
-// A count of bytes, or an offset into a buffer, as reads and looks through their bytes take
-// them: 16 bits on DOS, whose data lies in segments of 64 KB and whose reads are at most that;
-// 32 on the host, whose reads of more cost fewer calls.
+// A count of bytes, or an offset into a buffer, as reads and scans of their bytes take them:
+// 16 bits on DOS, whose data lies in segments of 64 KB and whose reads are at most that; 32 on
+// the host, whose reads of more cost fewer calls.
 #ifdef QUORVISTA_16_BIT_OFFSETS
 typedef uint16_t ByteCount;
 #else
@@ -137,55 +137,6 @@ void outWord(uint16_t port, uint16_t value);
 
 void disableInterrupts();
 void enableInterrupts();
-
-// ---- Looking through a text buffer ------------------------------------------------------
-
-// Two bytes that a place of a searched text holds: the first, and the second distance on
-// (before it when negative); each compared with its fold (20h for a letter, so that a
-// capital is its small letter; 0 for any other byte) set in the byte looked at.
-struct BytePair {
-    uint8_t first, firstFold, second, secondFold;
-    int16_t distance;
-};
-
-// What a place of a searched text holds: the text's bytes, each compared with its fold; and,
-// for each platform to find the places by in its own way, the pair from pairOffset in the text
-// and, for a text of three characters or more, three side by side from runOffset.
-struct PlaceBytes {
-    uint16_t length;
-    uint8_t text[255], textFolds[255];
-    BytePair pair;
-    uint16_t pairOffset;
-    bool hasRun;
-    uint8_t run[3], runFolds[3];
-    uint16_t runOffset;
-};
-
-// Whether the bytes at `at` are those of the text.
-inline bool holdsText(const uint8_t* at, const PlaceBytes& bytes) {
-    for (uint16_t i = 0; i < bytes.length; ++i)
-        if ((at[i] | bytes.textFolds[i]) != bytes.text[i]) return false;
-    return true;
-}
-
-// Where a look through a buffer stopped, and the line ends (CR, 0Dh) it passed.
-struct BufferLook {
-    ByteCount stop;         // the offset of the byte it stopped at; the end when none
-    bool endMark;           // that byte is a Ctrl-Z (1Ah), which ends a text file's data
-    ByteCount place;        // otherwise the offset where the text may begin
-    ByteCount lineEnds;     // the CRs from the look's start up to the stop
-    ByteCount lastLineEnd;  // the offset of the last of them, when there is one
-    ByteCount markFreeTo;   // no Ctrl-Z stands from markFrom up to this offset (the stop at least)
-};
-
-// Looks through the buffer's bytes from `from` up to `to` for the first Ctrl-Z at markFrom or
-// later (the bytes before markFrom are known to hold none), or for a byte where a place from
-// placeFrom up to placeTo holds the text of `bytes`, whichever comes first, and counts the
-// CRs on the way; all offsets are the buffer's. A look that goes on from behind a byte it
-// stopped at finds every later place. The bytes of the places are there to be read. The search
-// goes through every byte of the catalogue so, once, and each platform gives its fastest way.
-BufferLook lookThrough(const uint8_t* buffer, ByteCount from, ByteCount to, ByteCount markFrom, const PlaceBytes& bytes,
-                       ByteCount placeFrom, ByteCount placeTo);
 
 // ---- Program end ------------------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 namespace player {
 

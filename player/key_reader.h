@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host/frontend/terminal/input_decoder.h"
+#include "terminal/input_decoder.h"
 
 namespace player {
 

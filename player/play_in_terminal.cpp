@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/host/services/keyboard.h"
 #include "player/audio_output.h"
 #include "player/key_reader.h"
 #include "player/player_screen.h"
 #include "player/printable_text.h"
 #include "player/terminal_modes.h"
+#include "terminal/scan_codes.h"
 
 namespace player {
 

@@ -1,8 +1,8 @@
 #include "player/printable_text.h"
 
-#include "platform/host/frontend/terminal/glyphs.h"
-#include "platform/host/text/cp437.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437.h"
+#include "terminal/cp437_text.h"
+#include "terminal/glyphs.h"
 
 namespace player {
 

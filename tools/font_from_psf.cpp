@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/text/cp437.h"
+#include "terminal/cp437.h"
 
 namespace {
 

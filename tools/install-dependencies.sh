@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: with no argument, what building and running
-# need; with --tests, also what the tests, the benchmarks and the fuzzing need.
+# need; with --tests, also what the tests, the benchmarks and the fuzzing need; with --web,
+# what the browser build (cmake --preset web) and its tests need beside the Linux build.
 set -euo pipefail
 
-build_packages=(cmake ninja-build g++ lld pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
+build_packages=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
                 libopenmpt-dev libx11-dev)
 test_packages=(clang clang-format libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool genisoimage time
                strace ripgrep x11-apps pulseaudio pulseaudio-utils python3 dpkg-dev file lintian)
+web_packages=(emscripten nodejs dpkg-dev chromium genisoimage python3)
 
 case "${1:-}" in
   "") wanted=("${build_packages[@]}") ;;
   --tests) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  --web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
+  *) echo "usage: $0 [--tests|--web]" >&2; exit 2 ;;
 esac
 
 sudo=""
@@ -35,6 +38,10 @@ install_missing() {
 }
 
 install_missing "${wanted[@]}"
+
+# Debian's npm is a package of its own; a node.js from elsewhere (NodeSource) brings its own
+# npm and conflicts with Debian's.
+if [ "${1:-}" = --web ] && ! command -v npm > /dev/null; then install_missing npm; fi
 
 # The sanitizers and libFuzzer come in a runtime package of the clang release that is
 # installed; older releases keep them in a package that clang already depends on.

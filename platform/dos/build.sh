@@ -10,7 +10,7 @@ shift
 mkdir -p "$out/objects"
 source "$here/compiler_flags.sh"
 objects=()
-for source in "${@/#/$top/}" "$here/dos_contract.cpp" "$here/buffer_look.cpp"; do
+for source in "${@/#/$top/}" "$here/dos_contract.cpp" "$here/candidate_scan.cpp"; do
   object="$out/objects/$(basename "$(dirname "$source")")_$(basename "$source" .cpp).o"
   g++ "${dos_program_flags[@]}" -c "$source" -o "$object"
   objects+=("$object")

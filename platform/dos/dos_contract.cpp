@@ -4,8 +4,8 @@
 #include <stdint.h>
 
 #include "app/startup.h"
-#include "platform/dos/buffer_look.h"
 #include "platform/dos/extended_key.h"
+#include "platform/dos/scan_table.h"
 #include "platform/platform.h"
 
 extern "C" {
@@ -302,7 +302,7 @@ void executeProgram(const char* programPath, const char* commandTail) {
     static ExecBlock block;
     const uint16_t segment = dataSegment();
     block = {0, offsetOf(execTail), segment, offsetOf(fcb1), segment, offsetOf(fcb2), segment};
-    releaseLookTable();
+    releaseScanTable();
     dosExec(programPath, &block);
 }
 

@@ -2,6 +2,7 @@
 // table, hit count and figures, on catalogues made to sit awkwardly on the buffer.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -96,11 +97,41 @@ const std::vector<std::string> textTable = {"zzqqxx", " qzx", "  zq", "eqzx", "a
                                             "dome",   "qj",   "mod",  "Mod",  "  ",   "e.",           "\\",    "s.mod",
                                             "a",      "\x82", "1.",   "ri"};
 
-TEST(SearchScan, EqualsTheReferenceOnTheDemoCatalogueForATableOfTexts) {
+std::string demoCatalogue() {
     std::string catalogue;
     for (const demo::CatalogueEntry& entry : demo::makeCatalogue(demo::standardSeed))
         catalogue += demo::catalogueLineOf(entry);
-    expectScansAgree(catalogue, textTable, "the demo catalogue");
+    return catalogue;
+}
+
+TEST(SearchScan, EqualsTheReferenceOnTheDemoCatalogueForATableOfTexts) {
+    expectScansAgree(demoCatalogue(), textTable, "the demo catalogue");
+}
+
+// The demo catalogue's layout with every letter and digit but those of ".MOD" drawn from a few
+// characters: a guess of which characters are rare fails on it, and texts of those
+// characters stop a filter at every other byte.
+std::string lettersDrawnFrom(const std::string& alphabet, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string catalogue = demoCatalogue();
+    for (size_t at = 0; at < catalogue.size(); ++at) {
+        if (catalogue.compare(at, 4, ".MOD") == 0) {
+            at += 3;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(catalogue[at]);
+        if (std::isalnum(c)) catalogue[at] = alphabet[random() % alphabet.size()];
+    }
+    return catalogue;
+}
+
+TEST(SearchScan, EqualsTheReferenceOnCataloguesOfFewCharactersForATableOfTexts) {
+    const std::vector<std::string> fewTexts = {"qzqzqzqx", "qzqxqzqz", "zzzzzzzz", "qjxz19qj", "x9x9", "qz",
+                                               "q.mod",    ".mode",    "zq\\",     "mod e",    "jj1x"};
+    std::vector<std::string> texts = textTable;
+    texts.insert(texts.end(), fewTexts.begin(), fewTexts.end());
+    expectScansAgree(lettersDrawnFrom("qz", 37), texts, "letters q and z");
+    expectScansAgree(lettersDrawnFrom("qjxz19", 38), texts, "letters qjxz19");
 }
 
 // Each character of the table's texts on every line, so that each text's rarest two stand

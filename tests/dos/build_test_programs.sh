@@ -27,7 +27,7 @@ exe() {  # NAME.EXE PREFIX SOURCE...
   local name=$1 prefix=$2
   shift 2
   local objects=()
-  for source in "$@" "$dos/dos_contract.cpp" "$dos/buffer_look.cpp"; do
+  for source in "$@" "$dos/dos_contract.cpp" "$dos/candidate_scan.cpp"; do
     local object="$out/objects/${prefix}_$(basename "$source" .cpp).o"
     g++ "${dos_program_flags[@]}" -c "$source" -o "$object"
     objects+=("$object")
@@ -39,4 +39,4 @@ exe() {  # NAME.EXE PREFIX SOURCE...
     "$out/objects/${prefix}_startup.o" "${objects[@]}" "$out/objects/${prefix}_memory_routines.o"
 }
 exe DOORTEST.EXE probe "$here/door_probe.cpp" "$here/probe_record.cpp" "$top"/cdrom/*.cpp
-exe SCANTEST.EXE scan "$here/scan_probe.cpp" "$here/probe_record.cpp" "$top/common/text_file.cpp"
+exe SCANTEST.EXE scan "$here/scan_probe.cpp" "$here/probe_record.cpp" "$top/common/text_file.cpp" "$top/common/catalogue_scan.cpp"

@@ -10,9 +10,10 @@
 #include <stdint.h>
 
 #include "app/startup.h"
+#include "common/catalogue_scan.h"
 #include "common/text_file.h"
 #include "common/upper_copy.h"
-#include "platform/dos/buffer_look.h"
+#include "platform/dos/scan_table.h"
 #include "platform/platform.h"
 #include "tests/dos/probe_record.h"
 
@@ -83,7 +84,7 @@ void scan(const char* path, uint16_t textNumber, const Text& text) {
         add(" cannot be opened\r\n");
         return;
     }
-    const SoughtText sought = soughtTextOf(upperCopy(text));
+    SoughtText sought = soughtTextOf(upperCopy(text));
     uint32_t lines = 0, hits = 0, hash = 2166136261u;
     auto mix = [&](uint8_t byte) { hash = (hash ^ byte) * 16777619u; };
     Text line;
@@ -139,7 +140,7 @@ void startSystem() {
         addNumber(freeBefore);
         add(" after ");
         addNumber(largestFreeBlock());
-        releaseLookTable();
+        releaseScanTable();
         add(" given back ");
         addNumber(largestFreeBlock());
         add("\r\n");

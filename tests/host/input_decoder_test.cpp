@@ -1,4 +1,4 @@
-#include "platform/host/frontend/terminal/input_decoder.h"
+#include "terminal/input_decoder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

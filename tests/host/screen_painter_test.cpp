@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/frontend/terminal/glyphs.h"
 #include "platform/host/machine/vga.h"
+#include "terminal/glyphs.h"
 
 namespace {
 

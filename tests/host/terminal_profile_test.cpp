@@ -9,9 +9,9 @@
 #include <regex>
 #include <string>
 
-#include "platform/host/frontend/terminal/glyphs.h"
 #include "platform/host/frontend/terminal/screen_painter.h"
 #include "platform/host/machine/vga.h"
+#include "terminal/glyphs.h"
 
 namespace {
 

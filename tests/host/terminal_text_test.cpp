@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 namespace {
 

@@ -1,19 +1,12 @@
 #include "platform/host/text/words.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/host/text/small_file.h"
-#include "tests/support/temp_folder.h"
-
 namespace {
-
-using testing_support::TempFolder;
 
 // The words a stream's >> reads, and a FILE line's name as the cue sheet's rule reads it with
 // a stream: the reader must read every line alike.
@@ -97,29 +90,6 @@ TEST(Words, PiecesAreThoseGetlineReads) {
         for (std::string piece; std::getline(in, piece, separator);) expected.push_back(piece);
         EXPECT_EQ(host::piecesOf(text, separator), expected) << text;
     }
-}
-
-// A file of /proc tells no size: it is read to its end (its status, which every process
-// has in any root, a chroot's too). A FIFO without a writer is not waited for. A file larger
-// than asked for gives its first bytes.
-TEST(SmallFile, IsReadToItsEndAndNeverWaits) {
-    std::string bytes;
-    ASSERT_TRUE(host::readSmallFile("/proc/self/status", 1 << 20, bytes));
-    EXPECT_NE(bytes.find("\nPid:\t" + std::to_string(getpid()) + "\n"), std::string::npos) << bytes;
-    EXPECT_EQ(bytes.back(), '\n') << "read to its end";
-
-    TempFolder folder;
-    folder.write("sheet.cue", std::string(10000, 'x'));
-    ASSERT_TRUE(host::readSmallFile(folder.path() / "sheet.cue", 9000, bytes));
-    EXPECT_EQ(bytes, std::string(9000, 'x'));
-    ASSERT_TRUE(host::readSmallFile(folder.path() / "sheet.cue", 20000, bytes));
-    EXPECT_EQ(bytes.size(), 10000u);
-
-    ASSERT_EQ(mkfifo((folder.path() / "fifo").c_str(), 0644), 0);
-    bytes = "before";
-    host::readSmallFile(folder.path() / "fifo", 100, bytes);
-    EXPECT_TRUE(bytes.empty()) << "a FIFO with no writer holds nothing, and the read came back";
-    EXPECT_FALSE(host::readSmallFile(folder.path() / "missing", 100, bytes));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "app/catalogue.h"
 #include "linux_program/demo_collection/demo_collection.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 #include "tests/player/module_fixture.h"
 
 namespace {

@@ -207,9 +207,9 @@ wait_for_records 6 30 || fail "random play: $(($(records) - 1)) modules played, 
 key Escape
 expect_screen title "random play: after Esc"
 played=$(records)
-sleep 1
-[ "$(records)" = "$played" ] || fail "random play went on after Esc"
 disc_request 1
+# The search and the disc request since were answered: random play had ended.
+[ "$(records)" = "$played" ] || fail "random play went on after Esc"
 settle1=${settle:-}
 key Escape
 wait_for_exit 1 10 || fail "run 1 did not end"

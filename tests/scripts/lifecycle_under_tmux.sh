@@ -6,43 +6,33 @@
 set -u
 program=$1
 folder=$2
-server=quorvista-lifecycle-$$
-session=run
-work=$(mktemp -d)
-trap 'tmux -L "$server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-in_tmux() { tmux -L "$server" "$@"; }
-
-wait_for() {
-  for _ in $(seq 200); do
-    in_tmux capture-pane -p -J -t "$session" | grep -q -F -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+test_name=lifecycle
+. "$(dirname "$0")/tmux_session.sh"
 
 . "$(dirname "$0")/one_module_disc.sh"
 make_one_module_disc "$folder" -v
 
-# Starts the program in a fresh pane; the shell that started it writes down its exit code and
-# the terminal's modes afterwards.
+# Starts the program in a fresh pane.
 start() {
-  rm -f "$work/exit" "$work/stty" "$work/pid" "$work/group" "$work/child" "$work/copy"
-  in_tmux kill-session -t "$session" 2>/dev/null
-  in_tmux new-session -d -s "$session" -x 100 -y 30 \
-    "sh -c 'echo \$\$ > $work/pid; XDG_RUNTIME_DIR=$runtime exec $program --cdrom D=$work/disc.iso $play'; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
+  rm -f "$work/group" "$work/child" "$work/copy"
+  start_pane "env XDG_RUNTIME_DIR=$runtime $program --cdrom D=$work/disc.iso $play"
 }
 
 start_play() {
   start
   wait_for "Mods Quorvista Data Manager" || return 1
-  in_tmux send-keys -t "$session" Enter
-  sleep 0.2
-  in_tmux send-keys -t "$session" a e r o Enter
+  keys Enter
+  wait_for "de recherche (2" || return 1
+  keys a e r o Enter
   wait_for "Aerodrome" || return 1
-  in_tmux send-keys -t "$session" Enter
+  keys Enter
+}
+
+# Back from the result list to the menu, and Esc there.
+list_to_end() {
+  keys Escape
+  wait_for "Lecture al" || fail "$1: Esc did not leave the list"
+  keys Escape
 }
 
 # The player: says its process group, where its module is, and what it starts, then acts.
@@ -56,14 +46,6 @@ echo "the test player is playing"
 $2
 PLAYER
   chmod +x "$play/PLAYER.SH"
-}
-
-check_terminal() {
-  local name=$1 want=$2
-  for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
-  grep -q "EXIT=$want\$" "$work/exit" 2>/dev/null || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want $want"
-  grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
-  grep -q -E '(^| )echo( |$)' "$work/stty" || fail "$name: terminal left without echo"
 }
 
 # Nothing of the player's group is left, within the seconds given.
@@ -88,7 +70,7 @@ signal_case() {
   wait_for "the test player is playing" || { fail "$name: the player did not start"; return; }
   [ -s "$(cat "$work/copy")" ] || fail "$name: the player has no copy of its module"
   kill "-$signal_name" "$(cat "$work/pid")"
-  check_terminal "$name" "$want"
+  check_end "$name" "$want"
   check_group_gone "$name" 1
   check_no_copies "$name"
 }
@@ -110,7 +92,7 @@ for signal_name in TERM HUP QUIT; do
     "perl $work/how.pl $work/run $program $play; sleep 30"
   wait_for "Mods Quorvista Data Manager" || { fail "ended by SIG$signal_name: no title screen"; continue; }
   kill "-$signal_name" "$(cat "$work/run.pid")"
-  for _ in $(seq 50); do [ -s "$work/run.how" ] && break; sleep 0.1; done
+  wait_file "$work/run.how"
   want="signal $(kill -l "$signal_name") code 0"
   [ "$(cat "$work/run.how" 2>/dev/null)" = "$want" ] ||
     fail "ended by SIG$signal_name: $(cat "$work/run.how" 2>/dev/null), want $want"
@@ -130,10 +112,8 @@ check_group_gone "SIGKILL during a play" 2
 player "" ""
 start_play || fail "the run after SIGKILL: no play"
 wait_for "Auteur" || fail "the run after SIGKILL: the list did not come back"
-in_tmux send-keys -t "$session" Escape
-sleep 0.3
-in_tmux send-keys -t "$session" Escape
-check_terminal "the run after SIGKILL" 0
+list_to_end "the run after SIGKILL"
+check_end "the run after SIGKILL" 0
 check_no_copies "the run after SIGKILL"
 
 # A player that leaves a child running in the background: the child goes with the play.
@@ -142,13 +122,12 @@ echo \$! > $work/child" ""
 start_play || fail "a background child: no play"
 wait_for "Auteur" || fail "a background child: the list did not come back"
 child=$(cat "$work/child" 2>/dev/null)
-for _ in $(seq 30); do kill -0 "$child" 2> /dev/null || break; sleep 0.1; done
+child_gone() { ! kill -0 "$child" 2> /dev/null; }
+wait_until child_gone
 kill -0 "$child" 2> /dev/null && { fail "a background child: it outlived the play"; kill -KILL "$child"; }
 [ -z "$(find "$runtime" -type f)" ] || fail "a background child: the copy outlived the play"
-in_tmux send-keys -t "$session" Escape
-sleep 0.3
-in_tmux send-keys -t "$session" Escape
-check_terminal "a background child" 0
+list_to_end "a background child"
+check_end "a background child" 0
 check_no_copies "a background child"
 
 # A player that ignores the polite signal after the play is ended by force, in two seconds.
@@ -157,10 +136,7 @@ echo \$! > $work/child" ""
 start_play || fail "a stubborn background child: no play"
 wait_for "Auteur" || fail "a stubborn background child: the list did not come back"
 check_group_gone "a stubborn background child" 3
-in_tmux send-keys -t "$session" Escape
-sleep 0.3
-in_tmux send-keys -t "$session" Escape
-check_terminal "a stubborn background child" 0
+list_to_end "a stubborn background child"
+check_end "a stubborn background child" 0
 
-[ "$failures" -eq 0 ] || exit 1
-echo "lifecycle runs: the end by SIGTERM, SIGHUP, SIGQUIT itself; SIGTERM and SIGQUIT during a play, SIGKILL during a play and the run after, a background child, one that ignores SIGTERM"
+finish "lifecycle runs: the end by SIGTERM, SIGHUP, SIGQUIT itself; SIGTERM and SIGQUIT during a play, SIGKILL during a play and the run after, a background child, one that ignores SIGTERM"

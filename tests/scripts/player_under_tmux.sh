@@ -15,15 +15,8 @@ player=$1
 program=$2
 make_demo=$3
 pattern_rows=$4
-session=player
-server=quorvista-player-test-$$
-work=$(mktemp -d)
-# A session that outlives the others keeps the server up between them.
-tmux() { command tmux -L "$server" "$@"; }
-tmux new-session -d -s keeper "sleep 3600"
-trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+test_name=player
+. "$(dirname "$0")/tmux_session.sh"
 
 "$make_demo" "$work/demo" > /dev/null || { echo "FAIL: no demo collection"; exit 1; }
 module=$work/demo/DISC1/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD
@@ -32,31 +25,19 @@ hostile=$work/hostile.mod
 cp "$module" "$hostile"
 printf '\033]2;pwned\007\033[?25l' | dd of="$hostile" bs=1 conv=notrunc status=none
 
-screen() { tmux capture-pane -p -t "$session"; }
-wait_for() {
-  for _ in $(seq 100); do screen | grep -q -F -- "$1" && return 0; sleep 0.1; done
-  return 1
-}
-keys() { tmux send-keys -t "$session" "$@"; }
-
 # The player in a fresh pane; the shell writes down its exit code, the terminal's modes and
 # the first key left waiting for it (a Ctrl-C is the player's alone, as under the system).
 start() {
-  rm -f "$work/exit" "$work/stty" "$work/pid" "$work/left"
-  tmux kill-session -t "$session" 2>/dev/null
-  tmux new-session -d -s "$session" -x "${2:-100}" -y "${3:-30}" \
-    "trap : INT; sh -c 'echo \$\$ > $work/pid; exec env SDL_AUDIODRIVER=dummy ${player_env:-} $player $1'; echo EXIT=\$? > $work/exit; stty -a > $work/stty;
-     stty -icanon min 0 time 3; head -c 1 | od -An -tx1 > $work/left; stty sane; sleep 30"
+  rm -f "$work/left"
+  before_run="trap : INT;" after_run="stty -icanon min 0 time 3; head -c 1 | od -An -tx1 > $work/left; stty sane;" \
+    start_pane "env SDL_AUDIODRIVER=dummy ${player_env:-} $player $1" "${2:-100}" "${3:-30}"
   wait_for "Esc or q: back" || fail "$1: no player screen"
 }
 
-check_end() {
-  local name=$1 want=$2
-  for _ in $(seq 150); do [ -s "$work/stty" ] && break; sleep 0.1; done
-  grep -q "EXIT=$want\$" "$work/exit" 2>/dev/null || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want $want"
-  grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
-  grep -q -E '(^| )echo( |$)' "$work/stty" || fail "$name: terminal left without echo"
-  [ "$(tmux display -p -t "$session" '#{cursor_flag}')" = 1 ] || fail "$name: cursor left hidden"
+# The end: the exit code, a cooked terminal with echo, the cursor shown.
+check_end_here() {
+  check_end "$1" "$2" || return
+  [ "$(in_tmux display -p -t "$session" '#{cursor_flag}')" = 1 ] || fail "$1: cursor left hidden"
 }
 
 end_case() {
@@ -64,9 +45,8 @@ end_case() {
   shift 2
   start "$module"
   "$@"
-  check_end "$name" "$want"
+  check_end_here "$name" "$want"
 }
-signal() { kill "-$1" "$(cat "$work/pid")"; }
 
 end_case "q" 0 keys q
 end_case "Esc" 0 keys Escape
@@ -77,8 +57,8 @@ end_case "Ctrl-C" 130 keys C-c
 # Esc Esc: the first ends the module, the second waits for the system (random play ends).
 start "$module"
 keys Escape Escape
-check_end "Esc Esc" 0
-for _ in $(seq 30); do [ -s "$work/left" ] && break; sleep 0.1; done
+check_end_here "Esc Esc" 0
+wait_file "$work/left"
 grep -q 1b "$work/left" || fail "Esc Esc: the second Esc was not left waiting ($(cat "$work/left"))"
 
 # The screen: module, title, samples, length, progress, keys and four meters; Space pauses
@@ -90,18 +70,21 @@ for text in "Title:   Aerodrome" "Samples:  1 square lead" "2 round bass" "Lengt
   grep -q -F -- "$text" <<< "$shown" || fail "screen: no \"$text\" in: $shown"
 done
 [ "$(grep -c "No audio device" <<< "$shown")" = 1 ] || fail "screen: the missing device said more than once"
+clock() { screen | grep -o '[0-9]:[0-9][0-9] / 0:07' | tail -1 | cut -c3-4 | sed 's/^0//'; }
+clock_is_not() { local now; now=$(clock); [ -n "$now" ] && [ "$now" != "$1" ]; }
 keys Space
 wait_for "paused" || fail "Space: not paused"
-sleep 0.3
-before=$(screen | grep -o '[0-9]:[0-9][0-9] / 0:07')
-sleep 1.5
-after=$(screen | grep -o '[0-9]:[0-9][0-9] / 0:07')
-[ -n "$before" ] && [ "$before" = "$after" ] || fail "Space: the time went on while paused, or was not shown ($before, then $after)"
+paused_at=$(clock)
+# Paused for 2.5 s; once it goes on, its clock comes to the next second first, not 2 or 3 on.
+sleep 2.5
 keys Space
-for _ in $(seq 50); do screen | grep -q paused || break; sleep 0.1; done
-screen | grep -q paused && fail "Space again: still paused"
+wait_gone "paused" || fail "Space again: still paused"
+wait_until clock_is_not "$paused_at" || fail "Space again: the time does not go on"
+went_on_at=$(clock)
+[ -n "$paused_at" ] && [ "$went_on_at" = $((paused_at + 1)) ] ||
+  fail "Space: the time went on while paused, or was not shown ($paused_at s, then $went_on_at s)"
 wait_for "0:07 / 0:07" || fail "the progress line did not reach the end"
-check_end "the module's end" 0
+check_end_here "the module's end" 0
 
 # The keys at a person's pace, every other gap 0.15 s and 0.3 s: each one's effect on the
 # screen. A module of two subsongs (positions 0, 0 and 2, pattern 2 jumping back to 0;
@@ -166,8 +149,8 @@ press Space "paused"
 # Nothing of an arrow's sequence was shown, nor left for the next reader.
 screen | grep -q -F "[A" && fail "keys: an arrow's sequence on the screen"
 keys q
-check_end "keys" 0
-for _ in $(seq 30); do [ -f "$work/left" ] && break; sleep 0.1; done
+check_end_here "keys" 0
+wait_until test -f "$work/left"
 [ -z "$(tr -d ' \n' < "$work/left")" ] || fail "keys: $(cat "$work/left") left for the next reader"
 
 # The pattern view in a terminal of 100 x 40: the rows around the one playing as libopenmpt
@@ -175,7 +158,9 @@ for _ in $(seq 30); do [ -f "$work/left" ] && break; sleep 0.1; done
 for size in "100 13" "60 12" "40 7"; do
   set -- $size
   start "$module" "$1" 40
-  sleep 2.5
+  # Some rows played, so that rows are shown above the one playing as well as below.
+  row_past_15() { [ "$(row_now)" -ge 16 ] 2>/dev/null; }
+  wait_until row_past_15 || fail "pattern view $1: not at row 16 yet"
   keys Space
   wait_for "paused" || fail "pattern view $1: not paused"
   "$pattern_rows" "$module" 0 "$2" > "$work/rows"
@@ -188,7 +173,7 @@ for size in "100 13" "60 12" "40 7"; do
     [ "${line:2}" = "$want" ] || fail "pattern view $1, row $number: \"${line:2}\", libopenmpt writes \"$want\""
   done <<< "$shown"
   keys q
-  check_end "pattern view $1" 0
+  check_end_here "pattern view $1" 0
 done
 
 # A small terminal: the meters and the keys, no pattern view, nothing wider than it.
@@ -197,9 +182,9 @@ shown=$(screen)
 grep -q -F "  1 [" <<< "$shown" || fail "small terminal: no meters: $shown"
 grep -q -F "Esc or q" <<< "$shown" || fail "small terminal: no keys: $shown"
 grep -q -E '^ [ >][0-9][0-9] \|' <<< "$shown" && fail "small terminal: a pattern view in 11 rows: $shown"
-[ "$(tmux display -p -t "$session" '#{history_size}')" -le 12 ] || fail "small terminal: lines wrapped or scrolled on"
+[ "$(in_tmux display -p -t "$session" '#{history_size}')" -le 12 ] || fail "small terminal: lines wrapped or scrolled on"
 keys q
-check_end "small terminal" 0
+check_end_here "small terminal" 0
 
 # A terminal resized during the play, smaller and back: one block, drawn for the new size
 # below the header, nothing of the block drawn for the old one left above it.
@@ -208,8 +193,16 @@ keys Space
 wait_for "paused" || fail "resize: not paused"
 for size in "80 25" "100 40"; do
   set -- $size
-  tmux resize-window -t "$session" -x "$1" -y "$2"
-  sleep 0.5
+  in_tmux resize-window -t "$session" -x "$1" -y "$2"
+  # Drawn again for the new size, which the test waits for and then looks at once more.
+  drawn_for_size() {
+    local now above
+    now=$(screen)
+    above=$(sed '/paused/,$d' <<< "$now")
+    [ "$(grep -c -F "Esc or q: back" <<< "$now")" = 1 ] && grep -q -F "  Module:" <<< "$(head -3 <<< "$now")" &&
+      ! grep -q -E '^ [ >][0-9][0-9] \|' <<< "$above"
+  }
+  wait_until drawn_for_size
   shown=$(screen)
   [ "$(grep -c -F "Esc or q: back" <<< "$shown")" = 1 ] || fail "resize to $1x$2: not one block: $shown"
   grep -q -F "  Module:" <<< "$(head -3 <<< "$shown")" || fail "resize to $1x$2: no header at the top: $shown"
@@ -217,7 +210,7 @@ for size in "80 25" "100 40"; do
   grep -q -E '^ [ >][0-9][0-9] \|' <<< "$above" && fail "resize to $1x$2: pattern rows left above the block: $shown"
 done
 keys q
-check_end "resize" 0
+check_end_here "resize" 0
 
 # A path longer than two rows of the terminal: the block leaves the header the rows it wraps
 # into, and nothing scrolls away.
@@ -225,39 +218,38 @@ deep=$work/$(printf 'folder-of-a-long-name-%s/' 1 2 3 4 5 6 7)
 mkdir -p "$deep"
 cp "$module" "$deep/AERODROM.MOD"
 start "$deep/AERODROM.MOD" 80 40
-sleep 0.5
 [ "$(screen | sed -n 2p | cut -c1-10)" = "  Module: " ] || fail "long path: the header scrolled away: $(screen)"
-[ "$(tmux display -p -t "$session" '#{history_size}')" = 0 ] || fail "long path: lines scrolled off the top"
+[ "$(in_tmux display -p -t "$session" '#{history_size}')" = 0 ] || fail "long path: lines scrolled off the top"
 keys q
-check_end "long path" 0
+check_end_here "long path" 0
 
 # Ctrl-Z under a shell with job control gives the terminal back; fg takes it again and the
 # keys work.
-rm -f "$work/exit" "$work/stty" "$work/stopped"
-tmux kill-session -t "$session" 2>/dev/null
-tmux new-session -d -s "$session" -x 100 -y 30 \
-  "bash -c 'set -m; SDL_AUDIODRIVER=dummy $player $module; stty -a > $work/stopped; sleep 3; fg; echo EXIT=\$? > $work/exit; stty -a > $work/stty'; sleep 30"
+rm -f "$work/stopped"
+# The shell waits three seconds before fg.
+printf 'set -m\nSDL_AUDIODRIVER=dummy %s %s\nstty -a > %s\nsleep 3\nfg\n' "$player" "$module" "$work/stopped" > "$work/stop.sh"
+start_pane "bash $work/stop.sh"
 wait_for "Esc or q: back" || fail "stop: no player screen"
-sleep 1
-clock() { screen | grep -o '[0-9]:[0-9][0-9] / 0:07' | tail -1 | cut -c3-4 | sed 's/^0//'; }
+clock_past_0() { [ "$(clock)" -ge 1 ] 2>/dev/null; }
+wait_until clock_past_0 || fail "stop: the clock does not move"
 stopped_at=$(clock)
 keys C-z
-for _ in $(seq 50); do [ -s "$work/stopped" ] && break; sleep 0.1; done
+wait_file "$work/stopped"
 grep -q -E '(^| )icanon( |$)' "$work/stopped" 2>/dev/null || fail "stop: terminal not given back"
-# Stopped for three seconds (the shell waits before fg): they are not played.
-sleep 2.5
-wait_for "Esc or q: back" || fail "continue: no player screen again"
+# Stopped for three seconds, which are not played: the clock comes to the next second or the
+# one after (the stop may land just after it moved on), not three on.
+wait_until clock_is_not "$stopped_at" || fail "continue: the clock does not go on"
 went_on_at=$(clock)
-[ -n "$stopped_at" ] && [ -n "$went_on_at" ] && [ "$went_on_at" -le $((stopped_at + 1)) ] ||
+[ -n "$stopped_at" ] && [ "$went_on_at" -le $((stopped_at + 2)) ] ||
   fail "stop: the clock went on while stopped (at $stopped_at s, then $went_on_at s)"
 keys q
-check_end "stop and continue" 0
+check_end_here "stop and continue" 0
 
 # A title made of escape sequences is shown as text.
 start "$hostile"
 keys q
-check_end "hostile title" 0
-[ "$(tmux display -p -t "$session" '#{pane_title}')" != pwned ] || fail "hostile title: the terminal was retitled"
+check_end_here "hostile title" 0
+[ "$(in_tmux display -p -t "$session" '#{pane_title}')" != pwned ] || fail "hostile title: the terminal was retitled"
 screen | grep -q -F "Title:   ?]2;pwned??[?25l" || fail "hostile title: not shown as text: $(screen)"
 
 # In a terminal whose character set is ASCII (LC_ALL=C) a title's accented letters go out as
@@ -267,17 +259,14 @@ cp "$module" "$accented"
 printf '\220t\202 Gar\207on' | dd of="$accented" bs=1 conv=notrunc status=none
 player_env=LC_ALL=C start "$accented"
 keys q
-check_end "ASCII terminal" 0
+check_end_here "ASCII terminal" 0
 screen | grep -q -F "Title:   Ete Garcon" || fail "ASCII terminal: the title not in ASCII: $(screen)"
 
 # The demo, as a user runs it: search "aero", play the hit, q, back to the list, Esc Esc.
-rm -f "$work/exit" "$work/stty"
-tmux kill-session -t "$session" 2>/dev/null
-tmux new-session -d -s "$session" -x 100 -y 30 \
-  "SDL_AUDIODRIVER=dummy $program --demo $work/made-by-demo; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
+start_pane "env SDL_AUDIODRIVER=dummy $program --demo $work/made-by-demo"
 wait_for "Mods Quorvista Data Manager" || fail "demo: no title screen"
 keys Enter
-sleep 0.2
+wait_for "de recherche (2" || fail "demo: no search"
 keys a e r o Enter
 wait_for "Aerodrome" || fail "demo: no result list"
 keys Enter
@@ -293,7 +282,7 @@ demo_player() { pgrep -f -- "quorvista-play $work/made-by-demo/" | head -1; }
 # Waits for a player other than the one given, with the terminal taken (line mode off).
 wait_for_player() {
   local tty pid
-  tty=$(tmux display -p -t "$session" '#{pane_tty}')
+  tty=$(in_tmux display -p -t "$session" '#{pane_tty}')
   for _ in $(seq 100); do
     pid=$(demo_player)
     if [ -n "$pid" ] && [ "$pid" != "$1" ] && stty -a < "$tty" | grep -q -- '-icanon'; then echo "$pid"; return 0; fi
@@ -307,10 +296,9 @@ keys Escape
 wait_for_player "$first" > /dev/null || fail "random play: Esc did not go on to the next module"
 keys Escape Escape
 wait_for "Lecture al" || fail "random play: Esc Esc did not end it: $(screen)"
-sleep 0.5
+# Back at the menu the system has waited for the player's end.
 [ -z "$(demo_player)" ] || fail "random play: a player still plays after Esc Esc"
 keys Escape
-check_end "demo" 0
+check_end_here "demo" 0
 
-if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "player runs: q, Esc, Esc Esc, SIGTERM, SIGHUP, Ctrl-C, pause, the end, the keys at a person's pace, the pattern view, a small terminal, stop and continue, a hostile title, the demo with a play and random play"
+finish "player runs: q, Esc, Esc Esc, SIGTERM, SIGHUP, Ctrl-C, pause, the end, the keys at a person's pace, the pattern view, a small terminal, stop and continue, a hostile title, the demo with a play and random play"

@@ -9,45 +9,31 @@
 set -u
 program=$1
 folder=$2
-session=quorvista-test-$$
-# A tmux server of our own: another test's on the default one may end while we use it.
-server=quorvista-terminal-$$
-work=$(mktemp -d)
-trap 'tmux -L "$server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-# A session that lives as long as the test, so that the server does not exit (and refuse the
-# next session while it does) each time a test's session ends.
-tmux -L "$server" new-session -d -s keeper "sleep 100000"
-failures=0
+test_name=terminal
+. "$(dirname "$0")/tmux_session.sh"
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Waits until the pane shows the text, for up to twenty seconds: a sanitizer build on a
-# loaded machine has been seen to take more than five to its title screen.
-wait_for() {
-  for _ in $(seq 200); do
-    tmux -L "$server" capture-pane -p -J -t "$session" | grep -q -F -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Starts the program in a fresh pane; its exit code and the terminal's modes afterwards are
-# written down by the shell that started it.
-start() {
-  rm -f "$work/exit" "$work/stty" "$work/pid"
-  tmux -L "$server" kill-session -t "$session" 2>/dev/null
-  tmux -L "$server" new-session -d -s "$session" -x 100 -y 30 \
-    "sh -c 'echo \$\$ > $work/pid; exec $program $*'; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
-}
+# Starts the program with the arguments in a fresh pane.
+start() { start_pane "$program $*"; }
 
 # Checks the end: the exit code, a cooked terminal with echo, the normal screen.
-check_end() {
-  local name=$1 want=$2
-  for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
-  grep -q "EXIT=$want\$" "$work/exit" 2>/dev/null || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want $want"
-  grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
-  grep -q -E '(^| )echo( |$)' "$work/stty" || fail "$name: terminal left without echo"
-  tmux -L "$server" capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: alternate screen left on"
+check_end_here() {
+  check_end "$1" "$2" || return
+  shows "Mods Quorvista" && fail "$1: alternate screen left on"
+}
+
+# Back from the result list to the menu, then Esc there ends the run.
+list_to_end() {
+  keys Escape
+  wait_for "Lecture al" || fail "$1: Esc did not leave the list"
+  keys Escape
+  check_end_here "$1" 0
+}
+
+# From the menu to a search typed and started.
+search_for() {
+  keys Enter
+  wait_for "de recherche (2" || return 1
+  keys "$@" Enter
 }
 
 menu_case() {
@@ -55,14 +41,10 @@ menu_case() {
   shift 2
   start "$folder"
   wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
-  tmux -L "$server" send-keys -t "$session" Down
-  sleep 0.3
+  keys_seen Down || fail "$name: Down changed nothing"
   "$@"
-  check_end "$name" "$want"
+  check_end_here "$name" "$want"
 }
-
-keys() { tmux -L "$server" send-keys -t "$session" "$@"; }
-signal() { kill "-$1" "$(cat "$work/pid")"; }
 
 menu_case "Esc" 0 keys Escape
 menu_case "Ctrl-C" 255 keys C-c
@@ -74,7 +56,7 @@ menu_case "a crash signal" 139 signal SEGV
 mkdir -p "$work/empty"
 start "$work/empty"
 wait_for "VORLANDA.DAT introuvable" || fail "start-up message: not shown"
-check_end "start-up message" 1
+check_end_here "start-up message" 1
 
 # Plays from the result list: the player gets a sane terminal, then the list comes back.
 play=$work/play
@@ -97,9 +79,7 @@ PLAYER
   rm -f "$work/played" "$work/player-stty"
   start "--cdrom D=$play/disc $play"
   wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
-  keys Enter
-  sleep 0.2
-  keys a e r o Enter
+  search_for a e r o
   wait_for "Aerodrome" || fail "$name: no result list"
   keys Enter
   wait_for "the test player is playing" || fail "$name: the player did not take the terminal"
@@ -107,12 +87,9 @@ PLAYER
   grep -q -F -- "-v $play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD" "$work/played" 2>/dev/null ||
     fail "$name: the player got \"$(cat "$work/played" 2>/dev/null)\""
   grep -q -E '(^| )icanon( |$)' "$work/player-stty" 2>/dev/null || fail "$name: the player got a raw terminal"
-  keys Escape
-  sleep 0.3
-  keys Escape
-  check_end "$name" 0
+  list_to_end "$name"
   # The player drew on the program's screen: the shell's screen shows nothing of it.
-  tmux -L "$server" capture-pane -p -t "$session" | grep -q -F "the test player is playing" &&
+  shows "the test player is playing" &&
     fail "$name: the player's screen is left above the prompt"
 }
 
@@ -124,9 +101,7 @@ play_case "a player that leaves the terminal raw" 'stty raw -echo'
 start_play() {
   start "--cdrom D=$play/disc $play"
   wait_for "Mods Quorvista Data Manager" || return 1
-  keys Enter
-  sleep 0.2
-  keys a e r o Enter
+  search_for a e r o
   wait_for "Aerodrome" || return 1
   keys Enter
 }
@@ -143,10 +118,7 @@ start_play || fail "descriptors: no play"
 wait_for "Auteur" || fail "descriptors: the list did not come back"
 [ -f "$work/player-fds" ] && [ ! -s "$work/player-fds" ] ||
   fail "descriptors: the player inherited $(tr '\n' ' ' < "$work/player-fds" 2>/dev/null)"
-keys Escape
-sleep 0.3
-keys Escape
-check_end "descriptors" 0
+list_to_end "descriptors"
 
 # A signal that ends us while a player plays ends the player and all it started too; a
 # player that ignores it is ended all the same.
@@ -162,7 +134,7 @@ PLAYER
   start_play || { fail "$name: no play"; return; }
   wait_for "the test player is playing" || { fail "$name: the player did not start"; return; }
   signal "$signal_name"
-  check_end "$name" "$want"
+  check_end_here "$name" "$want"
   pgrep -f "sleep $marker" > /dev/null && fail "$name: a player process outlived the program"
   kill -KILL $(pgrep -f "sleep $marker") 2>/dev/null
 }
@@ -181,14 +153,11 @@ start_play || fail "Ctrl-C during a play: no play"
 wait_for "the test player is playing" || fail "Ctrl-C during a play: the player did not start"
 keys C-c
 wait_for "Auteur" || fail "Ctrl-C during a play: the list did not come back"
-keys Escape
-sleep 0.3
-keys Escape
-check_end "Ctrl-C during a play" 0
+list_to_end "Ctrl-C during a play"
 
 # Terminal modes a player leaves behind are undone when the list comes back and at the end:
 # the title on row 4 as drawn, the shell's text after the end readable, the pane's flags off.
-flags() { tmux -L "$server" display -p -t "$session" "$1"; }
+flags() { in_tmux display -p -t "$session" "$1"; }
 mode_case() {
   local name=$1 sequence=$2
   cat > "$play/PLAYER.SH" <<PLAYER
@@ -196,26 +165,22 @@ mode_case() {
 printf '$sequence'
 echo "the test player is playing"
 PLAYER
-  rm -f "$work/exit"
-  tmux -L "$server" kill-session -t "$session" 2>/dev/null
-  tmux -L "$server" new-session -d -s "$session" -x 100 -y 30 \
-    "$program --cdrom D=$play/disc $play; echo EXIT=\$? > $work/exit; echo after the run; sleep 30"
+  start "--cdrom D=$play/disc $play"
   wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
-  keys Enter
-  sleep 0.2
-  keys a e r o Enter
+  search_for a e r o
   wait_for "Aerodrome" || { fail "$name: no result list"; return; }
   keys Enter
   wait_for "Auteur" || { fail "$name: the list did not come back"; return; }
-  sleep 0.3
-  [ "$(tmux -L "$server" capture-pane -p -t "$session" | sed -n 4p | grep -c 'Mods Quorvista Data Manager')" = 1 ] ||
+  # The list drawn whole: its last line shows.
+  wait_for "Esc: menu" || fail "$name: the list is not drawn whole"
+  [ "$(screen | sed -n 4p | grep -c 'Mods Quorvista Data Manager')" = 1 ] ||
     fail "$name: the title is not on row 4 after the play"
-  tmux -L "$server" capture-pane -e -p -t "$session" | grep -q $'[\016\017]' && fail "$name: the screen is drawn in another character set"
+  in_tmux capture-pane -e -p -t "$session" | grep -q $'[\016\017]' && fail "$name: the screen is drawn in another character set"
   keys Escape
-  sleep 0.3
+  wait_for "Lecture al" || fail "$name: Esc did not leave the list"
   keys Escape
-  wait_for "after the run" || fail "$name: the text after the end is not readable"
-  tmux -L "$server" capture-pane -e -p -t "$session" | grep -q $'\016[^\017]*after the run' &&
+  wait_for "the run ended" || fail "$name: the text after the end is not readable"
+  in_tmux capture-pane -e -p -t "$session" | grep -q $'\016[^\017]*the run ended' &&
     fail "$name: the shell's text after the end is in another character set"
   local left
   left=$(flags 'mouse #{mouse_any_flag} keypad #{keypad_flag} cursor-keys #{keypad_cursor_flag} origin #{origin_flag} insert #{insert_flag} wrap #{wrap_flag} scroll #{scroll_region_upper}-#{scroll_region_lower}')
@@ -238,19 +203,22 @@ failing_case() {
   chmod "$mode" "$play/PLAYER.SH"
   start_play || { fail "$name: no play"; return; }
   wait_for "$ours" || { fail "$name: our line \"$ours\" not shown"; return; }
-  sleep 1
-  tmux -L "$server" capture-pane -p -J -t "$session" | grep -q -F -- "$ours" || fail "$name: our line went at once"
+  local shown
+  shown=$(date +%s%N)
   wait_for "Auteur" || fail "$name: the list did not come back"
-  keys Escape
-  sleep 0.3
-  keys Escape
-  check_end "$name" 0
+  local stayed=$((($(date +%s%N) - shown) / 1000000))
+  [ "$stayed" -ge 1000 ] || fail "$name: our line went after $stayed ms"
+  list_to_end "$name"
   chmod +x "$play/PLAYER.SH"
 }
 
 failing_case "a player that fails" 'echo "no sound server here"; exit 3' \
   "PLAYER.SH -v $play/disc/MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD: exit code 3" +x
 failing_case "a player that cannot start" 'exit 0' "PLAYER.SH: Permission denied" -x
+
+# The players random play started.
+starts() { wc -l < "$work/starts" 2>/dev/null || echo 0; }
+three_starts() { [ "$(starts)" -ge 3 ]; }
 
 # Random play with a failing player: one start per two seconds at most, and the Esc typed
 # meanwhile ends it.
@@ -259,17 +227,18 @@ chmod +x "$play/PLAYER.SH"
 rm -f "$work/starts"
 start "--cdrom D=$play/disc $play"
 if wait_for "Mods Quorvista Data Manager"; then
-  keys Down
-  sleep 0.2
+  keys_seen Down || fail "random play with a failing player: Down changed nothing"
   keys Enter
-  sleep 5
+  began=$(date +%s%N)
+  # Three starts, two seconds apart at least, take four seconds.
+  wait_until three_starts || fail "random play with a failing player: $(starts) starts, not three"
+  took=$((($(date +%s%N) - began) / 1000000))
+  [ "$took" -ge 3800 ] || fail "random play with a failing player: three starts in $took ms"
   keys Escape
-  wait_for "Lecture al" || fail "random play with a failing player: Esc did not end it"
-  starts=$(wc -l < "$work/starts" 2>/dev/null || echo 0)
-  { [ "$starts" -ge 1 ] && [ "$starts" -le 4 ]; } ||
-    fail "random play with a failing player: $starts starts in about 5 s"
+  wait_for "Lecture al" || fail "random play with a failing player: no menu after Esc"
   keys Escape
-  check_end "random play with a failing player" 0
+  # The run ends only once Esc has ended the random play and a second one the menu.
+  check_end_here "random play with a failing player" 0
 else
   fail "random play with a failing player: no title screen"
 fi
@@ -297,7 +266,7 @@ for gap in 0 0.15 0.3; do
     wait_for "dans le lecteur" || fail "menu at gaps of $gap s: Down Enter did not reach random play"
     [ -s "$work/exit" ] && fail "menu at gaps of $gap s: an Alt key ended the program"
     typed "$gap" Escape Escape
-    check_end "menu at gaps of $gap s" 0
+    check_end_here "menu at gaps of $gap s" 0
   else
     fail "menu at gaps of $gap s: no title screen"
   fi
@@ -306,14 +275,14 @@ for gap in 0 0.15 0.3; do
   start "$folder"
   if wait_for "Mods Quorvista Data Manager"; then
     typed "$gap" Enter a e M-a r o C-j
-    sleep 0.5
-    tmux -L "$server" capture-pane -p -t "$session" | grep -q "Auteur" && fail "search at gaps of $gap s: Ctrl-J searched"
-    tmux -L "$server" capture-pane -p -t "$session" | grep -q "de recherche (2" ||
-      fail "search at gaps of $gap s: Alt+A or Ctrl-J left the search"
+    # Ctrl-J shows as its glyph in the text once every key is taken.
+    wait_for "aero◙" || fail "search at gaps of $gap s: \"aero\" and Ctrl-J not shown as the text"
+    shows "Auteur" && fail "search at gaps of $gap s: Ctrl-J searched"
+    shows "de recherche (2" || fail "search at gaps of $gap s: Alt+A or Ctrl-J left the search"
     typed "$gap" BSpace Enter
     wait_for "Aerodrome" || fail "search at gaps of $gap s: \"aero\" typed around Alt+A found nothing"
     typed "$gap" Escape Escape
-    check_end "search at gaps of $gap s" 0
+    check_end_here "search at gaps of $gap s" 0
   else
     fail "search at gaps of $gap s: no title screen"
   fi
@@ -323,9 +292,9 @@ for gap in 0 0.15 0.3; do
   cat > "$play/PLAYER.SH" <<PLAYER
 #!/bin/sh
 echo start >> "$work/starts"
-echo "the test player waits for a key"
 saved=\$(stty -g)
 stty raw -echo
+echo "the test player waits for a key"
 dd bs=1 count=1 > /dev/null 2>&1
 stty "\$saved"
 PLAYER
@@ -335,13 +304,12 @@ PLAYER
   if wait_for "Mods Quorvista Data Manager"; then
     typed 0.3 Down Enter
     wait_for "the test player waits for a key" || fail "Esc Esc at gaps of $gap s: no player"
-    sleep 0.3
     typed "$gap" Escape Escape
-    sleep 1.5
-    starts=$(wc -l < "$work/starts" 2>/dev/null || echo 0)
-    [ "$starts" = 1 ] || fail "Esc Esc at gaps of $gap s: $starts players started, random play went on"
+    wait_for "Lecture al" || fail "Esc Esc at gaps of $gap s: no menu after Esc Esc"
     keys Escape
-    check_end "Esc Esc at gaps of $gap s" 0
+    # Ended, the run has started every player it was going to.
+    check_end_here "Esc Esc at gaps of $gap s" 0 &&
+      { [ "$(starts)" = 1 ] || fail "Esc Esc at gaps of $gap s: $(starts) players started, random play went on"; }
   else
     fail "Esc Esc at gaps of $gap s: no title screen"
   fi
@@ -352,19 +320,19 @@ done
 # stop key typed at the menu (Ctrl-Z, which the terminal turns into SIGTSTP).
 stop_case() {
   local name=$1 stop_signal=$2
-  tmux -L "$server" kill-session -t "$session" 2>/dev/null
-  tmux -L "$server" new-session -d -s "$session" -x 100 -y 30 "bash --norc --noprofile"
-  sleep 0.3
+  in_tmux kill-session -t "$session" 2>/dev/null
+  in_tmux new-session -d -s "$session" -x 100 -y 30 "PS1='shell> ' bash --norc --noprofile"
+  wait_for "shell>" || { fail "$name: no shell"; return; }
   keys "PS1='prompt> '; $program $folder & echo \$! > $work/pid; fg" Enter
   wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
   if [ "$stop_signal" = C-z ]; then keys C-z; else signal "$stop_signal"; fi
   wait_for "Stopped" || { fail "$name: the shell did not see the stop"; return; }
   rm -f "$work/stty"
   keys "stty -a > $work/stty" Enter
-  for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
+  wait_file "$work/stty"
   if [ "$stop_signal" != STOP ]; then
     grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: the shell got a raw terminal"
-    tmux -L "$server" capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: the alternate screen stayed on"
+    shows "Mods Quorvista" && fail "$name: the alternate screen stayed on"
   fi
   keys "clear; fg" Enter
   wait_for "Mods Quorvista Data Manager" || fail "$name: not drawn again after fg"
@@ -373,7 +341,7 @@ stop_case() {
   wait_for "prompt>" || fail "$name: Esc after fg did not end the run"
   rm -f "$work/stty"
   keys "stty -a > $work/stty" Enter
-  for _ in $(seq 50); do [ -s "$work/stty" ] && break; sleep 0.1; done
+  wait_file "$work/stty"
   grep -q -E '(^| )icanon( |$)' "$work/stty" || fail "$name: terminal left without icanon"
 }
 
@@ -381,5 +349,4 @@ stop_case "a stop and fg" TSTP
 stop_case "a stop it cannot catch and fg" STOP
 stop_case "Ctrl-Z at the menu and fg" C-z
 
-if [ "$failures" -ne 0 ]; then exit 1; fi
-echo "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message, plays, signals during a play and the modes a player leaves; menu, search and Esc Esc in random play at a person's pace"
+finish "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message, plays, signals during a play and the modes a player leaves; menu, search and Esc Esc in random play at a person's pace"

@@ -66,11 +66,11 @@ xdotool key --window "$window" Return 2>/dev/null
 for _ in $(seq 200); do grep -q end "$work/played" 2>/dev/null && break; sleep 0.02; done
 sleep 0.2
 xdotool key --window "$window" Escape 2>/dev/null
-sleep 2
-starts=$(grep -c start "$work/played" 2>/dev/null)
-[ "$starts" = 1 ] || { echo "FAIL: an Esc 0.2 s after the player's end: ${starts:-no} players started, want 1"; exit 1; }
+# A second Esc ends the run only at the menu: once it has, every player has started.
 xdotool key --window "$window" Escape 2>/dev/null
-for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/exit" ] && break; sleep 0.1; done
 code=$(cat "$work/exit" 2>/dev/null)
 [ "$code" = 0 ] || { echo "FAIL: random play: exit ${code:-none}, want 0"; cat "$work/out"; exit 1; }
+starts=$(grep -c start "$work/played" 2>/dev/null)
+[ "$starts" = 1 ] || { echo "FAIL: an Esc 0.2 s after the player's end: ${starts:-no} players started, want 1"; exit 1; }
 echo "window: refused with no display; opened, took a key, ended with code 0; random play ended by an Esc 0.2 s after a player"

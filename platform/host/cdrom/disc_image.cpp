@@ -16,7 +16,7 @@
 #include "platform/host/cdrom/cue_sheet.h"
 #include "platform/host/cdrom/iso_folder.h"
 #include "platform/host/text/ascii_case.h"
-#include "platform/host/text/small_file.h"
+#include "platform/host/text/regular_file.h"
 
 namespace host {
 
@@ -325,8 +325,8 @@ std::unique_ptr<DiscImage> DiscImage::openFile(const fs::path& file, std::string
 
     // A cue sheet is a few lines of text; anything large is not one.
     constexpr uint64_t cueSheetLimit = 64 * 1024;
-    std::string text;
-    if (bytes <= cueSheetLimit) readSmallFile(file, cueSheetLimit, text);
+    std::string text, unread;
+    if (bytes > cueSheetLimit || !readRegularFile(file, cueSheetLimit, text, unread)) text.clear();
     if (isCdrdaoToc(text)) {
         // libcdio (2.1) reads a TOC's raw sectors right, but misreads its MODE1 (2048-byte)
         // ones and looks for a relative file name in the current folder, not the TOC's.

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host/text/small_file.h"
+#include "platform/host/text/regular_file.h"
 #include "platform/host/text/words.h"
 
 namespace host {
@@ -76,8 +76,8 @@ std::string mountPointOf(const std::string& device, const std::string& mountTabl
     const std::filesystem::path wanted = std::filesystem::weakly_canonical(device, failure);
     // A mount table is a few lines; this much holds thousands of mounts.
     constexpr size_t largestTable = 4 << 20;
-    std::string table;
-    readSmallFile(mountTable, largestTable, table);
+    std::string table, unread;
+    if (!readRegularFile(mountTable, largestTable, table, unread)) table.clear();
     for (const std::string& line : piecesOf(table, '\n')) {
         Words fields(line);
         std::string source, target;

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "platform/host/text/ascii_case.h"
-#include "platform/host/text/cp437_text.h"
 #include "platform/platform.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

@@ -2,18 +2,13 @@
 // blanks into its arguments and never through a shell.
 #pragma once
 
-#include <filesystem>
 #include <string>
-#include <vector>
+
+#include "platform/host/dos_services/player_arguments.h"
 
 namespace host {
 
 struct Pc;
-
-// Each blank-separated item of the tail; an item that is a DOS path on a mapped drive
-// becomes the host path it names, or of a private copy when it names a file on an image.
-// A file that cannot be copied gives the reason in failure (the first such).
-std::vector<std::string> playerArguments(Pc& machine, const std::string& commandTail, std::string& failure);
 
 // Runs the program and waits for it. A program that cannot be found or started is a
 // failed start, reported to nobody.

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/host/signals.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 
 #include "platform/host/frontend/png_file.h"
 #include "platform/host/machine/vga_picture.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #include "platform/host/frontend/key_script.h"
 
 #include "platform/host/services/keyboard.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/host/services/clock_wait.h"
+
 namespace host {
 
 namespace {
@@ -64,8 +66,7 @@ platform::ClockReading Clock::read() {
     timespec now;
     int64_t hundredth = realHundredths(now);
     if (hundredth == lastRealHundredth_) {
-        const timespec rest = {0, 10000000 - now.tv_nsec % 10000000};
-        nanosleep(&rest, nullptr);
+        waitNanoseconds(10000000 - now.tv_nsec % 10000000);
         hundredth = realHundredths(now);
     }
     lastRealHundredth_ = hundredth;

@@ -1,6 +1,6 @@
 #include "platform/host/services/console.h"
 
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "terminal/scan_codes.h"
+
 namespace host {
 
 class Keyboard {
@@ -28,20 +30,5 @@ private:
     std::deque<uint8_t> codes_;
     bool breakRequested_ = false;
 };
-
-// Scan codes of the two-code keys.
-namespace scanCode {
-constexpr uint8_t f1 = 59;  // F1 to F10 are 59 to 68
-constexpr uint8_t home = 71;
-constexpr uint8_t up = 72;
-constexpr uint8_t pageUp = 73;
-constexpr uint8_t left = 75;
-constexpr uint8_t right = 77;
-constexpr uint8_t end = 79;
-constexpr uint8_t down = 80;
-constexpr uint8_t pageDown = 81;
-constexpr uint8_t insert = 82;
-constexpr uint8_t del = 83;
-}  // namespace scanCode
 
 }  // namespace host

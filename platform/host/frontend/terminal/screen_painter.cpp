@@ -1,6 +1,6 @@
 #include "platform/host/frontend/terminal/screen_painter.h"
 
-#include "platform/host/frontend/terminal/glyphs.h"
+#include "terminal/glyphs.h"
 
 namespace host {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/host/frontend/terminal/colours.h"
-#include "platform/host/frontend/terminal/glyphs.h"
 #include "platform/host/machine/vga.h"
+#include "terminal/glyphs.h"
 
 namespace host {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/host/frontend/front_end.h"
-#include "platform/host/frontend/terminal/input_decoder.h"
 #include "platform/host/frontend/terminal/screen_painter.h"
 #include "platform/host/frontend/terminal/terminal_profile.h"
 #include "platform/host/machine/vga.h"
+#include "terminal/input_decoder.h"
 
 namespace host {
 

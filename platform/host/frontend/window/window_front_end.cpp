@@ -13,7 +13,7 @@
 #include "platform/host/machine/vga_picture.h"
 #include "platform/host/services/keyboard.h"
 #include "platform/host/signals.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

@@ -1,6 +1,0 @@
-// The DOS program's own side of the search's look through the catalogue.
-#pragma once
-
-// Gives the look's table back to DOS, so that a program started next has all the memory it
-// would have without; the next search takes it again.
-void releaseLookTable();

@@ -42,9 +42,8 @@ xdotool key --window "$window" Escape 2>/dev/null
 for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
 code=$(cat "$work/exit" 2>/dev/null)
 [ "$code" = 0 ] || { echo "FAIL: exit ${code:-none}, want 0"; cat "$work/out"; exit 1; }
-# The window was gone before xdotool let go of Esc, which Xvfb then held down: the next
-# window, given the focus, took it as a key typed (SDL reports the keys down at that moment)
-# and quit at once, in 1 run of 30.
+# Esc let go, should the window be gone before xdotool let go of it: Xvfb would hold it down
+# and the next window, given the focus, would take it as typed (SDL reports keys held down).
 xdotool keyup Escape 2>/dev/null
 
 # Random play from the demo's first disc, with a player that plays for a second.

@@ -1,21 +1,27 @@
 #!/usr/bin/env python3
-"""The texts a search of a catalogue finds hardest: none is in it, and the two bytes the
-search looks for first stand together in it as often as they can.
+"""The texts a search of a catalogue finds hardest: none is in it, and the bytes the search
+looks for first stand in it as often as they can.
 
     worst_texts.py CATALOGUE [COUNT]
 
-The search counts each of a text's bytes (either case of a letter) in the first 4 KB it
-reads and looks for the rarest two; every place where those two stand at their distance is a
-candidate it compares whole. Here every text of 2 to 5 of the catalogue's commonest bytes is
-weighed so, and the COUNT (default 3) with the most candidates and no hit are printed, one a
-line, as the program's key scripts write them (\\xHH for a byte outside ASCII's printable
-ones, \\\\ and \\{ for those two).
+The search looks first for the three bytes of the text side by side (all of a shorter text)
+that the first 2 KB it reads hold least often; every place where they stand is a candidate
+it compares whole. Here every text of 2 to 5 of the catalogue's commonest bytes is weighed
+so, and the COUNT (default 3) with the most candidates and no hit are printed, one a line,
+as the program's key scripts write them (\\xHH for a byte outside ASCII's printable ones,
+\\\\ and \\{ for those two).
 """
 import collections
 import itertools
+import re
 import sys
 
-SAMPLE = 4096
+SAMPLE = 2048
+
+
+def places(data, part):
+    """How many places of data hold part, overlapping ones too."""
+    return len(re.findall(b"(?=" + re.escape(part) + b")", data))
 
 
 def folded(data):
@@ -39,22 +45,22 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     end = data.find(b"\x1a")
     data = folded(data if end < 0 else data[:end])
-    sample = collections.Counter(data[:SAMPLE])
+    sample = data[:SAMPLE]
     common = [b for b, _ in collections.Counter(data).most_common() if b not in (0x0D, 0x0A)][:5]
-    pairs = {}
-    for distance in range(1, 5):
-        pairs[distance] = collections.Counter(zip(data, data[distance:]))
+    in_sample, in_all = {}, {}
     weighed = []
     for length in range(2, 6):
         for text in itertools.product(common, repeat=length):
             text = bytes(text)
-            counts = [sample[b] for b in text]
-            rarest = min(range(length), key=lambda i: counts[i])
-            following = min((i for i in range(length) if i != rarest), key=lambda i: counts[i])
-            low, high = min(rarest, following), max(rarest, following)
-            candidates = pairs[high - low][(text[low], text[high])]
-            weighed.append((candidates, text))
-    weighed.sort(reverse=True)
+            run = min(length, 3)
+            windows = [text[at:at + run] for at in range(length - run + 1)]
+            for window in windows:
+                if window not in in_sample:
+                    in_sample[window] = places(sample, window)
+                    in_all[window] = places(data, window)
+            chosen = min(windows, key=lambda window: in_sample[window])
+            weighed.append((in_all[chosen], text))
+    weighed.sort(key=lambda pair: -pair[0])
     found = 0
     for candidates, text in weighed:
         if text in data:

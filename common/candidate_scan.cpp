@@ -123,33 +123,54 @@ BufferScan scanBuffer(const uint8_t* buffer, ByteCount from, ByteCount to, ByteC
         folds[i] = each(text.folds[offsets[i]]);
         bytes[i] = each(text.folded[offsets[i]]);
     }
-    // Blocks whose every byte may start the text, then blocks of none, then the bytes left.
+    const auto candidatesAt = [&](ByteCount at) {
+        return static_cast<Block>((blockAt(buffer + at + offsets[0]) | folds[0]) == bytes[0]) &
+               static_cast<Block>((blockAt(buffer + at + offsets[1]) | folds[1]) == bytes[1]) &
+               static_cast<Block>((blockAt(buffer + at + offsets[2]) | folds[2]) == bytes[2]);
+    };
+    // A block with a marker goes byte by byte; one with candidates, candidate by candidate.
+    const auto stopsInBlock = [&](ByteCount at, Block here, Block candidates) {
+        if (anySet(static_cast<Block>(here == markers))) {
+            addLanes(scan);
+            uint8_t lanes[blockSize];
+            __builtin_memcpy(lanes, &candidates, sizeof lanes);
+            return scanBytes(scan, buffer, at, at + blockSize, lanes, startsEnd, text) ? 1 : 2;
+        }
+        return stopsAtCandidate(scan, buffer, at, candidates, text) ? 1 : 0;
+    };
+    // Blocks whose every byte may start the text, up to 255 of them counted in the lanes at a
+    // time; then blocks where some or none may, then the bytes left.
     const ByteCount candidatesEnd = startsEnd < to ? startsEnd : to;
     ByteCount at = from;
+    while (at + blockSize <= candidatesEnd) {
+        const ByteCount blocks = (candidatesEnd - at) / blockSize < 255 ? (candidatesEnd - at) / blockSize : 255;
+        const ByteCount stretchEnd = at + blocks * blockSize;
+        for (; at < stretchEnd; at += blockSize) {
+            const Block here = blockAt(buffer + at);
+            const Block candidates = candidatesAt(at);
+            if (anySet(static_cast<Block>(here == markers) | candidates)) {
+                const int stop = stopsInBlock(at, here, candidates);
+                if (stop == 1) return withLastLineEnd(scan.result, buffer);
+                if (stop == 2) continue;  // its line ends counted byte by byte
+            }
+            scan.lineEndLanes -= static_cast<Block>(here == lineEnds);
+        }
+        addLanes(scan);
+    }
     for (; at + blockSize <= to; at += blockSize) {
-        if (at < candidatesEnd && at + blockSize > candidatesEnd) {
+        if (at < candidatesEnd) {
             addLanes(scan);
             if (scanBytes(scan, buffer, at, at + blockSize, nullptr, startsEnd, text))
                 return withLastLineEnd(scan.result, buffer);
             continue;
         }
         const Block here = blockAt(buffer + at);
-        const Block found = static_cast<Block>(here == markers);
-        Block candidates = Block{};
-        if (at + blockSize <= candidatesEnd)
-            candidates = static_cast<Block>((blockAt(buffer + at + offsets[0]) | folds[0]) == bytes[0]) &
-                         static_cast<Block>((blockAt(buffer + at + offsets[1]) | folds[1]) == bytes[1]) &
-                         static_cast<Block>((blockAt(buffer + at + offsets[2]) | folds[2]) == bytes[2]);
-        if (anySet(found)) {
+        if (anySet(static_cast<Block>(here == markers))) {
             addLanes(scan);
-            uint8_t lanes[blockSize];
-            __builtin_memcpy(lanes, &candidates, sizeof lanes);
-            if (scanBytes(scan, buffer, at, at + blockSize, lanes, startsEnd, text))
+            if (scanBytes(scan, buffer, at, at + blockSize, nullptr, startsEnd, text))
                 return withLastLineEnd(scan.result, buffer);
             continue;
         }
-        if (anySet(candidates) && stopsAtCandidate(scan, buffer, at, candidates, text))
-            return withLastLineEnd(scan.result, buffer);
         scan.lineEndLanes -= static_cast<Block>(here == lineEnds);
         if (++scan.blocksInLanes == 255) addLanes(scan);
     }

@@ -9,13 +9,19 @@
 // A text as the scan looks for it: each byte with its fold set (20h for a letter, so that a
 // capital is its small letter; 0 for any other byte); where in it stand the three bytes side
 // by side (all of a shorter text) that a sample of the catalogue holds least often together,
-// which a scan looks for first; and the byte that the sample holds least often, for a scan
-// that looks for one alone.
+// which a scan looks for first; and the two bytes that the sample holds least often, for a
+// scan that looks for one and then the other. How often the sample holds them tells a scan
+// whether its way of looking pays.
 struct ScanText {
     uint16_t length;
     uint8_t folded[255], folds[255];
     uint16_t runOffset;
-    uint16_t rarest;
+    uint16_t rarest, nextRarest;  // the same for a text of one
+    uint16_t sampleSize;
+    uint16_t runPlaces;
+    uint16_t runPairPlaces;  // places of the run's first two bytes and of its last two
+    uint16_t rarestPlaces;
+    uint16_t pairPlaces;  // places of the rarest byte with the next rarest at its distance
 };
 
 inline bool textAt(const uint8_t* at, const ScanText& text) {

@@ -7,8 +7,8 @@ using platform::ByteCount;
 namespace {
 
 // The bytes of the catalogue that tell which of a text's bytes are rare: enough for a few
-// dozen lines, few enough to cost nothing beside the scan.
-constexpr ByteCount sampleSize = 2048;
+// dozen lines, few enough to cost nothing beside the scan (a quarter of a small buffer).
+constexpr ByteCount sampleSize = textFileBufferSize / 4 < 2048 ? textFileBufferSize / 4 : 2048;
 
 // A letter is looked for as its small letter with the bit that tells the cases (20h) set in
 // the byte, every other character as itself.
@@ -25,24 +25,67 @@ uint16_t placesHolding(const ScanText& text, uint16_t offset, uint16_t count, co
     return places;
 }
 
-void chooseFromSample(ScanText& text, const uint8_t* sample, ByteCount size) {
-    const uint16_t runLength = text.length < 3 ? text.length : 3;
-    uint16_t least = 0xFFFF;
-    for (uint16_t at = 0; at + runLength <= text.length; ++at) {
-        const uint16_t places = placesHolding(text, at, runLength, sample, size);
-        if (places < least) {
-            least = places;
-            text.runOffset = at;
+// How many places of the sample hold the text's bytes at first and at second.
+uint16_t placesHoldingBoth(const ScanText& text, uint16_t first, uint16_t second, const uint8_t* sample,
+                           ByteCount size) {
+    const uint16_t low = first < second ? first : second, high = first < second ? second : first;
+    uint16_t places = 0;
+    for (ByteCount at = 0; at + (high - low) < size; ++at)
+        if ((sample[at] | text.folds[low]) == text.folded[low] &&
+            (sample[at + high - low] | text.folds[high]) == text.folded[high])
+            ++places;
+    return places;
+}
+
+// The offset of the bytes of the text, `count` side by side, that the sample holds least
+// often, other than `besides`; and how often.
+uint16_t leastHeld(const ScanText& text, uint16_t count, uint16_t besides, const uint8_t* sample, ByteCount size,
+                   uint16_t& places) {
+    uint16_t chosen = besides;
+    places = 0xFFFF;
+    for (uint16_t at = 0; at + count <= text.length; ++at) {
+        if (at == besides) continue;
+        const uint16_t held = placesHolding(text, at, count, sample, size);
+        if (held < places || chosen == besides) {
+            places = held;
+            chosen = at;
         }
     }
-    least = 0xFFFF;
+    return chosen;
+}
+
+void chooseFromSample(ScanText& text, const uint8_t* sample, ByteCount size) {
+    constexpr uint16_t none = 0xFFFF;
+    const uint16_t runLength = text.length < 3 ? text.length : 3;
+    text.runOffset = leastHeld(text, runLength, none, sample, size, text.runPlaces);
+    uint16_t histogram[256] = {};
+    for (ByteCount at = 0; at < size; ++at) ++histogram[sample[at]];
+    text.rarestPlaces = 0xFFFF;
     for (uint16_t at = 0; at < text.length; ++at) {
-        const uint16_t places = placesHolding(text, at, 1, sample, size);
-        if (places < least) {
-            least = places;
+        uint16_t places = histogram[text.folded[at]];
+        if (text.folds[at] != 0) places = static_cast<uint16_t>(places + histogram[text.folded[at] & ~text.folds[at]]);
+        if (places < text.rarestPlaces) {
+            text.rarestPlaces = places;
             text.rarest = at;
         }
     }
+    // The next rarest is the byte that stands least often at its distance from the rarest.
+    text.nextRarest = text.rarest;
+    text.pairPlaces = text.rarestPlaces;
+    for (uint16_t at = 0; at < text.length; ++at) {
+        if (at == text.rarest) continue;
+        const uint16_t places = placesHoldingBoth(text, text.rarest, at, sample, size);
+        if (text.nextRarest == text.rarest || places < text.pairPlaces) {
+            text.pairPlaces = places;
+            text.nextRarest = at;
+        }
+    }
+    text.sampleSize = static_cast<uint16_t>(size);
+    text.runPairPlaces = 0;
+    if (runLength == 3)
+        text.runPairPlaces =
+            static_cast<uint16_t>(placesHolding(text, text.runOffset, 2, sample, size) +
+                                  placesHolding(text, static_cast<uint16_t>(text.runOffset + 1), 2, sample, size));
 }
 
 bool lineHolds(const Text& line, const SoughtText& text) {

@@ -28,40 +28,67 @@ constexpr uint8_t secondShift = 3, byteBits = 7;
 constexpr uint8_t runStart = 0x40;   // the run's first two characters
 constexpr uint8_t runMiddle = 0x80;  // its last two
 
-// The bytes the scan looks for: three side by side (a run) for a text of three or more, the
-// rarest byte and the other for a shorter one.
+// How the scan goes: by a run of three bytes side by side, by the rarest byte, or, where the
+// sample shows that either would stop too often, by the bit-parallel Shift-And over the
+// text's first bytes, whose cost is the same whatever the bytes.
+enum class Way : uint8_t { byRun, byRarest, byShiftAnd };
+
+// The longest prefix of the text that the Shift-And follows: its states, and a bit for a
+// match that ends at a word's first byte, fill seven bits of an entry, and the eighth tells a
+// line end or an end-of-file marker in the word.
+constexpr uint16_t longestPrefix = 6;
+constexpr uint8_t isLineEndOrMarker = 0x80;
+
+// The bytes the scan looks for: three side by side (a run), the rarest byte and another, or
+// the first bytes of the text for the Shift-And.
 struct Sought {
-    bool hasRun;
+    Way way;
     uint16_t offset;  // of the run, or of the rarest byte, in the text
-    uint8_t bytes[3], folds[3];
+    uint16_t count;   // of the bytes
+    uint8_t bytes[longestPrefix], folds[longestPrefix];
     int16_t distance;  // from the rarest byte to the other
 };
 
-// The rarest byte, and another of the text (itself in a text of one).
+// The rarest byte, and the next rarest at its distance.
 Sought pairOf(const ScanText& text) {
-    const uint16_t other = text.rarest + 1 < text.length ? static_cast<uint16_t>(text.rarest + 1)
-                           : text.rarest > 0             ? static_cast<uint16_t>(text.rarest - 1)
-                                                         : text.rarest;
     Sought sought = {};
+    sought.way = Way::byRarest;
     sought.offset = text.rarest;
+    sought.count = 1;
     sought.bytes[0] = text.folded[text.rarest];
     sought.folds[0] = text.folds[text.rarest];
-    sought.bytes[1] = text.folded[other];
-    sought.folds[1] = text.folds[other];
-    sought.distance = static_cast<int16_t>(other - text.rarest);
+    sought.bytes[1] = text.folded[text.nextRarest];
+    sought.folds[1] = text.folds[text.nextRarest];
+    sought.distance = static_cast<int16_t>(text.nextRarest - text.rarest);
     return sought;
 }
 
-Sought soughtOf(const ScanText& text) {
-    if (text.length < 3) return pairOf(text);
+Sought bytesFrom(Way way, uint16_t offset, uint16_t count, const ScanText& text) {
     Sought sought = {};
-    sought.hasRun = true;
-    sought.offset = text.runOffset;
-    for (uint16_t i = 0; i < 3; ++i) {
-        sought.bytes[i] = text.folded[sought.offset + i];
-        sought.folds[i] = text.folds[sought.offset + i];
+    sought.way = way;
+    sought.offset = offset;
+    sought.count = count;
+    for (uint16_t i = 0; i < count; ++i) {
+        sought.bytes[i] = text.folded[offset + i];
+        sought.folds[i] = text.folds[offset + i];
     }
     return sought;
+}
+
+// The way that costs least on the sample, counted in instructions: a word of the table's
+// loop that it goes on from costs a dozen, a trip out of the loop some two hundred; the
+// Shift-And costs some two a byte more than the table's loop without stops.
+Sought soughtOf(const ScanText& text) {
+    const uint32_t byRun =
+        text.length < 3 ? 0xFFFFFFFF
+                        : static_cast<uint32_t>(text.runPairPlaces) * 6 + static_cast<uint32_t>(text.runPlaces) * 200;
+    const uint32_t byRarest =
+        static_cast<uint32_t>(text.rarestPlaces) * 12 + static_cast<uint32_t>(text.pairPlaces) * 200;
+    const uint32_t byShiftAnd = static_cast<uint32_t>(text.sampleSize) * 2;
+    if (byShiftAnd < byRun && byShiftAnd < byRarest)
+        return bytesFrom(Way::byShiftAnd, 0, text.length < longestPrefix ? text.length : longestPrefix, text);
+    if (byRarest <= byRun) return pairOf(text);
+    return bytesFrom(Way::byRun, text.runOffset, 3, text);
 }
 
 uint16_t tableSegment = 0;  // 0 while the program holds no table
@@ -107,12 +134,45 @@ void markPairWords(uint8_t first, uint8_t firstFold, uint8_t second, uint8_t sec
         for (uint8_t j = 0; j < secondCount; ++j) markEntry(static_cast<uint16_t>(firsts[i] | seconds[j] << 8), what);
 }
 
-// The table tells only the run, or only the rarest byte.
+// The table tells the run, the rarest byte, or the Shift-And's prefix.
 bool sameKey(const Sought& a, const Sought& b) {
-    if (a.hasRun != b.hasRun) return false;
-    for (uint8_t i = 0; i < (a.hasRun ? 3 : 1); ++i)
+    if (a.way != b.way || a.count != b.count) return false;
+    const uint16_t told = a.way == Way::byRarest ? 1 : a.count;
+    for (uint16_t i = 0; i < told; ++i)
         if (a.bytes[i] != b.bytes[i] || a.folds[i] != b.folds[i]) return false;
     return true;
+}
+
+// The Shift-And's entry of a word holds the states after both its bytes,
+// ((states << 2) | 3) & entry, for the prefix of count bytes: bit i set where the prefix's
+// first i + 1 bytes end at the word's second byte, bit count where the whole prefix ends at
+// its first byte.
+void makeShiftAndEntries(const Sought& sought) {
+    uint8_t matches[256] = {};
+    for (uint16_t i = 0; i < sought.count; ++i) {
+        uint8_t cases[2];
+        const uint8_t caseCount = casesOf(sought.bytes[i], sought.folds[i], cases);
+        for (uint8_t c = 0; c < caseCount; ++c) matches[cases[c]] = static_cast<uint8_t>(matches[cases[c]] | 1 << i);
+    }
+    const uint8_t wholeAtFirst = static_cast<uint8_t>(1 << sought.count);
+    for (uint16_t first = 0; first < 256; ++first) {
+        if (matches[first] == 0) continue;
+        const uint8_t shifted = static_cast<uint8_t>(matches[first] << 1 | 1);
+        for (uint16_t second = 0; second < 256; ++second)
+            markEntry(static_cast<uint16_t>(first | second << 8),
+                      static_cast<uint8_t>(shifted & (matches[second] | wholeAtFirst)));
+    }
+    // A first byte that matches nothing leaves only a match of the prefix's first byte.
+    for (uint16_t second = 0; second < 256; ++second) {
+        if ((matches[second] & 1) == 0) continue;
+        for (uint16_t first = 0; first < 256; ++first) markEntry(static_cast<uint16_t>(first | second << 8), 1);
+    }
+    const uint8_t flagged[2] = {carriageReturn, endOfFileMarker};
+    for (uint16_t other = 0; other < 256; ++other)
+        for (uint8_t byte : flagged) {
+            markEntry(static_cast<uint16_t>(byte | other << 8), isLineEndOrMarker);
+            markEntry(static_cast<uint16_t>(other | byte << 8), isLineEndOrMarker);
+        }
 }
 
 void makeTable(const Sought& sought) {
@@ -122,9 +182,15 @@ void makeTable(const Sought& sought) {
         :
         : "r"(tableSegment)
         : "ax", "cx", "di", "memory");
+    tableKey = sought;
+    tableMade = true;
+    if (sought.way == Way::byShiftAnd) {
+        makeShiftAndEntries(sought);
+        return;
+    }
     markByte(carriageReturn, isLineEnd);
     markByte(endOfFileMarker, isMarker);
-    if (sought.hasRun) {
+    if (sought.way == Way::byRun) {
         markPairWords(sought.bytes[0], sought.folds[0], sought.bytes[1], sought.folds[1], runStart);
         markPairWords(sought.bytes[1], sought.folds[1], sought.bytes[2], sought.folds[2], runMiddle);
     } else {
@@ -132,8 +198,6 @@ void makeTable(const Sought& sought) {
         const uint8_t count = casesOf(sought.bytes[0], sought.folds[0], firsts);
         for (uint8_t i = 0; i < count; ++i) markByte(firsts[i], isRarest);
     }
-    tableKey = sought;
-    tableMade = true;
 }
 
 bool tableFor(const Sought& sought) {
@@ -211,7 +275,11 @@ BufferScan scanByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
     // In memory: the loop has every register busy.
     const uint16_t segment = tableSegment;
     const uint8_t first = sought.bytes[0], firstFold = sought.folds[0], third = sought.bytes[2],
-                  thirdFold = sought.folds[2];
+                  thirdFold = sought.folds[2], second = sought.bytes[1], secondFold = sought.folds[1];
+    // From behind the word to the next rarest byte, of a rarest at the word's first byte or
+    // at its second.
+    const int16_t lowDistance = static_cast<int16_t>(sought.distance - 2),
+                  highDistance = static_cast<int16_t>(sought.distance - 1);
     while (at < wordsEnd) {
         uint32_t words = static_cast<uint16_t>(wordsEnd - at) / 2;
         uint8_t entry;
@@ -219,6 +287,18 @@ BufferScan scanByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
             R"(
             pushw %%fs
             movw %[segment], %%fs
+            jmp round%=
+        lowRarest%=:
+            movw %[lowDistance], %%bx
+            jmp pair%=
+        highRarest%=:
+            movw %[highDistance], %%bx
+        pair%=:
+            movb (%%bx,%%si), %%ah
+            orb %[secondFold], %%ah
+            cmpb %[second], %%ah
+            jne goOn%=
+            jmp leave%=
         round%=:
             cmpw $16, %%cx
             jb oneAtATime%=
@@ -283,6 +363,10 @@ BufferScan scanByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
             je lowEnd%=
             cmpb %[highEnd], %%al
             je highEnd%=
+            cmpb %[lowRarest], %%al
+            je lowRarest%=
+            cmpb %[highRarest], %%al
+            je highRarest%=
             testb %[bytes], %%al
             jnz leave%=
             movb %%al, %%ah
@@ -320,7 +404,9 @@ BufferScan scanByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
             : "+S"(at), "+c"(words), "=&a"(entry), "+d"(scan.lineEnds), "+D"(lastLineEnd)
             : [segment] "m"(segment), [lowEnd] "i"(isLineEnd), [highEnd] "i"(isLineEnd << secondShift),
               [bytes] "i"(byteBits | byteBits << secondShift), [runStart] "i"(runStart), [runMiddle] "i"(runMiddle),
-              [first] "m"(first), [firstFold] "m"(firstFold), [third] "m"(third), [thirdFold] "m"(thirdFold)
+              [first] "m"(first), [firstFold] "m"(firstFold), [third] "m"(third), [thirdFold] "m"(thirdFold),
+              [lowRarest] "i"(isRarest), [highRarest] "i"(isRarest << secondShift), [lowDistance] "m"(lowDistance),
+              [highDistance] "m"(highDistance), [second] "m"(second), [secondFold] "m"(secondFold)
             : "bx", "memory", "cc");
         if (entry == 0) break;
         if (lastLineEnd != nullptr) scan.lastLineEnd = static_cast<uint16_t>(lastLineEnd - buffer);
@@ -337,6 +423,104 @@ BufferScan scanByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
     if (((to - from) & 1) != 0) {
         const uint16_t last = static_cast<uint16_t>(to - 1);
         stopsAtByte(scan, buffer, last, platform::peekByte(tableSegment, buffer[last]) & byteBits, text, sought, range);
+    }
+    return scan;
+}
+
+// What a byte of a word stopped at is to the Shift-And: an end-of-file marker, or the end of
+// the prefix, where the text may start `count` - 1 bytes before; true where the scan stops.
+bool stopsAtShiftAndByte(BufferScan& scan, const uint8_t* buffer, uint16_t offset, bool prefixEnds, uint16_t from,
+                         uint16_t startsEnd, const ScanText& text, const Sought& sought) {
+    if (buffer[offset] == endOfFileMarker) {
+        scan.stop = offset;
+        scan.endOfFileMarker = true;
+        return true;
+    }
+    const uint16_t start = static_cast<uint16_t>(offset + 1 - sought.count);
+    if (prefixEnds && offset + 1 >= from + sought.count && start < startsEnd && textAt(buffer + start, text)) {
+        scan.stop = start;
+        return true;
+    }
+    if (buffer[offset] == carriageReturn) {
+        ++scan.lineEnds;
+        scan.lastLineEnd = offset;
+    }
+    return false;
+}
+
+// A word at a time, each step ((states << 2) | 3) & entry, with the eighth bit set too so
+// that the entry's mark of a line end or an end-of-file marker stays. The loop counts the
+// line ends of a word itself and leaves for a word where the prefix ends or a marker stands.
+BufferScan scanByShiftAnd(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t startsEnd, const ScanText& text,
+                          const Sought& sought) {
+    BufferScan scan{to, false, 0, 0};
+    const uint8_t* at = buffer + from;
+    const uint8_t* const wordsEnd = at + ((to - from) & ~1u);
+    const uint8_t* lastLineEnd = nullptr;
+    // In memory: the loop has every register busy.
+    const uint16_t segment = tableSegment;
+    const uint8_t prefixEnds = static_cast<uint8_t>(3 << (sought.count - 1));
+    const uint8_t stops = static_cast<uint8_t>(prefixEnds | isLineEndOrMarker);
+    uint16_t states = 0;  // in the high byte; the low one tells a stop
+    while (at < wordsEnd) {
+        uint32_t words = static_cast<uint16_t>(wordsEnd - at) / 2;
+        asm volatile(
+            R"(
+            pushw %%fs
+            movw %[segment], %%fs
+        next%=:
+            movw (%%si), %%bx
+            addw $2, %%si
+            shlb $2, %%ah
+            orb $0x83, %%ah
+            andb %%fs:(%%bx), %%ah
+            testb %[stops], %%ah
+            jnz flagged%=
+        goOn%=:
+            loop next%=
+            xorb %%al, %%al
+            jmp leave%=
+        flagged%=:
+            testb %[prefixEnds], %%ah
+            jnz stop%=
+            cmpb $0x1A, %%bl
+            je stop%=
+            cmpb $0x1A, %%bh
+            je stop%=
+            cmpb $0x0D, %%bl
+            jne second%=
+            incw %%dx
+            leaw -2(%%si), %%di
+        second%=:
+            cmpb $0x0D, %%bh
+            jne goOn%=
+            incw %%dx
+            leaw -1(%%si), %%di
+            jmp goOn%=
+        stop%=:
+            movb $1, %%al
+        leave%=:
+            popw %%fs
+            )"
+            : "+S"(at), "+c"(words), "+a"(states), "+d"(scan.lineEnds), "+D"(lastLineEnd)
+            : [segment] "m"(segment), [stops] "m"(stops), [prefixEnds] "m"(prefixEnds)
+            : "bx", "memory", "cc");
+        if (lastLineEnd != nullptr) scan.lastLineEnd = static_cast<uint16_t>(lastLineEnd - buffer);
+        if ((states & 0xFF) == 0) break;
+        const uint8_t state = static_cast<uint8_t>(states >> 8);
+        const uint16_t word = static_cast<uint16_t>(at - 2 - buffer);
+        if (stopsAtShiftAndByte(scan, buffer, word, (state & (1 << sought.count)) != 0, from, startsEnd, text,
+                                sought) ||
+            stopsAtShiftAndByte(scan, buffer, static_cast<uint16_t>(word + 1), (state & (1 << (sought.count - 1))) != 0,
+                                from, startsEnd, text, sought))
+            return scan;
+        if (scan.lineEnds > 0) lastLineEnd = buffer + scan.lastLineEnd;
+        states &= 0xFF00;
+    }
+    // The last byte of an odd count: the prefix, or the text, ends there only as a whole.
+    if (((to - from) & 1) != 0) {
+        const uint16_t last = static_cast<uint16_t>(to - 1);
+        stopsAtShiftAndByte(scan, buffer, last, last + 1 >= from + sought.count, from, startsEnd, text, sought);
     }
     return scan;
 }
@@ -418,6 +602,7 @@ BufferScan scanInPasses(const uint8_t* buffer, uint16_t from, uint16_t to, uint1
 BufferScan scanBuffer(const uint8_t* buffer, ByteCount from, ByteCount to, ByteCount startsEnd, const ScanText& text) {
     const Sought sought = soughtOf(text);
     if (!tableFor(sought)) return scanInPasses(buffer, from, to, startsEnd, text);
+    if (sought.way == Way::byShiftAnd) return scanByShiftAnd(buffer, from, to, startsEnd, text, sought);
     return scanByTable(buffer, from, to, text, sought, stopRange(from, startsEnd, sought.offset));
 }
 

@@ -43,9 +43,8 @@ struct Pc {
     std::function<void(int exitCode)> onEnd;
 };
 
-// The one PC, made before main. Not made at its first use: every byte the program draws
-// asks for it, and the check whether it was made, with the making on its way, took half the
-// work of each byte. Nothing made before main asks for it.
+// The one PC, made before main rather than at its first use, so that each byte the program
+// draws is spared the check whether it was made. Nothing made before main asks for it.
 extern Pc thePc;
 inline Pc& pc() { return thePc; }
 

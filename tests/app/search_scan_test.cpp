@@ -91,8 +91,8 @@ TEST(SearchScan, EqualsTheReferenceAtTheFiveHundredthHitAndWhereTheLineCounterTu
 }
 
 // Texts that begin with a blank, two blanks, an e or an a, CP437 letters, texts of only
-// common characters, of two characters, and ones with hits; the scan looks for the rarest
-// two characters of each, so each one takes another way through the buffer.
+// common characters, of two characters, and ones with hits; the scan looks first for the
+// bytes of each that the catalogue holds least, so each one takes another way through it.
 const std::vector<std::string> textTable = {"zzqqxx", " qzx", "  zq", "eqzx", "aqzx", "\x82\x8a\x90", "e e e", "oe  ",
                                             "dome",   "qj",   "mod",  "Mod",  "  ",   "e.",           "\\",    "s.mod",
                                             "a",      "\x82", "1.",   "ri"};

@@ -21,7 +21,7 @@ extern "C" uint16_t pspSegment;
 
 namespace {
 
-char recordChars[12288];
+char recordChars[16384];
 ProbeRecord record = {recordChars, sizeof recordChars, 0};
 uint8_t names[512], texts[1024];
 TextFile catalogue;

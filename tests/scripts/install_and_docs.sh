@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a user reads and installs agrees with what is built: cmake --install puts every file
 # where the README says, the sample configuration is the README's, the manual page names
-# every option of --help, the README or docs/building.md names every package the install
-# script installs, and CI runs the README's test command as it stands.
+# every option of --help, docs/building.md names every package the install script installs, and
+# CI runs the README's test command as it stands.
 #   install_and_docs.sh SOURCE_DIR BUILD_DIR
 set -u
 source_dir=$1
@@ -63,7 +63,7 @@ if command -v groff > /dev/null; then
   [ -z "$warnings" ] || fail "quorvista-play.1: $warnings"
 fi
 
-# Every package the install script names, in the README or in docs/building.md.
+# Every package the install script names, in docs/building.md.
 script=$source_dir/tools/install-dependencies.sh
 # (From the first list to the end of the second, over as many lines as they take.)
 build_packages=()
@@ -72,8 +72,7 @@ eval "$(awk '/^build_packages=\(/ { on = 1 } on { print } on && /^test_packages=
   fail "cannot read the package lists of $script"
 [ ${#build_packages[@]} -gt 0 ] && [ ${#test_packages[@]} -gt 0 ] || fail "no package lists in $script"
 for package in "${build_packages[@]}" "${test_packages[@]}"; do
-  cat "$source_dir/README.md" "$source_dir/docs/building.md" 2> /dev/null | grep -q -- "\`$package\`" ||
-    fail "neither README nor docs/building.md names the package $package"
+  grep -q -- "\`$package\`" "$source_dir/docs/building.md" || fail "docs/building.md does not name the package $package"
 done
 
 # CI runs the README's test command exactly.

@@ -52,9 +52,14 @@ play_and_record() {
     "SDL_AUDIODRIVER=pulseaudio LSAN_OPTIONS=suppressions=$pulse_leak\${LSAN_OPTIONS:+:\$LSAN_OPTIONS} $player $module;
      echo \$? > $work/ended; sleep 30"
   local step=0
+  local before
   while [ $# -gt 1 ]; do
     sleep "$1"
+    before=$(screen)
     tmux -L "$server-$name" send-keys -t play "$2"
+    # The key's effect drawn: the screen changes (a paused one only once the key has acted),
+    # and then is given the time to show all of it.
+    for _ in $(seq 50); do [ "$(screen)" != "$before" ] && break; sleep 0.1; done
     sleep 0.3
     screen > "$work/$name.screen.$step"
     step=$((step + 1))

@@ -18,7 +18,7 @@ keys() { in_tmux send-keys -t "$session" "$@"; }
 signal() { kill "-$1" "$(cat "$work/pid")"; }
 
 # Runs the command until it succeeds, for up to twenty seconds: a sanitizer build on a loaded
-# machine has been seen to take more than five to its title screen.
+# machine is slow to its title screen.
 wait_until() {
   for _ in $(seq 200); do
     "$@" && return 0

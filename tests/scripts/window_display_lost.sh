@@ -40,9 +40,9 @@ display_case() {
   ( XDG_RUNTIME_DIR=$runtime "$program" --ui window --cdrom "D=$work/disc.iso" "$play" > "$work/out" 2> "$work/err"
     echo "$?" > "$work/exit" ) &
   runner=$!
-  wait_for_window --name Quorvista || { fail "$name: no window"; kill -KILL "$xvfb_pid"; return; }
-  sleep 0.5
+  wait_for_picture || { fail "$name: no window"; kill -KILL "$xvfb_pid"; return; }
   if [ "$moment" = play ]; then
+    # Keys a person's gap apart.
     xdotool key --window "$window" Return
     sleep 0.3
     xdotool type --window "$window" aero

@@ -21,19 +21,6 @@ grep -q "cannot open a window" "$work/err" || { echo "FAIL: with no display, no 
 
 start_xvfb || exit 1
 
-# Keys are typed once the window shows a picture, as a person would type them, not a set
-# time after it was found: SDL shows the window, hides it and shows it again before it draws.
-# Sets window.
-wait_for_picture() {
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name Quorvista 2>/dev/null | tail -1)
-    if [ -n "$window" ] && [ "$(xwd -silent -id "$window" 2>/dev/null | tail -c 100000 | tr -d '\0' | wc -c)" -gt 0 ]; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
 ( "$program" --ui window "$folder" > "$work/out" 2>&1
   echo "$?" > "$work/exit" ) &
 runner=$!
@@ -42,9 +29,8 @@ xdotool key --window "$window" Escape 2>/dev/null
 for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
 code=$(cat "$work/exit" 2>/dev/null)
 [ "$code" = 0 ] || { echo "FAIL: exit ${code:-none}, want 0"; cat "$work/out"; exit 1; }
-# The window was gone before xdotool let go of Esc, which Xvfb then held down: the next
-# window, given the focus, took it as a key typed (SDL reports the keys down at that moment)
-# and quit at once, in 1 run of 30.
+# Esc let go, should the window be gone before xdotool let go of it: Xvfb would hold it down
+# and the next window, given the focus, would take it as typed (SDL reports keys held down).
 xdotool keyup Escape 2>/dev/null
 
 # Random play from the demo's first disc, with a player that plays for a second.

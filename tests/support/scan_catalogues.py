@@ -5,17 +5,19 @@
 
 writes into FOLDER the catalogues (DEMO.DAT, a copy of the demo's; EVERY.DAT, a character
 on every line; ENDS.DAT, every kind of line end across the 4 KB reads; MARK.DAT, a Ctrl-Z
-behind a hit; NOISE.DAT, random bytes), FILES.TXT and TEXTS.TXT as SCANTEST.EXE reads them,
+behind a hit; QZ.DAT, the demo's layout in the letters q and z; NOISE.DAT, random bytes), FILES.TXT and TEXTS.TXT as SCANTEST.EXE reads them,
 and EXPECTED.TXT, the lines it must write, found here one line at a time: a line ends at CR,
 an LF right after it belongs to the line end, Ctrl-Z ends the data, a line keeps its first
 255 characters, and only a-z match their capitals.
 """
 import random
+import re
 import sys
 
 TEXTS = [b"zzqqxx", b" qzx", b"  zq", b"eqzx", b"aqzx", b"\x82\x8a\x90", b"e e e", b"oe  ", b"dome", b"qj",
          b"kivel", b"mod", b"e", b"ee", b"eee", b"e e", b"E", b"q", b"\x82", b" ", b"  ", b"\\", b"ab",
-         b"e\x1ae", b"qq", b"zq"]
+         b"e\x1ae", b"qq", b"zq", b"e  e", b"   u", b"a ", b"qzqzqzqx", b"zqzqzq", b"qqzzqqz", b"zqzqzqzq",
+         b"\\zz q"]
 
 
 def lines_of(data):
@@ -76,6 +78,15 @@ def line_ends(rng):
     return b"".join(parts)
 
 
+def few_letters(data, rng):
+    """The catalogue's layout with every letter and digit but those of ".MOD" drawn from q and
+    z: texts of those letters stand on most lines, and their bytes on every other one."""
+    out = bytearray()
+    for part in re.split(rb"(\.MOD)", data):
+        out += part if part == b".MOD" else bytes(rng.choice(b"qz") if chr(b).isalnum() and b < 128 else b for b in part)
+    return bytes(out)
+
+
 def main():
     demo, folder = sys.argv[1], sys.argv[2]
     rng = random.Random(28)
@@ -84,6 +95,7 @@ def main():
         "EVERY.DAT": b"\r\n".join(every_line(rng) for _ in range(20_000)) + b"\r\n",
         "ENDS.DAT": line_ends(rng),
         "MARK.DAT": b"kivel one\r\nkivel two, then the mark\x1akivel hidden\r\nkivel after\r\n",
+        "QZ.DAT": few_letters(open(demo, "rb").read(), rng),
         "NOISE.DAT": bytes(rng.choice(b"eEqQzZ \r\n\x82abd\x90\x8a") for _ in range(200_000)) + b"\x1a" + b"e\r\n" * 9,
     }
     for name, data in catalogues.items():

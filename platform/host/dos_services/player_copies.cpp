@@ -229,8 +229,8 @@ bool PlayerCopies::copy(DiscImage& image, const DiscEntry& file, fs::path& copyP
         failure_ = "too many files to copy for one play";
         return false;
     }
-    // Swept here rather than at start: listing /tmp took longer than a whole search of the
-    // catalogue, and only a run that copies has a folder of its own to make beside the old.
+    // Swept here rather than at start, which a listing of /tmp would slow: only a run that
+    // copies makes a folder beside the old ones.
     if (!swept_) {
         sweepStale();
         swept_ = true;

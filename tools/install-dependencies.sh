@@ -4,9 +4,9 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ lld pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
-                libopenmpt-dev libx11-dev)
+                libopenmpt-dev libx11-dev libvterm-dev)
 test_packages=(clang clang-format libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool genisoimage time
-               strace ripgrep x11-apps pulseaudio pulseaudio-utils python3)
+               strace ripgrep x11-apps x11-utils openbox desktop-file-utils pulseaudio pulseaudio-utils python3)
 
 case "${1:-}" in
   "") wanted=("${build_packages[@]}") ;;

@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
     host::WindowSettings windowSettings;
     windowSettings.pcAspect = options.pcAspect;
     const std::string configPath = host::defaultConfigPath();
-    if (!configPath.empty())
-        windowSettings.sizeFile = configPath.substr(0, configPath.rfind('/') + 1) + "window-size";
+    if (!configPath.empty()) windowSettings.sizeFile = configPath.substr(0, configPath.rfind('/') + 1) + "window-size";
     const host::WindowOpener openWindow = [&windowSettings](const host::Vga& vga, std::string& openError) {
         return host::openWindowFrontEnd(vga, windowSettings, openError);
     };

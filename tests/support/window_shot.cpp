@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     }
     if (command == "cells" && argc == 7) {
         const unsigned row = static_cast<unsigned>(std::stoul(argv[4]));
-        const unsigned first = static_cast<unsigned>(std::stoul(argv[5])), last = static_cast<unsigned>(std::stoul(argv[6]));
+        const unsigned first = static_cast<unsigned>(std::stoul(argv[5])),
+                       last = static_cast<unsigned>(std::stoul(argv[6]));
         if (row < 1 || row > 25 || first < 1 || last > 80 || first > last) return 2;
         for (unsigned column = first; column <= last; ++column)
             if (shapeOf(shot, row, column) != shapeOf(expected, row, column)) {

@@ -122,8 +122,8 @@ std::string failureOf(const std::vector<std::string>& arguments, int status) {
 
 // The child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void startPlayer(const std::string& executable, std::vector<char*>& argv, std::vector<char*>& envp,
-                              const std::string& folder, bool handOver, int ownTerminal, pid_t parent,
-                              int startReport, const sigset_t& mask) {
+                              const std::string& folder, bool handOver, int ownTerminal, pid_t parent, int startReport,
+                              const sigset_t& mask) {
     if (ownTerminal >= 0)
         takeOwnTerminal(ownTerminal);
     else
@@ -212,7 +212,8 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     const pid_t parent = getpid();
     const pid_t child = fork();
     const int forkError = child < 0 ? errno : 0;
-    if (child == 0) startPlayer(executable, argv, envp, folder, handOver, ownTerminal, parent, startReport[1], previous);
+    if (child == 0)
+        startPlayer(executable, argv, envp, folder, handOver, ownTerminal, parent, startReport[1], previous);
     if (startReport[1] >= 0) close(startReport[1]);
     if (child > 0) {
         // A session leader cannot be moved into a group (nor lead one made for it first).

@@ -52,7 +52,8 @@ void KeyEncoding::keyDown(VTerm* terminal, const SDL_KeyboardEvent& event) {
         return vterm_keyboard_key(terminal, special, modifiers);
     // A character with Ctrl or Alt comes as no text (Ctrl), or as text to be passed over (Alt).
     if (key < 0x20 || key >= 0x7F || !(modifiers & (VTERM_MOD_CTRL | VTERM_MOD_ALT))) return;
-    vterm_keyboard_unichar(terminal, static_cast<uint32_t>(key), static_cast<VTermModifier>(modifiers & ~VTERM_MOD_SHIFT));
+    vterm_keyboard_unichar(terminal, static_cast<uint32_t>(key),
+                           static_cast<VTermModifier>(modifiers & ~VTERM_MOD_SHIFT));
     altKeyDown_ = (modifiers & VTERM_MOD_ALT) != 0;
 }
 

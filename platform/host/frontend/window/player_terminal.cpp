@@ -33,8 +33,8 @@ void onOutput(const char* bytes, size_t length, void* user) {
     static_cast<PlayerTerminal*>(user)->send(std::string(bytes, length));
 }
 
-const VTermScreenCallbacks screenCallbacks = {onDamage, nullptr, onMoveCursor, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr};
+const VTermScreenCallbacks screenCallbacks = {onDamage, nullptr, onMoveCursor, nullptr,
+                                              nullptr,  nullptr, nullptr,      nullptr};
 
 // The terminal's colours 0-15 count red as 1 and blue as 4, the PC's the other way round.
 unsigned pcColourOfTerminalColour(unsigned index) { return (index & 0x0A) | (index & 1) << 2 | (index & 4) >> 2; }
@@ -45,8 +45,7 @@ uint32_t rgbOf(VTermScreen* screen, VTermColor colour, const Vga& vga, unsigned 
     if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16)
         return rgbOfTextColour(vga, pcColourOfTerminalColour(colour.indexed.idx));
     vterm_screen_convert_color_to_rgb(screen, &colour);
-    return static_cast<uint32_t>(colour.rgb.red) << 16 | static_cast<uint32_t>(colour.rgb.green) << 8 |
-           colour.rgb.blue;
+    return static_cast<uint32_t>(colour.rgb.red) << 16 | static_cast<uint32_t>(colour.rgb.green) << 8 | colour.rgb.blue;
 }
 
 void setNonBlocking(int descriptor) { fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK); }
@@ -146,11 +145,11 @@ std::vector<uint32_t> PlayerTerminal::picture(const Vga& vga) {
             uint8_t glyph = ' ';
             if (cell.chars[0] != 0 && !cp437OfUnicode(cell.chars[0], glyph)) glyph = '?';
             if (cell.width == 0) glyph = ' ';
-            uint32_t foreground = rgbOf(screen_, cell.fg, vga, cell.attrs.bold ? 15 : 7), background = rgbOf(screen_, cell.bg, vga, 0);
+            uint32_t foreground = rgbOf(screen_, cell.fg, vga, cell.attrs.bold ? 15 : 7),
+                     background = rgbOf(screen_, cell.bg, vga, 0);
             if (cell.attrs.reverse) std::swap(foreground, background);
             const bool cursor = cursorVisible_ && row == cursorRow_ && column == cursorColumn_;
-            drawCell(vga, static_cast<unsigned>(row * columns + column), glyph, foreground, background, cursor,
-                     pixels);
+            drawCell(vga, static_cast<unsigned>(row * columns + column), glyph, foreground, background, cursor, pixels);
         }
     }
     return pixels;

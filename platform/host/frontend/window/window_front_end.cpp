@@ -155,7 +155,8 @@ public:
     // What comes meanwhile is the player's; a display that has gone ends the program here.
     void descriptorReady() override {
         uint64_t expirations = 0;
-        if (frameTimer_ >= 0) [[maybe_unused]] const ssize_t got = read(frameTimer_, &expirations, sizeof expirations);
+        if (frameTimer_ >= 0) [[maybe_unused]]
+            const ssize_t got = read(frameTimer_, &expirations, sizeof expirations);
         if (player_) player_->readOutput();
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event, early_);
@@ -316,8 +317,8 @@ private:
         const int shownHeight = settings_.pcAspect ? pcAspectHeight : static_cast<int>(pictureHeight);
         const int scale = std::max(1, std::min(width / shownWidth, height / shownHeight));
         // A window smaller than the picture shows it smaller, whole.
-        const double fit = std::min({1.0, static_cast<double>(width) / shownWidth,
-                                     static_cast<double>(height) / shownHeight});
+        const double fit =
+            std::min({1.0, static_cast<double>(width) / shownWidth, static_cast<double>(height) / shownHeight});
         const int targetWidth = fit < 1.0 ? static_cast<int>(shownWidth * fit) : scale * shownWidth;
         const int targetHeight = fit < 1.0 ? static_cast<int>(shownHeight * fit) : scale * shownHeight;
         const SDL_Rect target = {(width - targetWidth) / 2, (height - targetHeight) / 2, targetWidth, targetHeight};

@@ -26,10 +26,9 @@ struct Options {
     std::string pngPath;
     std::optional<uint32_t> clockStart;  // hundredths of the day
     uint16_t cdromVersion = 0x0217;
-    bool changerInTurn = false;
-    bool pcAspect = false;  // the window's picture at 4:3
-    bool orDemo = false;    // --demo when no configuration file is read  // a changer's close loads the next disc, not
-                            // the one asked for
+    bool changerInTurn = false;  // a changer's close loads the next disc, not the one asked for
+    bool pcAspect = false;       // the window's picture at 4:3
+    bool orDemo = false;         // --demo when no configuration file is read
     bool check = false;
     bool demo = false;
     std::string demoFolder;  // empty: the user's data folder

@@ -397,7 +397,7 @@ void showProblem(const std::string& utf8Text) {
 
 void setTitleNote(const std::string& utf8Note) {
     if (openedWindow == nullptr) return;
-    SDL_SetWindowTitle(openedWindow, ("Quorvista \xe2\x80\x94 " + printableUtf8(utf8Note)).c_str());
+    SDL_SetWindowTitle(openedWindow, ("Quorvista - " + printableUtf8(utf8Note)).c_str());
 }
 
 std::string consoleLinesShown() { return consoleLines; }

@@ -4,6 +4,7 @@
 # - a player's own screen shows in the window, drawn with the system's font: a player that
 #   writes the title's text where the title screen has it shows the same glyphs there; the
 #   key typed into the window reaches it, it ends, and the list is back as it was;
+# - a player that fails at once stays in sight with our line below it, then the list is back;
 # - Esc typed into the window ends our player's module, and the list is back (how long that
 #   took is said, for docs/benchmarks.md);
 # - random play of our player ends on Esc Esc typed at 0.2 and at 0.4 s, with no further
@@ -41,6 +42,11 @@ program_folder writer "printf '\\033[2J\\033[1;33;44m\\033[4;27HMods Quorvista D
 stty raw -echo
 dd bs=1 count=1 > /dev/null 2>&1
 echo ended >> '$work/written'"
+
+# A player that writes the same and fails at once.
+program_folder failing "printf '\\033[2J\\033[1;33;44m\\033[4;27HMods Quorvista Data Manager\\033[0m\\r\\n'
+echo ended >> '$work/failed'
+exit 3"
 
 # The pictures of headless runs: the main menu, and the list of a search.
 "$program" --no-config --ui headless --cdrom "$demo_drive" --keys "" --png "$work/menu.png" "$work/ours" > /dev/null 2>&1
@@ -119,6 +125,21 @@ if start_window writer; then
   shows same "$work/list.png" || fail "the list is not back after the player"
   [ "$(cat "$work/written" 2>/dev/null)" = ended ] || fail "the key typed into the window did not reach the player"
   quit_window writer
+fi
+
+# A player that fails at once: what it wrote stays in sight, with our line below it, then the
+# list is back.
+if start_window failing; then
+  play_from_list failing
+  for _ in $(seq 100); do [ -s "$work/failed" ] && break; sleep 0.1; done
+  [ -s "$work/failed" ] || fail "the failing player did not run"
+  sleep 0.3
+  xwd -silent -id "$window" > "$work/shot.xwd" 2>/dev/null
+  "$shot_tool" cells "$work/shot.xwd" "$work/menu.png" 4 27 53 ||
+    fail "what a failing player wrote is not in sight after its end"
+  grep -q "exit code 3" "$work/out" || fail "no line of ours about the failing player"
+  shows same "$work/list.png" || fail "the list is not back after the failing player"
+  quit_window failing
 fi
 
 # Esc ends our player's module.

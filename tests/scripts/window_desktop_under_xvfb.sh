@@ -7,6 +7,7 @@
 # - a window made larger shows the picture two times as large; its size is kept for the
 #   next window;
 # - with --aspect 4:3 the window opens at 720x540;
+# - the window closed during a play ends the program and the player;
 # - a start-up message of the system (no catalogue) is shown in a box.
 #   window_desktop_under_xvfb.sh QUORVISTA WINDOW_SHOT SOURCE_DIR
 set -u
@@ -118,6 +119,41 @@ if start_window --aspect 4:3; then
   quit_window "4:3"
 fi
 
+# The window closed (Alt+F4, the window manager's) while a player runs: the program ends as on
+# a hang-up, and the player with it.
+mkdir "$work/closing"
+cp "$work/demo/VORLANDA.DAT" "$work/closing/"
+printf 'PLAYER.SH\r\n\r\n' > "$work/closing/VORLANDA.CFG"
+printf '#!/bin/sh\necho $$ > "%s"\nexec sleep 1000\n' "$work/group" > "$work/closing/PLAYER.SH"
+chmod +x "$work/closing/PLAYER.SH"
+rm -f "$work/exit"
+( "$program" --no-config --ui window --cdrom "D=$work/demo/DISC1" "$work/closing" > "$work/out" 2>&1
+  echo "$?" > "$work/exit" ) &
+runner=$!
+if wait_for_picture; then
+  xdotool key --window "$window" Return
+  xdotool type --window "$window" aadul
+  xdotool key --window "$window" Return
+  for _ in $(seq 100); do
+    [ -s "$work/group" ] && break
+    xdotool key --window "$window" Return
+    sleep 0.2
+  done
+  if [ -s "$work/group" ]; then
+    xdotool windowactivate --sync "$window"
+    xdotool key alt+F4
+    for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
+    [ "$(cat "$work/exit" 2>/dev/null)" = 129 ] || fail "closed during a play: exit $(cat "$work/exit" 2>/dev/null), want 129 (SIGHUP)"
+    pgrep -g "$(cat "$work/group")" > /dev/null && { fail "closed during a play: the player outlived us"; pkill -KILL -g "$(cat "$work/group")"; }
+  else
+    fail "closing: the player did not start"
+  fi
+else
+  fail "closing: no window"
+fi
+wait "$runner" 2>/dev/null
+runner=""
+
 # No catalogue: the system's start-up message, in a box as well.
 mkdir "$work/empty"
 rm -f "$work/exit"
@@ -147,4 +183,4 @@ wait "$runner" 2>/dev/null
 runner=""
 
 [ "$failures" -eq 0 ] || exit 1
-echo "window: a valid desktop entry; a held Esc passed over; full screen and back; sizes kept; 4:3; a box for a start-up message"
+echo "window: a valid desktop entry; a held Esc passed over; full screen and back; sizes kept; 4:3; closed during a play; a box for a start-up message"

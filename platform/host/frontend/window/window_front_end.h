@@ -1,7 +1,8 @@
 // The window front-end: the VGA picture itself in a window, scaled by whole numbers to fit
 // (at the PC's 4:3 when asked), Alt+Enter for full screen; keys turned into the PC's codes
 // as the terminal front-end turns them. A player runs in a terminal inside the window, which
-// shows its screen and takes its keys until it ends. Closing the window is Ctrl-Break.
+// shows its screen and takes its keys until it ends. Closing the window is Ctrl-Break, and
+// while a player runs a hang-up, which ends the player too.
 #pragma once
 
 #include <memory>

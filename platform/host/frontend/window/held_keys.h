@@ -9,16 +9,17 @@
 
 namespace host {
 
+// Only the focus counts: a key held before it may be let go while another window has the
+// keys, and so never be seen let go here.
 class HeldKeys {
 public:
-    // The keys down at this moment are held.
-    void takeHeld(Display* display);
     // A raw event of the display, seen before the key events SDL makes of it.
     void displayEvent(const XEvent& event);
     // Whether the key events made of the last raw key event are to be passed over.
     bool passOver() const { return passOver_; }
 
 private:
+    void takeHeld(Display* display);
     std::bitset<256> held_;
     bool passOver_ = false;
 };

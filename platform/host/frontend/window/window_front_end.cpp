@@ -75,7 +75,6 @@ public:
                    SDL_Texture* texture)
         : vga_(vga), settings_(settings), window_(window), renderer_(renderer), texture_(texture) {
         SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
-        if (Display* display = x11DisplayOf(window_)) heldKeys_.takeHeld(display);
     }
     ~WindowFrontEnd() override { finish(); }
 

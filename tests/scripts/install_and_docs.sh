@@ -25,7 +25,7 @@ done
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$prefix/share/applications/quorvista.desktop" || fail "the installed desktop entry is not valid"
 fi
-grep -q '^Exec=quorvista --ui window --or-demo$' "$prefix/share/applications/quorvista.desktop" ||
+grep -q '^Exec=quorvista-window --ui window --or-demo$' "$prefix/share/applications/quorvista.desktop" ||
   fail "the desktop entry does not start the window on the configuration or the demo"
 [ -x "$prefix/bin/quorvista-window" ] || fail "not installed as a program: bin/quorvista-window"
 if [ -f "$build/dos/QUORVIST.EXE" ]; then

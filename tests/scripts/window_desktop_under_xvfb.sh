@@ -8,7 +8,8 @@
 #   next window;
 # - with --aspect 4:3 the window opens at 720x540;
 # - the window closed during a play ends the program and the player;
-# - a start-up message of the system (no catalogue) is shown in a box.
+# - a start-up message of the system (no catalogue) and a bad line of the configuration file
+#   are shown in a box.
 #   window_desktop_under_xvfb.sh QUORVISTA WINDOW_SHOT SOURCE_DIR
 set -u
 program=$1
@@ -154,33 +155,43 @@ fi
 wait "$runner" 2>/dev/null
 runner=""
 
-# No catalogue: the system's start-up message, in a box as well.
-mkdir "$work/empty"
-rm -f "$work/exit"
-( "$program" --no-config --ui window "$work/empty" > "$work/out" 2> "$work/err"
-  echo "$?" > "$work/exit" ) &
-runner=$!
-# The message is written once the system has ended; its window is closed before the box opens.
-for _ in $(seq 100); do grep -q VORLANDA.DAT "$work/out" && break; sleep 0.1; done
-# The box has no class that xdotool's search looks for.
-box=""
-for _ in $(seq 100); do
-  box=$(xwininfo -name Quorvista -int 2>/dev/null | awk '/Window id/ {print $4}')
-  # Not the system's window, which may not have gone yet.
-  [ -n "$box" ] && [ "$(xwininfo -id "$box" | awk '/Width/ {print $2}')" != 720 ] && break
+# A problem before the screens, in a box as well as where it was written: $1 names the case,
+# $2 the exit code, $3 the text written, $4 the file it is written to, then the options.
+# Run as the desktop entry runs it: quorvista-window itself, since quorvista reads the options
+# before it hands the window over.
+in_a_box() {
+  local name=$1 code=$2 text=$3 written=$4
+  shift 4
+  rm -f "$work/exit" "$work/out" "$work/err"
+  ( "$(dirname "$program")/quorvista-window" --ui window "$@" > "$work/out" 2> "$work/err"
+    echo "$?" > "$work/exit" ) &
+  runner=$!
+  # The text is written before the box opens (and the system's window, if any, has closed).
+  for _ in $(seq 100); do grep -q -- "$text" "$work/$written" 2>/dev/null && break; sleep 0.1; done
+  grep -q -- "$text" "$work/$written" || fail "$name: \"$text\" not written"
+  # The box has no class that xdotool's search looks for.
   box=""
-  sleep 0.1
-done
-if [ -n "$box" ]; then
-  xdotool key --window "$box" Return
-  for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
-  [ "$(cat "$work/exit" 2>/dev/null)" = 1 ] || fail "no catalogue: exit $(cat "$work/exit" 2>/dev/null), want 1"
-else
-  fail "no catalogue: no box"
-fi
-grep -q "VORLANDA.DAT" "$work/out" || fail "no catalogue: the system's message is not on standard output"
-wait "$runner" 2>/dev/null
-runner=""
+  for _ in $(seq 100); do
+    box=$(xwininfo -name Quorvista -int 2>/dev/null | awk '/Window id/ {print $4}')
+    # Not the system's window, which may not have gone yet.
+    [ -n "$box" ] && [ "$(xwininfo -id "$box" | awk '/Width/ {print $2}')" != 720 ] && break
+    box=""
+    sleep 0.1
+  done
+  if [ -n "$box" ]; then
+    xdotool key --window "$box" Return
+    for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
+    [ "$(cat "$work/exit" 2>/dev/null)" = "$code" ] || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want $code"
+  else
+    fail "$name: no box"
+  fi
+  wait "$runner" 2>/dev/null
+  runner=""
+}
+mkdir "$work/empty"
+in_a_box "no catalogue" 1 "VORLANDA.DAT" out --no-config "$work/empty"
+printf -- '--cdrom D=/discs\nnot an option\n' > "$work/bad-config"
+in_a_box "a bad configuration line" 2 "bad-config, line 2" err --config "$work/bad-config" "$work/empty"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "window: a valid desktop entry; a held Esc passed over; full screen and back; sizes kept; 4:3; closed during a play; a box for a start-up message"
+echo "window: a valid desktop entry; a held Esc passed over; full screen and back; sizes kept; 4:3; closed during a play; a box for a start-up message and a bad configuration line"

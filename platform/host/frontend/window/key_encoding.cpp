@@ -15,6 +15,23 @@ VTermModifier modifiersOf(Uint16 mod) {
     return static_cast<VTermModifier>(modifiers);
 }
 
+// Without Num Lock the keypad's digits are the cursor and page keys, as on the PC.
+SDL_Keycode withoutNumLock(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_KP_8: return SDLK_UP;
+        case SDLK_KP_2: return SDLK_DOWN;
+        case SDLK_KP_4: return SDLK_LEFT;
+        case SDLK_KP_6: return SDLK_RIGHT;
+        case SDLK_KP_7: return SDLK_HOME;
+        case SDLK_KP_1: return SDLK_END;
+        case SDLK_KP_9: return SDLK_PAGEUP;
+        case SDLK_KP_3: return SDLK_PAGEDOWN;
+        case SDLK_KP_0: return SDLK_INSERT;
+        case SDLK_KP_PERIOD: return SDLK_DELETE;
+        default: return key;
+    }
+}
+
 VTermKey vtermKeyOf(SDL_Keycode key) {
     switch (key) {
         case SDLK_RETURN:
@@ -43,7 +60,7 @@ void onEncoded(const char* bytes, size_t length, void* user) { static_cast<Syste
 }  // namespace
 
 void KeyEncoding::keyDown(VTerm* terminal, const SDL_KeyboardEvent& event) {
-    const SDL_Keycode key = event.keysym.sym;
+    const SDL_Keycode key = event.keysym.mod & KMOD_NUM ? event.keysym.sym : withoutNumLock(event.keysym.sym);
     const VTermModifier modifiers = modifiersOf(event.keysym.mod);
     altKeyDown_ = false;
     // Ctrl-Break is Ctrl-C, as in a terminal.

@@ -4,7 +4,8 @@
 # - a player's own screen shows in the window, drawn with the system's font: a player that
 #   writes the title's text where the title screen has it shows the same glyphs there; the
 #   key typed into the window reaches it, it ends, and the list is back as it was;
-# - a player that fails at once stays in sight with our line below it, then the list is back;
+# - a player that fails at once stays in sight with our line below it, and a key typed
+#   meanwhile is the system's;
 # - Esc typed into the window ends our player's module, and the list is back (how long that
 #   took is said, for docs/benchmarks.md);
 # - random play of our player ends on Esc Esc typed at 0.2 and at 0.4 s, with no further
@@ -127,8 +128,7 @@ if start_window writer; then
   quit_window writer
 fi
 
-# A player that fails at once: what it wrote stays in sight, with our line below it, then the
-# list is back.
+# A player that fails at once: what it wrote stays in sight, with our line below it.
 if start_window failing; then
   play_from_list failing
   for _ in $(seq 100); do [ -s "$work/failed" ] && break; sleep 0.1; done
@@ -138,7 +138,9 @@ if start_window failing; then
   "$shot_tool" cells "$work/shot.xwd" "$work/menu.png" 4 27 53 ||
     fail "what a failing player wrote is not in sight after its end"
   grep -q "exit code 3" "$work/out" || fail "no line of ours about the failing player"
-  shows same "$work/list.png" || fail "the list is not back after the failing player"
+  # An Esc typed meanwhile is the system's: the list comes back and leaves for the main menu.
+  xdotool key --window "$window" Escape
+  shows same "$work/menu.png" || fail "an Esc typed while the failure was shown did not leave the list"
   quit_window failing
 fi
 

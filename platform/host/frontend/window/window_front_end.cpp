@@ -153,9 +153,9 @@ public:
 
     // What comes meanwhile is the player's; a display that has gone ends the program here.
     void descriptorReady() override {
+        // Reading the frame timer clears it; how often it fired does not matter.
         uint64_t expirations = 0;
-        if (frameTimer_ >= 0) [[maybe_unused]]
-            const ssize_t got = read(frameTimer_, &expirations, sizeof expirations);
+        if (frameTimer_ >= 0 && read(frameTimer_, &expirations, sizeof expirations) < 0) expirations = 0;
         if (player_) player_->readOutput();
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event, early_);
@@ -248,12 +248,16 @@ private:
         windowStale_ = true;
     }
 
+    // While a player runs; once it has ended, though its screen is still shown, the keys are
+    // the system's.
+    bool playerTakesKeys() const { return player_ && !afterPlayer_; }
+
     void handle(const SDL_Event& event, Keyboard& keyboard) {
-        VTerm* const keysTo = player_ ? player_->terminal() : systemKeys_.encoder();
+        VTerm* const keysTo = playerTakesKeys() ? player_->terminal() : systemKeys_.encoder();
         if (event.type == SDL_QUIT) {
             // Closing the window while a player runs ends the program as a terminal's hang-up
             // does; otherwise it is Ctrl-Break.
-            if (player_)
+            if (playerTakesKeys())
                 kill(getpid(), SIGHUP);
             else
                 keyboard.requestBreak();
@@ -273,13 +277,13 @@ private:
                 return;
             }
             keyEncoding_.keyDown(keysTo, event.key);
-            if (!player_) systemKeys_.moveInto(keyboard);
+            if (!playerTakesKeys()) systemKeys_.moveInto(keyboard);
         } else if (event.type == SDL_KEYUP) {
             keyEncoding_.keyUp();
         } else if (event.type == SDL_TEXTINPUT) {
             if (heldKeys_.passOver()) return;
             keyEncoding_.text(keysTo, event.text.text);
-            if (!player_) systemKeys_.moveInto(keyboard);
+            if (!playerTakesKeys()) systemKeys_.moveInto(keyboard);
         }
     }
 

@@ -32,9 +32,14 @@ const char* const usageText =
     "                            (default: the tray closes by itself on the disc that holds\n"
     "                            the file looked for, else on the next)\n"
     "  --drive L=PATH            a further fixed drive\n"
+    "  --folder FOLDER           the program folder, for a configuration file (FOLDER on\n"
+    "                            the command line wins)\n"
     "  --ui terminal|window|headless\n"
     "                            where the screen goes (default: terminal when standard\n"
     "                            output is one, headless otherwise)\n"
+    "  --aspect square|4:3       window: the picture with square pixels (720x400, the\n"
+    "                            default) or at the 4:3 of a PC's monitor (720x540);\n"
+    "                            Alt+Enter in the window toggles full screen\n"
     "  --keys TEXT               headless: the keys, with \\r \\e \\b \\t \\xNN and {Up} {Down}\n"
     "                            {Left} {Right} {PgUp} {PgDn} {Home} {End} {F1}..{F10};\n"
     "                            once used up, the run ends as Ctrl-Break does (code 255)\n"
@@ -52,6 +57,8 @@ const char* const usageText =
     "                            in paths as a shell takes them; the command line's options\n"
     "                            win, and its --cdrom or --drive replace the file's\n"
     "  --no-config               read no configuration file\n"
+    "  --or-demo                 with no configuration file and no FOLDER, run --demo\n"
+    "                            (as the desktop entry does)\n"
     "  -h, --help                this text\n"
     "  -V, --version             the program's version\n"
     "\n"
@@ -76,6 +83,9 @@ enum OptionCode {
     configOption,
     noConfigOption,
     changerInTurnOption,
+    folderOption,
+    aspectOption,
+    orDemoOption,
 };
 
 const struct option longOptions[] = {
@@ -92,6 +102,9 @@ const struct option longOptions[] = {
     {"config", required_argument, nullptr, configOption},
     {"no-config", no_argument, nullptr, noConfigOption},
     {"changer-in-turn", no_argument, nullptr, changerInTurnOption},
+    {"folder", required_argument, nullptr, folderOption},
+    {"aspect", required_argument, nullptr, aspectOption},
+    {"or-demo", no_argument, nullptr, orDemoOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -170,6 +183,14 @@ bool takeValue(int code, const std::string& value, Options& options, std::string
         case keysOption:
             if (parseKeyScript(value, options.keys, error)) return true;
             error = "--keys: " + error;
+            return false;
+        case folderOption: options.programFolder = value; return true;
+        case aspectOption:
+            if (value == "square" || value == "4:3") {
+                options.pcAspect = value == "4:3";
+                return true;
+            }
+            error = "--aspect takes square or 4:3, not \"" + value + "\"";
             return false;
         case dumpOption: options.dumpPath = value; return true;
         case pngOption: options.pngPath = value; return true;
@@ -267,7 +288,7 @@ bool parseWords(int argc, char** argv, Options& options, bool inFile, int& opera
         const int code = getopt_long(argc, argv, inFile ? ":" : ":hV", longOptions, nullptr);
         if (code == -1) break;
         const bool action = code == 'h' || code == 'V' || code == checkOption || code == demoOption ||
-                            code == configOption || code == noConfigOption;
+                            code == configOption || code == noConfigOption || code == orDemoOption;
         if (inFile && action) {
             error = optionName(code) + " belongs on the command line, not in a configuration file";
             return false;
@@ -282,6 +303,8 @@ bool parseWords(int argc, char** argv, Options& options, bool inFile, int& opera
             options.noConfig = true;
         } else if (code == changerInTurnOption) {
             options.changerInTurn = true;
+        } else if (code == orDemoOption) {
+            options.orDemo = true;
         } else if (code == demoOption) {
             options.demo = true;
             // The folder may also follow as the next word, as long as it is no option.
@@ -373,7 +396,7 @@ bool readConfiguration(const std::string& path, Options& options, std::string& e
         const std::string origin = where.substr(0, where.size() - 2);
         if (options.dumpPath != dumpBefore) options.dumpOrigin = origin;
         if (options.pngPath != pngBefore) options.pngOrigin = origin;
-        std::vector<std::string*> paths = {&options.dumpPath, &options.pngPath};
+        std::vector<std::string*> paths = {&options.dumpPath, &options.pngPath, &options.programFolder};
         for (size_t i = cdromsBefore; i < options.cdroms.size(); ++i) {
             options.cdroms[i].origin = origin;
             for (std::string& drivePath : options.cdroms[i].paths) paths.push_back(&drivePath);
@@ -464,6 +487,11 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (!commandLine.cdroms.empty() || commandLine.demo) fromFile.cdroms.clear();
     if (!commandLine.drives.empty()) fromFile.drives.clear();
     if (!commandLine.keys.empty()) fromFile.keys.clear();
+    // The demo, for whoever has set nothing up.
+    if (commandLine.orDemo && path.empty() && operands == 0 && !commandLine.demo) {
+        fromFile.cdroms.clear();
+        fromFile.demo = true;
+    }
     options = fromFile;
     if (!parseWords(argc, argv, options, false, operands, error)) return false;
     if (!commandLine.dumpPath.empty()) options.dumpOrigin.clear();

@@ -34,6 +34,8 @@ struct Options {
     std::optional<uint32_t> clockStart;  // hundredths of the day
     uint16_t cdromVersion = 0x0217;
     bool changerInTurn = false;  // a changer's close loads the next disc, not the one asked for
+    bool pcAspect = false;       // the window's picture at 4:3
+    bool orDemo = false;         // --demo when no configuration file is read
     bool check = false;
     bool demo = false;
     std::string demoFolder;  // empty: the user's data folder

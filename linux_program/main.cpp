@@ -23,11 +23,24 @@
 #define QUORVISTA_VERSION "0.1"
 #endif
 
+namespace {
+
+// A problem before the screens start, on standard error and, in the window's program, in a
+// box as well: a program started from a desktop has nobody reading its standard error.
+void tellProblem(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+#ifdef QUORVISTA_WINDOW
+    host::showProblem(line);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     host::Options options;
     std::string error;
     if (!host::parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+        tellProblem("quorvista: " + error + " (see --help)");
         return 2;
     }
     if (options.help) {
@@ -46,7 +59,13 @@ int main(int argc, char** argv) {
         return host::checkCollection(host::pc(), options, stdout, stderr);
     }
 #ifdef QUORVISTA_WINDOW
-    const host::WindowOpener openWindow = host::openWindowFrontEnd;
+    host::WindowSettings windowSettings;
+    windowSettings.pcAspect = options.pcAspect;
+    const std::string configPath = host::defaultConfigPath();
+    if (!configPath.empty()) windowSettings.sizeFile = configPath.substr(0, configPath.rfind('/') + 1) + "window-size";
+    const host::WindowOpener openWindow = [&windowSettings](const host::Vga& vga, std::string& openError) {
+        return host::openWindowFrontEnd(vga, windowSettings, openError);
+    };
 #else
     const host::WindowOpener openWindow;
     if (options.ui == host::Ui::window) {
@@ -64,17 +83,17 @@ int main(int argc, char** argv) {
 #endif
     host::Pc& machine = host::pc();
     if (!host::configureDrives(machine, options, error) || !host::checkFrontEnd(options, error)) {
-        std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+        tellProblem("quorvista: " + error + " (see --help)");
         return 2;
     }
     if (options.demo && (!host::prepareDemo(options, error) || !host::mapDemoDrives(machine, options, error))) {
-        std::fprintf(stderr, "quorvista: %s\n", error.c_str());
+        tellProblem("quorvista: " + error);
         return 1;
     }
     // A FIFO or device under the system's names would hold the system up for good.
     const std::string refusal = host::startUpRefusal(machine);
     if (!refusal.empty()) {
-        std::fprintf(stderr, "quorvista: %s\n", refusal.c_str());
+        tellProblem("quorvista: " + refusal);
         return 1;
     }
     // The system goes on as it always does; the user learns where to look.
@@ -91,13 +110,27 @@ int main(int argc, char** argv) {
     // Without a drive the system would ask for a disc for good, and say nothing more; a folder
     // without the catalogue stops it before that.
     const std::string noDrive = host::noCdromDriveWarning(options);
-    if (!noDrive.empty() && host::catalogueInProgramFolder(machine))
-        std::fprintf(stderr, "quorvista: %s\n", noDrive.c_str());
+    const bool noDriveMatters = !noDrive.empty() && host::catalogueInProgramFolder(machine);
+    if (noDriveMatters) std::fprintf(stderr, "quorvista: %s\n", noDrive.c_str());
+#ifdef QUORVISTA_WINDOW
+    // Beside the title while the system runs: its screens stay as they are.
+    std::string titleNote = warning.empty() ? "" : warning + " (quorvista --check says what to mend)";
+    if (noDriveMatters) titleNote += (titleNote.empty() ? "" : "; ") + noDrive;
+    if (!titleNote.empty()) host::setTitleNote(titleNote);
+#endif
     // The system's own message for a folder without the catalogue is French and bare; the
     // user learns, after it, where to go from there.
-    if (!host::catalogueInProgramFolder(machine))
-        machine.onEnd = [folder = options.programFolder](int exitCode) {
-            if (exitCode == 1) std::fputs(host::noCatalogueAdvice(folder).c_str(), stderr);
-        };
+    const bool catalogueThere = host::catalogueInProgramFolder(machine);
+    machine.onEnd = [catalogueThere, folder = options.programFolder](int exitCode) {
+        std::string advice;
+        if (!catalogueThere && exitCode == 1) advice = host::noCatalogueAdvice(folder);
+        std::fputs(advice.c_str(), stderr);
+#ifdef QUORVISTA_WINDOW
+        // The system's start-up message or input/output error report, which went to
+        // standard output.
+        const std::string said = host::consoleLinesShown() + advice;
+        if (exitCode != 0 && exitCode != 255 && !said.empty()) host::showProblem(said);
+#endif
+    };
     startSystem();
 }

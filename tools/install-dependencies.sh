@@ -7,14 +7,14 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libsdl2-dev libcdio-dev libiso9660-dev
-                libopenmpt-dev libx11-dev)
+                libopenmpt-dev libx11-dev libvterm-dev)
 test_packages=(clang clang-format libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool genisoimage time
-               strace ripgrep x11-apps pulseaudio pulseaudio-utils python3 dpkg-dev file lintian)
+               strace ripgrep x11-apps x11-utils openbox desktop-file-utils pulseaudio pulseaudio-utils python3 dpkg-dev file lintian)
 web_packages=(emscripten nodejs dpkg-dev chromium genisoimage python3)
 cross_packages=(g++-aarch64-linux-gnu qemu-user)
 # libcdio-dev cannot sit beside the machine's own for another architecture: the build takes
 # the machine's headers and these shared libraries (cmake/arm64-pkgconfig/).
-cross_libraries=(libncurses-dev libpng-dev libopenmpt-dev libsdl2-dev libx11-dev libgtest-dev libgmock-dev libcdio19
+cross_libraries=(libncurses-dev libpng-dev libopenmpt-dev libsdl2-dev libx11-dev libvterm-dev libgtest-dev libgmock-dev libcdio19
                  libiso9660-11)
 
 case "${1:-}" in

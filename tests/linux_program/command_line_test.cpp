@@ -138,6 +138,7 @@ TEST(CommandLine, MistakesAreRefusedWithTheirReason) {
         {{"--ui", "terminal", "--keys", "\\r"}, "--keys belongs to headless runs (--ui headless)"},
         {{"--ui=window", "--dump", "s.bin"}, "--dump belongs to headless runs (--ui headless)"},
         {{"--ui", "terminal", "--png", "s.png"}, "--png belongs to headless runs (--ui headless)"},
+        {{"--aspect", "16:9"}, "--aspect takes square or 4:3, not \"16:9\""},
     };
     for (const auto& c : cases) {
         host::Options options;
@@ -472,6 +473,52 @@ TEST(ConfigurationFile, LaterMistakesAndBrokenLinksAreNamed) {
     ASSERT_TRUE(parseWithFile({"--dump", "/no/such/folder/other.bin"}, overFile, error)) << error;
     EXPECT_FALSE(host::checkFrontEnd(overFile, error));
     EXPECT_EQ(error, "--dump: cannot write /no/such/folder/other.bin");
+}
+
+}  // namespace
+
+namespace {
+
+// The window's options, and the desktop entry's: a folder from the configuration file, and
+// the demo for whoever has no configuration file.
+TEST(ConfigurationFile, FolderAspectAndTheDemoForWhoeverHasNone) {
+    testing_support::TempFolder folder;
+    const std::string home = folder.path().string() + "/home";
+    const std::string bare = folder.path().string() + "/bare";
+    folder.write("home/.config/quorvista/config", "--folder ~/qv\n--aspect 4:3\n");
+    const struct {
+        const char* what;
+        std::string home;
+        std::vector<std::string> words;
+        std::string programFolder;
+        bool pcAspect, demo;
+    } cases[] = {
+        {"the file's folder and aspect", home, {"--or-demo"}, home + "/qv", true, false},
+        {"a folder on the command line wins", home, {"/f"}, "/f", true, false},
+        {"the command line's aspect wins", home, {"--aspect=square"}, home + "/qv", false, false},
+        {"no file: the demo", bare, {"--or-demo", "--ui", "window"}, ".", false, true},
+        {"no file but a folder: no demo", bare, {"--or-demo", "/f"}, "/f", false, false},
+        {"--or-demo is not --demo", bare, {}, ".", false, false},
+    };
+    for (const auto& c : cases) {
+        Environment environment(c.home, nullptr);
+        host::Options options;
+        std::string error;
+        ASSERT_TRUE(parseWithFile(c.words, options, error)) << c.what << ": " << error;
+        EXPECT_EQ(options.programFolder, c.programFolder) << c.what;
+        EXPECT_EQ(options.pcAspect, c.pcAspect) << c.what;
+        EXPECT_EQ(options.demo, c.demo) << c.what;
+    }
+}
+
+TEST(ConfigurationFile, OrDemoBelongsOnTheCommandLine) {
+    testing_support::TempFolder folder;
+    folder.write("home/.config/quorvista/config", "--or-demo\n");
+    Environment environment(folder.path().string() + "/home", nullptr);
+    host::Options options;
+    std::string error;
+    EXPECT_FALSE(parseWithFile({}, options, error));
+    EXPECT_NE(error.find("--or-demo belongs on the command line"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -17,9 +17,17 @@ prefix=$work/prefix
 for program in bin/quorvista bin/quorvista-play share/doc/quorvista/PLAYER.SH.sample; do
   [ -x "$prefix/$program" ] || fail "not installed as a program: $program"
 done
-for file in share/man/man1/quorvista.1.gz share/man/man1/quorvista-play.1.gz share/doc/quorvista/VORLANDA.CFG.sample; do
+for file in share/man/man1/quorvista.1.gz share/man/man1/quorvista-play.1.gz share/doc/quorvista/VORLANDA.CFG.sample \
+  share/applications/quorvista.desktop share/icons/hicolor/scalable/apps/quorvista.svg; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
+# The desktop entry starts the window of the program installed beside it, with the icon beside it.
+if command -v desktop-file-validate > /dev/null; then
+  desktop-file-validate "$prefix/share/applications/quorvista.desktop" || fail "the installed desktop entry is not valid"
+fi
+grep -q '^Exec=quorvista-window --ui window --or-demo$' "$prefix/share/applications/quorvista.desktop" ||
+  fail "the desktop entry does not start the window on the configuration or the demo"
+[ -x "$prefix/bin/quorvista-window" ] || fail "not installed as a program: bin/quorvista-window"
 if [ -f "$build/dos/QUORVIST.EXE" ]; then
   cmp -s "$build/dos/QUORVIST.EXE" "$prefix/share/quorvista/QUORVIST.EXE" || fail "QUORVIST.EXE not in share/quorvista"
 fi

@@ -6,12 +6,13 @@
 # seconds, three times; then it says so and fails. -noreset: by default the server resets
 # when its last client leaves (here, the probe) and drops a client that connects meanwhile,
 # so DOSBox or the program, started just after the probe, would sometimes find no display.
+# The screen is 1024x768 unless given as WIDTHxHEIGHT.
 start_xvfb() {
-  local number_file
+  local number_file screen=${1:-1024x768}
   number_file=$(mktemp)
   for _ in 1 2 3; do
     : > "$number_file"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$number_file" > /dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3> "$number_file" > /dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 200); do
       [ -s "$number_file" ] && break
@@ -36,11 +37,26 @@ start_xvfb() {
   return 1
 }
 
+# A window manager on the display (openbox), as a desktop has one: full screen and the focus
+# are its to give. wm_pid is its process; it counts as there once it says so on the root window.
+start_window_manager() {
+  openbox > /dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "no window manager could be started" >&2
+  return 1
+}
+
 # For a test's exit: the children of the subshell $runner (the program in its window) go
 # before their display, since one left behind would keep the test's output open, so that the
 # run never ends; then Xvfb.
 stop_window_and_xvfb() {
   [ -n "${runner:-}" ] && pkill -KILL -P "$runner" 2>/dev/null
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
 }
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/host/dos_services/own_terminal.h"
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
 #include "terminal/cp437_text.h"
@@ -121,9 +122,12 @@ std::string failureOf(const std::vector<std::string>& arguments, int status) {
 
 // The child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void startPlayer(const std::string& executable, std::vector<char*>& argv, std::vector<char*>& envp,
-                              const std::string& folder, bool handOver, pid_t parent, int startReport,
+                              const std::string& folder, bool handOver, int ownTerminal, pid_t parent, int startReport,
                               const sigset_t& mask) {
-    setpgid(0, 0);
+    if (ownTerminal >= 0)
+        takeOwnTerminal(ownTerminal);
+    else
+        setpgid(0, 0);
     // The player ends with us, also when we are killed outright; a parent already gone
     // before this took hold is seen by its successor's id.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -148,8 +152,9 @@ std::string failureOf(const std::vector<std::string>& arguments, int status) {
 
 // Waits for the player's end, a signal noted meanwhile acted on: SIGTSTP is passed on (the
 // player's stop then stops us, see above), an ending signal ends the group and us. The
-// front-end's descriptor is watched meanwhile.
-void waitForPlayer(pid_t child, FrontEnd* frontEnd, PlayerEnd& end) {
+// front-end's descriptor is watched meanwhile. A player stopped in a terminal of the
+// front-end's own has nobody else to continue it: it goes on at once.
+void waitForPlayer(pid_t child, FrontEnd* frontEnd, bool ownTerminal, PlayerEnd& end) {
     int watched = frontEnd ? frontEnd->descriptorDuringPlay() : -1;
     for (;;) {
         signals::drain();
@@ -158,7 +163,10 @@ void waitForPlayer(pid_t child, FrontEnd* frontEnd, PlayerEnd& end) {
         int status = 0;
         const pid_t ended = waitpid(child, &status, WNOHANG | WUNTRACED);
         if (ended == child && WIFSTOPPED(status)) {
-            stopWithPlayer(child);
+            if (ownTerminal)
+                kill(-child, SIGCONT);
+            else
+                stopWithPlayer(child);
             continue;
         }
         if (ended == child) {
@@ -188,8 +196,10 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     int startReport[2] = {-1, -1};
     if (pipe2(startReport, O_CLOEXEC) != 0) startReport[0] = startReport[1] = -1;
     terminal = terminalDescriptor();
-    // Only a program that has the terminal may hand it on.
-    const bool handOver = terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
+    // A front-end may give the player a terminal of its own; otherwise the player gets ours,
+    // and only a program that has the terminal may hand it on.
+    const int ownTerminal = frontEnd ? frontEnd->terminalForPlayer() : -1;
+    const bool handOver = ownTerminal < 0 && terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
 
     // Ctrl-C while the player runs is the player's.
     struct sigaction ignore = {}, savedInterrupt = {};
@@ -202,17 +212,19 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     const pid_t parent = getpid();
     const pid_t child = fork();
     const int forkError = child < 0 ? errno : 0;
-    if (child == 0) startPlayer(executable, argv, envp, folder, handOver, parent, startReport[1], previous);
+    if (child == 0)
+        startPlayer(executable, argv, envp, folder, handOver, ownTerminal, parent, startReport[1], previous);
     if (startReport[1] >= 0) close(startReport[1]);
     if (child > 0) {
-        setpgid(child, child);
+        // A session leader cannot be moved into a group (nor lead one made for it first).
+        if (ownTerminal < 0) setpgid(child, child);
         if (handOver) handTerminalTo(child);
         terminalHandedOver = handOver;
         playerGroup = child;
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 
-    if (child > 0) waitForPlayer(child, frontEnd, end);
+    if (child > 0) waitForPlayer(child, frontEnd, ownTerminal >= 0, end);
     end.startError = forkError;
     if (startReport[0] >= 0) {
         int error = 0;

@@ -26,6 +26,9 @@ public:
     // A player takes the terminal, then gives it back.
     virtual void stepAside() {}
     virtual void comeBack() {}
+    // Between the two: a terminal of the front-end's own for the player (its standard input,
+    // output and error), or -1 for the one the program was started from.
+    virtual int terminalForPlayer() { return -1; }
     // While a player runs: a descriptor of the front-end's own to watch (-1 for none), and
     // what to do when it is ready (a window reads its display, to learn when it has gone).
     virtual int descriptorDuringPlay() { return -1; }

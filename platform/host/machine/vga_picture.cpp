@@ -14,24 +14,29 @@ constexpr unsigned cursorFirstLine = 14;
 
 }  // namespace
 
+uint32_t rgbOfTextColour(const Vga& vga, unsigned textColour) { return rgbOf(vga.colourOf(textColour)); }
+
+void drawCell(const Vga& vga, unsigned cell, uint8_t glyph, uint32_t foreground, uint32_t background, bool cursor,
+              std::vector<uint32_t>& pixels) {
+    const bool joins = glyph >= 0xC0 && glyph <= 0xDF;
+    const unsigned left = (cell % 80) * 9, top = (cell / 80) * 16;
+    for (unsigned line = 0; line < 16; ++line) {
+        const uint8_t bits = vga.glyphRow(glyph, line);
+        uint32_t* row = &pixels[(top + line) * pictureWidth + left];
+        for (unsigned x = 0; x < 8; ++x) row[x] = (bits & (0x80 >> x)) ? foreground : background;
+        row[8] = joins && (bits & 0x01) ? foreground : background;
+        if (cursor && line >= cursorFirstLine)
+            for (unsigned x = 0; x < 9; ++x) row[x] = foreground;
+    }
+}
+
 std::vector<uint32_t> textModePicture(const Vga& vga) {
     std::vector<uint32_t> pixels(pictureWidth * pictureHeight);
     for (unsigned cell = 0; cell < 2000; ++cell) {
-        const uint8_t glyph = vga.character(cell);
         const uint8_t attribute = vga.attribute(cell);
-        const uint32_t foreground = rgbOf(vga.colourOf(attribute & 0x0F));
-        const uint32_t background = rgbOf(vga.colourOf((attribute >> 4) & 0x07));
-        const bool joins = glyph >= 0xC0 && glyph <= 0xDF;
-        const bool cursor = vga.cursorVisible() && vga.cursorCell() == cell;
-        const unsigned left = (cell % 80) * 9, top = (cell / 80) * 16;
-        for (unsigned line = 0; line < 16; ++line) {
-            const uint8_t bits = vga.glyphRow(glyph, line);
-            uint32_t* row = &pixels[(top + line) * pictureWidth + left];
-            for (unsigned x = 0; x < 8; ++x) row[x] = (bits & (0x80 >> x)) ? foreground : background;
-            row[8] = joins && (bits & 0x01) ? foreground : background;
-            if (cursor && line >= cursorFirstLine)
-                for (unsigned x = 0; x < 9; ++x) row[x] = foreground;
-        }
+        drawCell(vga, cell, vga.character(cell), rgbOfTextColour(vga, attribute & 0x0F),
+                 rgbOfTextColour(vga, (attribute >> 4) & 0x07), vga.cursorVisible() && vga.cursorCell() == cell,
+                 pixels);
     }
     return pixels;
 }

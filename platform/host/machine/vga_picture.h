@@ -17,6 +17,14 @@ constexpr unsigned pictureHeight = 400;
 // Pixels row after row as 0xRRGGBB.
 std::vector<uint32_t> textModePicture(const Vga& vga);
 
+// The 0xRRGGBB of a text colour (0-15) through the attribute palette and the DAC.
+uint32_t rgbOfTextColour(const Vga& vga, unsigned textColour);
+
+// One cell (0-1999) of the picture drawn with a glyph of the font plane in two colours, the
+// cursor's two lines over it when asked.
+void drawCell(const Vga& vga, unsigned cell, uint8_t glyph, uint32_t foreground, uint32_t background, bool cursor,
+              std::vector<uint32_t>& pixels);
+
 // Everything of the adapter that the picture is made from (the text cells, the glyphs, the
 // colours and the cursor): while it stays the same, so does the picture.
 std::vector<uint8_t> textModePictureSources(const Vga& vga);

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/host/frontend/terminal/input_decoder.h"
 #include "platform/host/services/keyboard.h"
+#include "terminal/input_decoder.h"
 
 struct VTerm;
 

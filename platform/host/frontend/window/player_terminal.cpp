@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/host/machine/vga_picture.h"
-#include "platform/host/text/cp437.h"
+#include "terminal/cp437.h"
 
 namespace host {
 

@@ -15,6 +15,7 @@
 #include "linux_program/setup.h"
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
+#include "platform/host/text/cp437_text.h"
 #ifdef QUORVISTA_WINDOW
 #include "platform/host/frontend/window/window_front_end.h"
 #endif
@@ -23,11 +24,20 @@
 #define QUORVISTA_VERSION "0.1"
 #endif
 
+namespace {
+
+// What the user gave us may be quoted in it: nothing of it reaches the terminal raw.
+void complain(const std::string& text) {
+    std::fputs(("quorvista: " + host::printableUtf8(text) + "\n").c_str(), stderr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     host::Options options;
     std::string error;
     if (!host::parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+        complain(error + " (see --help)");
         return 2;
     }
     if (options.help) {
@@ -40,7 +50,7 @@ int main(int argc, char** argv) {
     }
     if (options.check) {
         if (!host::configureDrives(host::pc(), options, error)) {
-            std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+            complain(error + " (see --help)");
             return 2;
         }
         return host::checkCollection(host::pc(), options, stdout, stderr);
@@ -52,47 +62,44 @@ int main(int argc, char** argv) {
     if (options.ui == host::Ui::window) {
         std::string windowProgram;
         if (!host::besideThisProgram("quorvista-window", windowProgram, error)) {
-            std::fprintf(stderr, "quorvista: %s\n", error.c_str());
+            complain(error);
             return 2;
         }
         execv(windowProgram.c_str(), argv);
-        std::fprintf(stderr,
-                     "quorvista: no window front-end here (%s was built without SDL2 or is missing) (see --help)\n",
-                     windowProgram.c_str());
+        complain("no window front-end here (" + windowProgram + " was built without SDL2 or is missing) (see --help)");
         return 2;
     }
 #endif
     host::Pc& machine = host::pc();
     if (!host::configureDrives(machine, options, error) || !host::checkFrontEnd(options, error)) {
-        std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+        complain(error + " (see --help)");
         return 2;
     }
     if (options.demo && (!host::prepareDemo(options, error) || !host::mapDemoDrives(machine, options, error))) {
-        std::fprintf(stderr, "quorvista: %s\n", error.c_str());
+        complain(error);
         return 1;
     }
     // A FIFO or device under the system's names would hold the system up for good.
     const std::string refusal = host::startUpRefusal(machine);
     if (!refusal.empty()) {
-        std::fprintf(stderr, "quorvista: %s\n", refusal.c_str());
+        complain(refusal);
         return 1;
     }
     // The system goes on as it always does; the user learns where to look.
     const std::string warning = host::startUpWarning(machine);
     if (!warning.empty())
-        std::fprintf(stderr, "quorvista: %s; quorvista --check with the same options says what to mend\n",
-                     warning.c_str());
+        complain(warning + "; quorvista --check with the same options says what to mend");
     // From here on a signal is noted and acted on at a safe point, with one way out for all.
     host::signals::install();
     if (!host::openFrontEnd(machine, options, openWindow, error)) {
-        std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+        complain(error + " (see --help)");
         return 2;
     }
     // The system's own message for a folder without the catalogue is French and bare; the
     // user learns, after it, where to go from there.
     if (!host::catalogueInProgramFolder(machine))
         machine.onEnd = [folder = options.programFolder](int exitCode) {
-            if (exitCode == 1) std::fputs(host::noCatalogueAdvice(folder).c_str(), stderr);
+            if (exitCode == 1) std::fputs(host::printableLines(host::noCatalogueAdvice(folder)).c_str(), stderr);
         };
     startSystem();
 }

@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
     }
     // The system goes on as it always does; the user learns where to look.
     const std::string warning = host::startUpWarning(machine);
-    if (!warning.empty())
-        complain(warning + "; quorvista --check with the same options says what to mend");
+    if (!warning.empty()) complain(warning + "; quorvista --check with the same options says what to mend");
     // From here on a signal is noted and acted on at a safe point, with one way out for all.
     host::signals::install();
     if (!host::openFrontEnd(machine, options, openWindow, error)) {

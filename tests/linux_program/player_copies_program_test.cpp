@@ -158,10 +158,11 @@ TEST_F(PlayerCopiesProgram, ACopyNoPlaceHasRoomForIsRefusedUnwritten) {
     fs::copy_file(image, here / "disc.iso");
     const std::string small = "mount -t tmpfs -o size=1m none ";
     std::string errors;
-    const int code = run({"--ui", "headless", "--keys", "\\rAERODROM\\r\\r\\e\\e", "--cdrom",
-                          "D=" + (here / "disc.iso").string(), folder.string()},
-                         {{"XDG_RUNTIME_DIR", tmpfsPlace.string()}, {"TMPDIR", ""}}, errors, {"unshare", "-rm", "sh", "-c",
-                                      small + tmpfsPlace.string() + " && " + small + "/tmp && exec \"$0\" \"$@\""});
+    const int code = run(
+        {"--ui", "headless", "--keys", "\\rAERODROM\\r\\r\\e\\e", "--cdrom", "D=" + (here / "disc.iso").string(),
+         folder.string()},
+        {{"XDG_RUNTIME_DIR", tmpfsPlace.string()}, {"TMPDIR", ""}}, errors,
+        {"unshare", "-rm", "sh", "-c", small + tmpfsPlace.string() + " && " + small + "/tmp && exec \"$0\" \"$@\""});
     fs::remove_all(here);
     EXPECT_EQ(code, 0) << errors;
     EXPECT_NE(errors.find("cannot copy AERODROM.MOD for the player (" + tmpfsPlace.string() +

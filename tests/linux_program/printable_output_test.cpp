@@ -20,9 +20,8 @@ using testing_support::TempFolder;
 TEST(PrintableOutput, NothingQuotedCanDriveTheTerminal) {
     TempFolder folder;
     folder.write("program/VORLANDA.CFG", "PLAYER\x1B]0;PWNED\x07.SH\r\n-q\r\n");
-    folder.write("program/VORLANDA.DAT",
-                 "ZOLVIK\\AE\x1B]52;c;aGk=\x07.MOD" + std::string(12, ' ') + "Aerodrome" + std::string(21, ' ') +
-                     "x\r\n");
+    folder.write("program/VORLANDA.DAT", "ZOLVIK\\AE\x1B]52;c;aGk=\x07.MOD" + std::string(12, ' ') + "Aerodrome" +
+                                             std::string(21, ' ') + "x\r\n");
     const std::string discName = "d\x1B[2Jx\xC2\x9B";
     folder.write(discName + "/MODULES/AUTHORS.A-F/ZOLVIK/BLUE.MOD", "M.K.");
     const std::string program = (folder.path() / "program").string();
@@ -33,7 +32,9 @@ TEST(PrintableOutput, NothingQuotedCanDriveTheTerminal) {
         std::string shown;
     } cases[] = {
         {"the player's name in VORLANDA.CFG", {"--check", "--cdrom", disc, program}, "\"PLAYER\\x1B]0;PWNED\\x07.SH\""},
-        {"a catalogue line among the missing modules", {"--check", "--cdrom", disc, program}, "AE\\x1B]52;c;aGk=\\x07.MOD"},
+        {"a catalogue line among the missing modules",
+         {"--check", "--cdrom", disc, program},
+         "AE\\x1B]52;c;aGk=\\x07.MOD"},
         {"a disc folder's name", {"--check", "--cdrom", disc, program}, "d\\x1B[2Jx\\xC2\\x9B holds"},
         {"a command-line option's value", {"--cdrom", "D=n\x9B\r\x07", program}, "disc image: n\\x9B\\x0D\\x07 ("},
     };

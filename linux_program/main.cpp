@@ -16,6 +16,7 @@
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
 #include "platform/host/text/cp437_text.h"
+#include "platform/host/watchdog.h"
 #ifdef QUORVISTA_WINDOW
 #include "platform/host/frontend/window/window_front_end.h"
 #endif
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     if (!warning.empty()) complain(warning + "; quorvista --check with the same options says what to mend");
     // From here on a signal is noted and acted on at a safe point, with one way out for all.
     host::signals::install();
+    host::watchdog::start();
     if (!host::openFrontEnd(machine, options, openWindow, error)) {
         complain(error + " (see --help)");
         return 2;

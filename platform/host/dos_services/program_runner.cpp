@@ -17,6 +17,7 @@
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
 #include "platform/host/text/cp437_text.h"
+#include "platform/host/watchdog.h"
 
 extern char** environ;
 
@@ -79,7 +80,10 @@ void takeTerminalBack() {
 void endPlayerOnTheWayOut(int signalNumber, bool mayWait) {
     const pid_t group = playerGroup;
     if (group > 0) endGroup(group, signalNumber, mayWait);
-    if (mayWait) playerGroup = 0;
+    if (mayWait) {
+        playerGroup = 0;
+        watchdog::watchGroup(0);
+    }
     takeTerminalBack();
 }
 
@@ -209,6 +213,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
         if (handOver) handTerminalTo(child);
         terminalHandedOver = handOver;
         playerGroup = child;
+        watchdog::watchGroup(child);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 
@@ -226,6 +231,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     // What the player started and left behind goes with it.
     if (child > 0) endGroup(child, SIGTERM, true);
     playerGroup = 0;
+    watchdog::watchGroup(0);
     takeTerminalBack();
     sigaction(SIGINT, &savedInterrupt, nullptr);
     signals::takeInterrupt();

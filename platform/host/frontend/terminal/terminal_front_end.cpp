@@ -7,11 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/host/signals.h"
+#include "platform/host/watchdog.h"
 
 namespace host {
 
@@ -68,26 +71,33 @@ void writeSequence(const char (&sequence)[N]) {
     writeAll(sequence, N - 1);
 }
 
-// Leaves the screens: plain colours, the cursor shown, the normal screen as it was.
-void leaveScreens() {
-    writeSequence(plainSequence);
-    if (useCursorHiding) writeSequence(showCursorSequence);
-    if (useAlternateScreen)
-        writeSequence(leaveAlternate);
-    else
-        writeSequence(clearSequence);
+// What leaves the screens: plain colours, the cursor shown, the normal screen as it was, the
+// modes a player may have left undone.
+std::string leaveSequence() {
+    std::string leave = plainSequence;
+    if (useCursorHiding) leave += showCursorSequence;
+    leave += useAlternateScreen ? leaveAlternate : clearSequence;
+    return leave + saneModes;
 }
+
+// Made when the screens are taken, for the handlers and the watchdog.
+char leaveBytes[watchdog::leaveLimit];
+size_t leaveLength = 0;
 
 void restoreTerminal() {
     if (!terminalTaken) return;
     if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    leaveScreens();
-    writeSequence(saneModes);
+    writeAll(leaveBytes, leaveLength);
     terminalTaken = 0;
+    watchdog::watchScreens(nullptr, 0);
 }
 
-// The last step of the way out (after the player's group and the copies).
-void restoreOnTheWayOut(int, bool) { restoreTerminal(); }
+// The last step of the way out (after the player's group and the copies). What was not yet
+// drawn is no longer wanted, and a terminal that stopped reading must not hold us up.
+void restoreOnTheWayOut(int signalNumber, bool) {
+    if (terminalTaken && signalNumber != SIGTSTP) tcflush(STDOUT_FILENO, TCOFLUSH);
+    restoreTerminal();
+}
 
 bool terminalSize(int& columns, int& rows) {
     winsize size = {};
@@ -112,7 +122,10 @@ TerminalFrontEnd::~TerminalFrontEnd() { restoreTerminal(); }
 
 void TerminalFrontEnd::take() {
     if (taken_) return;
-    if (!modesSaved) modesSaved = tcgetattr(STDIN_FILENO, &savedModes) == 0;
+    if (!modesSaved) {
+        modesSaved = tcgetattr(STDIN_FILENO, &savedModes) == 0;
+        if (modesSaved) watchdog::watchTerminalModes(savedModes);
+    }
     if (modesSaved) {
         termios raw = savedModes;
         cfmakeraw(&raw);
@@ -123,7 +136,11 @@ void TerminalFrontEnd::take() {
         raw.c_cc[VINTR] = raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
+    const std::string leave = leaveSequence();
+    leaveLength = std::min(leave.size(), sizeof leaveBytes);
+    std::memcpy(leaveBytes, leave.data(), leaveLength);
     terminalTaken = 1;
+    watchdog::watchScreens(leaveBytes, leaveLength);
     makeScreenSane();
     if (useAlternateScreen) {
         writeSequence(enterAlternate);

@@ -245,15 +245,23 @@ void TerminalFrontEnd::present() {
     writeAll(painter_.paint(vga_));
 }
 
+// How much longer the rest of a pending key may take to come, from the last bytes.
+int TerminalFrontEnd::escapeWaitLeft() const {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastBytes_);
+    return std::max(0, decoder_.waitMilliseconds() - static_cast<int>(since.count()));
+}
+
 void TerminalFrontEnd::readInput(int timeoutMilliseconds) {
     pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wakeDescriptor(), POLLIN, 0}};
     const int ready = poll(watched, 2, timeoutMilliseconds);
-    if (ready == 0 && decoder_.pending()) decoder_.timeOut();
+    if (ready == 0 && decoder_.pending() && escapeWaitLeft() == 0) decoder_.timeOut();
     if (ready <= 0) return;
     if (watched[1].revents & POLLIN) signals::drain();
     if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         uint8_t bytes[256];
         const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        lastBytes_ = std::chrono::steady_clock::now();
         // No more input will ever come: end as Ctrl-Break does.
         if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) decoder_.breakRequested = true;
         for (ssize_t i = 0; i < count; ++i) {
@@ -298,7 +306,7 @@ void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
         const bool inGrace = !wait && !keyboard.waiting() && now < graceEnd;
         int timeout = waitHere ? -1 : 0;
         if (decoder_.pending())
-            timeout = decoder_.waitMilliseconds();
+            timeout = escapeWaitLeft();
         else if (inGrace)
             timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(graceEnd - now).count());
         readInput(timeout);
@@ -315,7 +323,11 @@ void TerminalFrontEnd::tick() {
     // The program puts up its display by hiding the cursor first.
     if (!taken_ && !vga_.cursorVisible()) take();
     takeAgainIfContinued();
-    if (taken_ && std::chrono::steady_clock::now() - lastPresent_ >= frameInterval) present();
+    if (!taken_) return;
+    if (std::chrono::steady_clock::now() - lastPresent_ >= frameInterval) present();
+    // Keys typed while the program works (the disc request's settle wait) are read as they
+    // come, so that an Esc and a key typed a second later stay two keys.
+    readInput(0);
 }
 
 void TerminalFrontEnd::consoleLine(const std::string& utf8Line) {

@@ -11,6 +11,9 @@ session=run
 work=$(mktemp -d)
 trap 'tmux -L "$server" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
+# A session that lives as long as the test, so that the server does not exit (and refuse the
+# next session while it does) each time a case's session ends.
+tmux -L "$server" new-session -d -s keeper "sleep 100000"
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 in_tmux() { tmux -L "$server" "$@"; }

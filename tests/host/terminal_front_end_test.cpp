@@ -221,7 +221,7 @@ TEST(TerminalFrontEnd, TheFirstLookAfterAPlayWaitsForAPersonsKey) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         run.type("x");
         EXPECT_TRUE(run.waitFor("<second:none>")) << gapMilliseconds << " ms";
-        run.type("a");
+        // The x is what the read takes: a further key could come after it, and wait.
         EXPECT_TRUE(run.waitFor("<read>"));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         run.type("\x1B");

@@ -22,6 +22,7 @@ volatile sig_atomic_t endingNoted = 0;
 int wakePipe[2] = {-1, -1};
 
 constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // A safe point comes within milliseconds, unless a call blocks (a terminal that stops reading,
 // a FIFO with no reader): past this bound the signal is acted on from the timer's handler.
 constexpr itimerval safePointBound = {{0, 0}, {0, 500 * 1000}};
@@ -34,7 +35,6 @@ void armBound(const itimerval& bound) {
     setitimer(ITIMER_REAL, &bound, nullptr);
     boundArmed = 1;
 }
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void makeWakePipe() {
     // Close-on-exec: the player has no business with it.

@@ -359,8 +359,12 @@ void executeProgram(const char* programPath, const char* commandTail) {
     const char* program = programPath;
     const char* tail = commandTail;
     if (isBatchFile(programPath)) {
-        // No interpreter to run it: a start that fails, as any other, is not reported.
+        // No interpreter to run it: a start that fails, as any other, is not reported. Nor is
+        // a tail that the interpreter would read as a redirection or a pipe (a catalogue
+        // line's path reaches random play's tail unchecked): the tail never makes a command.
         if (!commandInterpreter(interpreter, sizeof interpreter)) return;
+        for (const char* c = commandTail; *c != 0; ++c)
+            if (*c == '<' || *c == '>' || *c == '|') return;
         size_t length = 0;
         const char* const pieces[] = {"/C ", programPath, " ", commandTail};
         for (const char* piece : pieces)

@@ -32,20 +32,8 @@ bool readBounded(const fs::path& path, std::string& bytes, std::string& reason) 
     return readRegularFile(path, largestRead, bytes, reason);
 }
 
-// A name from a file of the system's, as a person can read it: code page 437 shown in UTF-8,
-// control characters (a NUL among them) as \xNN.
-std::string shownName(const std::string& cp437) {
-    std::string shown;
-    for (unsigned char c : cp437) {
-        if (c < 0x20 || c == 0x7F) {
-            static const char digits[] = "0123456789ABCDEF";
-            shown += std::string("\\x") + digits[c >> 4] + digits[c & 15];
-        } else {
-            shown += utf8OfCp437(std::string(1, static_cast<char>(c)));
-        }
-    }
-    return shown;
-}
+// A name from a file of the system's, as a person can read it: code page 437 shown in UTF-8.
+std::string shownName(const std::string& cp437) { return printableUtf8(utf8OfCp437(cp437)); }
 
 // The line an editor shows the byte on (LF, CR LF or CR ending a line).
 int editorLine(const std::string& bytes, size_t offset) {
@@ -126,21 +114,23 @@ std::string linesNamed(const std::string& bytes, const std::vector<size_t>& offs
     return linesListed(lines);
 }
 
-// The findings, and a progress line on a terminal that each finding first wipes out.
+// The findings, and a progress line on a terminal that each finding first wipes out. What they
+// quote of files and names could drive the terminal: each text is made printable here.
 class Report {
 public:
     Report(std::FILE* out, std::FILE* progress)
         : out_(out), progress_(progress != nullptr && isatty(fileno(progress)) ? progress : nullptr) {}
-    void heading(const std::string& text) { say(text + "\n"); }
-    void fine(const std::string& text) { say("  ok: " + text + "\n"); }
-    void note(const std::string& text) { say("  note: " + text + "\n"); }
+    void heading(const std::string& text) { say(printableLines(text) + "\n"); }
+    void fine(const std::string& text) { say("  ok: " + printableLines(text) + "\n"); }
+    void note(const std::string& text) { say("  note: " + printableLines(text) + "\n"); }
     void problem(const std::string& text, const std::string& mend) {
-        say("  PROBLEM: " + text + "\n" + (mend.empty() ? "" : "    to mend: " + mend + "\n"));
+        say("  PROBLEM: " + printableLines(text) + "\n" +
+            (mend.empty() ? "" : "    to mend: " + printableLines(mend) + "\n"));
         ++problems_;
     }
     void progress(const std::string& text) {
         if (progress_ == nullptr) return;
-        std::fprintf(progress_, "\r%s\033[K", text.c_str());
+        std::fprintf(progress_, "\r%s\033[K", printableUtf8(text).c_str());
         std::fflush(progress_);
         progressShown_ = true;
     }
@@ -620,7 +610,7 @@ void checkDisc(Report& report, const DiscToCheck& toCheck, uint8_t disc, const C
             const size_t line = lines[k];
             if (codes[k] != 0 && ++missing <= namedAtMost) {
                 named += "\n    line " + std::to_string(line + 1) + ": " + (collectionOf(line + 1).folder + 2) +
-                         catalogue.modulePaths[line];
+                         shownName(catalogue.modulePaths[line]);
                 missingFolders.push_back(folder.substr(3));  // behind "D:\\"
             }
             if (++checked % 250 == 0)

@@ -11,6 +11,7 @@
 #include "linux_program/demo_collection/demo_collection.h"
 #include "linux_program/demo_collection/safe_folder.h"
 #include "linux_program/shell_word.h"
+#include "platform/host/text/cp437_text.h"
 
 namespace host {
 
@@ -110,7 +111,8 @@ bool prepareDemo(Options& options, std::string& error) {
     demo::SafeFolder folder, mark;
     if (!folder.open(path, error) || !claimFolder(folder, mark, error)) return false;
     const bool complete = mark.entry(completeMark) == demo::SafeFolder::Entry::file;
-    if (!complete) std::fprintf(stderr, "Making the demo collection in %s\n", path.c_str());
+    if (!complete)
+        std::fprintf(stderr, "Making the demo collection in %s\n", host::printableUtf8(path.string()).c_str());
     // The progress line is rewritten in place: only a terminal shows that as one line.
     const bool showProgress = !complete && isatty(STDERR_FILENO);
     const bool made = demo::writeCollection(

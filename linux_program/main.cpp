@@ -15,6 +15,8 @@
 #include "linux_program/setup.h"
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
+#include "platform/host/text/cp437_text.h"
+#include "platform/host/watchdog.h"
 #ifdef QUORVISTA_WINDOW
 #include "platform/host/frontend/window/window_front_end.h"
 #endif
@@ -25,12 +27,17 @@
 
 namespace {
 
-// A problem before the screens start, on standard error and, in the window's program, in a
+// What the user gave us may be quoted in it: nothing of it reaches the terminal raw.
+void complain(const std::string& text) {
+    std::fputs(("quorvista: " + host::printableUtf8(text) + "\n").c_str(), stderr);
+}
+
+// A problem before the screens start, complained of and, in the window's program, shown in a
 // box as well: a program started from a desktop has nobody reading its standard error.
-void tellProblem(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+void tellProblem(const std::string& text) {
+    complain(text);
 #ifdef QUORVISTA_WINDOW
-    host::showProblem(line);
+    host::showProblem("quorvista: " + text);
 #endif
 }
 
@@ -40,7 +47,7 @@ int main(int argc, char** argv) {
     host::Options options;
     std::string error;
     if (!host::parseOptions(argc, argv, options, error)) {
-        tellProblem("quorvista: " + error + " (see --help)");
+        tellProblem(error + " (see --help)");
         return 2;
     }
     if (options.help) {
@@ -53,7 +60,7 @@ int main(int argc, char** argv) {
     }
     if (options.check) {
         if (!host::configureDrives(host::pc(), options, error)) {
-            std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+            complain(error + " (see --help)");
             return 2;
         }
         return host::checkCollection(host::pc(), options, stdout, stderr);
@@ -71,47 +78,44 @@ int main(int argc, char** argv) {
     if (options.ui == host::Ui::window) {
         std::string windowProgram;
         if (!host::besideThisProgram("quorvista-window", windowProgram, error)) {
-            std::fprintf(stderr, "quorvista: %s\n", error.c_str());
+            complain(error);
             return 2;
         }
         execv(windowProgram.c_str(), argv);
-        std::fprintf(stderr,
-                     "quorvista: no window front-end here (%s was built without SDL2 or is missing) (see --help)\n",
-                     windowProgram.c_str());
+        complain("no window front-end here (" + windowProgram + " was built without SDL2 or is missing) (see --help)");
         return 2;
     }
 #endif
     host::Pc& machine = host::pc();
     if (!host::configureDrives(machine, options, error) || !host::checkFrontEnd(options, error)) {
-        tellProblem("quorvista: " + error + " (see --help)");
+        tellProblem(error + " (see --help)");
         return 2;
     }
     if (options.demo && (!host::prepareDemo(options, error) || !host::mapDemoDrives(machine, options, error))) {
-        tellProblem("quorvista: " + error);
+        tellProblem(error);
         return 1;
     }
     // A FIFO or device under the system's names would hold the system up for good.
     const std::string refusal = host::startUpRefusal(machine);
     if (!refusal.empty()) {
-        tellProblem("quorvista: " + refusal);
+        tellProblem(refusal);
         return 1;
     }
     // The system goes on as it always does; the user learns where to look.
     const std::string warning = host::startUpWarning(machine);
-    if (!warning.empty())
-        std::fprintf(stderr, "quorvista: %s; quorvista --check with the same options says what to mend\n",
-                     warning.c_str());
+    if (!warning.empty()) complain(warning + "; quorvista --check with the same options says what to mend");
     // From here on a signal is noted and acted on at a safe point, with one way out for all.
     host::signals::install();
+    host::watchdog::start();
     if (!host::openFrontEnd(machine, options, openWindow, error)) {
-        std::fprintf(stderr, "quorvista: %s (see --help)\n", error.c_str());
+        complain(error + " (see --help)");
         return 2;
     }
     // Without a drive the system would ask for a disc for good, and say nothing more; a folder
     // without the catalogue stops it before that.
     const std::string noDrive = host::noCdromDriveWarning(options);
     const bool noDriveMatters = !noDrive.empty() && host::catalogueInProgramFolder(machine);
-    if (noDriveMatters) std::fprintf(stderr, "quorvista: %s\n", noDrive.c_str());
+    if (noDriveMatters) complain(noDrive);
 #ifdef QUORVISTA_WINDOW
     // Beside the title while the system runs: its screens stay as they are.
     std::string titleNote = warning.empty() ? "" : warning + " (quorvista --check says what to mend)";
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
     machine.onEnd = [catalogueThere, folder = options.programFolder](int exitCode) {
         std::string advice;
         if (!catalogueThere && exitCode == 1) advice = host::noCatalogueAdvice(folder);
-        std::fputs(advice.c_str(), stderr);
+        std::fputs(host::printableLines(advice).c_str(), stderr);
 #ifdef QUORVISTA_WINDOW
         // The system's start-up message or input/output error report, which went to
         // standard output.

@@ -100,19 +100,34 @@ std::string cp437OfUtf8(const std::string& utf8) { return convertUtf8(utf8, '?')
 std::string typedCp437OfUtf8(const std::string& utf8) { return convertUtf8(utf8, 0); }
 
 std::string printableUtf8(const std::string& utf8) {
+    static const char digits[] = "0123456789ABCDEF";
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
         char32_t c = 0;
-        const size_t length = utf8SequenceAt(utf8, i, c);
-        if (length == 0 || (c >= 0x80 && c <= 0x9F))
-            out += '?';  // a broken sequence, or a C1 control
-        else if (c < 0x20 || c == 0x7F)
-            appendUtf8(out, c == 0 ? U' ' : unicodeOfCp437(static_cast<uint8_t>(c)));
-        else
+        size_t length = utf8SequenceAt(utf8, i, c);
+        const bool control = length == 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (length == 0) length = 1;
+        if (!control)
             out.append(utf8, i, length);
-        i += length == 0 ? 1 : length;
+        else
+            for (size_t k = i; k < i + length; ++k) {
+                const unsigned char byte = static_cast<unsigned char>(utf8[k]);
+                out += std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+            }
+        i += length;
     }
     return out;
+}
+
+std::string printableLines(const std::string& utf8) {
+    std::string out;
+    for (size_t start = 0;;) {
+        const size_t end = utf8.find('\n', start);
+        out += printableUtf8(utf8.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return out;
+        out += '\n';
+        start = end + 1;
+    }
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "platform/dos/extended_key.h"
 #include "platform/dos/scan_table.h"
+#include "platform/grace_after_player.h"
 #include "platform/platform.h"
 
 extern "C" {
@@ -94,6 +95,7 @@ void takeVectors() {
 }
 
 uint16_t pendingScanCode = 0;  // the second code of an extended key, 0x100 + code when there
+bool graceDue = false;         // set as a player's run ends
 uint32_t randomState = 1;
 
 void honourBreak() {
@@ -126,6 +128,39 @@ uint16_t parseIntoFcb(uint16_t from, uint8_t* fcb) {
     registers.di = offsetOf(fcb);
     dosInterrupt(0x21, &registers);
     return registers.si;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// EXEC loads a batch file as code, which hangs DOS: the command interpreter runs it.
+bool isBatchFile(const char* path) {
+    const size_t length = lengthOf(path);
+    if (length < 4 || path[length - 4] != '.') return false;
+    const char* extension = path + length - 3;
+    return upper(extension[0]) == 'B' && upper(extension[1]) == 'A' && upper(extension[2]) == 'T';
+}
+
+// The command interpreter named by COMSPEC in our environment; false when none is.
+bool commandInterpreter(char* buffer, uint16_t capacity) {
+    static const char name[] = "COMSPEC=";
+    using platform::peekByte;
+    const uint16_t environment = platform::peekWord(pspSegment, 0x2C);
+    for (uint16_t at = 0; peekByte(environment, at) != 0;) {
+        uint16_t matched = 0;
+        while (name[matched] != 0 && peekByte(environment, static_cast<uint16_t>(at + matched)) == name[matched])
+            ++matched;
+        if (name[matched] == 0) {
+            at = static_cast<uint16_t>(at + matched);
+            uint16_t length = 0;
+            while (length + 1 < capacity && peekByte(environment, at) != 0)
+                buffer[length++] = static_cast<char>(peekByte(environment, at++));
+            buffer[length] = 0;
+            return length > 0;
+        }
+        while (peekByte(environment, at) != 0) ++at;
+        ++at;
+    }
+    return false;
 }
 
 }  // namespace
@@ -199,15 +234,42 @@ void clearConsoleScreen() {
     dosInterrupt(0x10, &registers);
 }
 
-bool keyWaiting() {
-    honourBreak();
-    if (pendingScanCode != 0) return true;
+bool biosKeyWaiting() {
     InterruptRegisters registers = dosCall(0x0100);
     dosInterrupt(0x16, &registers);
     return (registers.flags & 0x0040) == 0;  // ZF clear: a key is there
 }
 
+uint32_t hundredthsOfDay() {
+    ClockReading now;
+    readClock(now);
+    return ((static_cast<uint32_t>(now.hours) * 60 + now.minutes) * 60 + now.seconds) * 100 + now.hundredths;
+}
+
+// Whether a key comes within the time, the clock read as it goes (across midnight too).
+bool keyWithin(uint32_t hundredths) {
+    constexpr uint32_t day = 24ul * 60 * 60 * 100;
+    const uint32_t start = hundredthsOfDay();
+    for (;;) {
+        honourBreak();
+        if (biosKeyWaiting()) return true;
+        const uint32_t now = hundredthsOfDay();
+        if ((now + day - start) % day >= hundredths) return false;
+    }
+}
+
+bool keyWaiting() {
+    honourBreak();
+    if (pendingScanCode != 0) return true;
+    if (graceDue) {
+        graceDue = false;
+        return keyWithin(graceAfterPlayerMilliseconds / 10);
+    }
+    return biosKeyWaiting();
+}
+
 uint8_t readKey() {
+    graceDue = false;
     honourBreak();
     if (pendingScanCode != 0) {
         const uint8_t code = static_cast<uint8_t>(pendingScanCode & 0xFF);
@@ -291,9 +353,29 @@ uint16_t changeDirectory(const char* path) {
 }
 
 void executeProgram(const char* programPath, const char* commandTail) {
-    const size_t length = lengthOf(commandTail);
+    // A batch file runs as "/C", its path and its tail, cut to the 126 characters of a tail.
+    static char interpreter[80];
+    static char batchTail[127];
+    const char* program = programPath;
+    const char* tail = commandTail;
+    if (isBatchFile(programPath)) {
+        // No interpreter to run it: a start that fails, as any other, is not reported. Nor is
+        // a tail that the interpreter would read as a redirection or a pipe (a catalogue
+        // line's path reaches random play's tail unchecked): the tail never makes a command.
+        if (!commandInterpreter(interpreter, sizeof interpreter)) return;
+        for (const char* c = commandTail; *c != 0; ++c)
+            if (*c == '<' || *c == '>' || *c == '|') return;
+        size_t length = 0;
+        const char* const pieces[] = {"/C ", programPath, " ", commandTail};
+        for (const char* piece : pieces)
+            for (const char* c = piece; *c != 0 && length + 1 < sizeof batchTail; ++c) batchTail[length++] = *c;
+        batchTail[length] = 0;
+        program = interpreter;
+        tail = batchTail;
+    }
+    const size_t length = lengthOf(tail);
     execTail[0] = static_cast<uint8_t>(length);
-    for (size_t i = 0; i < length; ++i) execTail[1 + i] = static_cast<uint8_t>(commandTail[i]);
+    for (size_t i = 0; i < length; ++i) execTail[1 + i] = static_cast<uint8_t>(tail[i]);
     execTail[1 + length] = 13;
     // The player's two default FCBs come from the tail's first two items, as COMMAND.COM
     // fills them.
@@ -303,7 +385,8 @@ void executeProgram(const char* programPath, const char* commandTail) {
     const uint16_t segment = dataSegment();
     block = {0, offsetOf(execTail), segment, offsetOf(fcb1), segment, offsetOf(fcb2), segment};
     releaseScanTable();
-    dosExec(programPath, &block);
+    dosExec(program, &block);
+    graceDue = true;
 }
 
 void swapVectors() {

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <initializer_list>
+
+#include "platform/host/watchdog.h"
 
 namespace host::signals {
 
@@ -20,6 +23,18 @@ int wakePipe[2] = {-1, -1};
 
 constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// A safe point comes within milliseconds, unless a call blocks (a terminal that stops reading,
+// a FIFO with no reader): past this bound the signal is acted on from the timer's handler.
+constexpr itimerval safePointBound = {{0, 0}, {0, 500 * 1000}};
+// The way out waits for the player's group (two seconds, then two more after SIGKILL).
+constexpr itimerval wayOutBound = {{0, 0}, {5, 0}};
+constexpr itimerval disarmed = {};
+volatile sig_atomic_t boundArmed = 0;
+
+void armBound(const itimerval& bound) {
+    setitimer(ITIMER_REAL, &bound, nullptr);
+    boundArmed = 1;
+}
 
 void makeWakePipe() {
     // Close-on-exec: the player has no business with it.
@@ -35,13 +50,17 @@ void wake() {
 void onSignal(int signalNumber) {
     const int savedErrno = errno;
     switch (signalNumber) {
-        case SIGINT: interruptNoted = 1; break;
+        case SIGINT:
+            interruptNoted = 1;
+            if (!boundArmed) armBound(safePointBound);
+            break;
         case SIGTSTP: stopNoted = 1; break;
         case SIGCONT: continueNoted = 1; break;
         case SIGWINCH:
         case SIGCHLD: break;
         default:
             if (endingNoted == 0) endingNoted = signalNumber;
+            if (!boundArmed) armBound(safePointBound);
     }
     wake();
     errno = savedErrno;
@@ -58,6 +77,26 @@ void onCrash(int signalNumber) {
     runSteps(SIGTERM, false);
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
+}
+
+[[noreturn]] void dieBy(int signalNumber) {
+    signal(signalNumber, SIG_DFL);
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+    raise(signalNumber);
+    // A signal that does not end a process by default (none of ours) still ends this one.
+    _exit(128 + signalNumber);
+}
+
+// No safe point came in time, or the way out itself is held up: the list runs here without
+// waiting, and the program ends as it would have (a break with 255, as Ctrl-Break does).
+void onOverdue(int) {
+    const int signalNumber = endingNoted;
+    runSteps(signalNumber != 0 ? signalNumber : SIGTERM, false);
+    if (signalNumber != 0) dieBy(signalNumber);
+    _exit(255);
 }
 
 void installHandler(int signalNumber, void (*handler)(int)) {
@@ -88,6 +127,7 @@ void install() {
     for (int signalNumber : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD}) installHandler(signalNumber, onSignal);
     for (int signalNumber : endingSignals) installHandler(signalNumber, onSignal);
     for (int signalNumber : crashSignals) installHandler(signalNumber, onCrash);
+    installHandler(SIGALRM, onOverdue);
 }
 
 int wakeDescriptor() {
@@ -102,7 +142,15 @@ void drain() {
         }
 }
 
-bool takeInterrupt() { return take(interruptNoted); }
+bool takeInterrupt() {
+    if (!take(interruptNoted)) return false;
+    // The break is the program's now: it ends at this keyboard call, or is the player's.
+    if (endingNoted == 0 && boundArmed) {
+        setitimer(ITIMER_REAL, &disarmed, nullptr);
+        boundArmed = 0;
+    }
+    return true;
+}
 bool takeStop() { return take(stopNoted); }
 bool takeContinue() { return take(continueNoted); }
 
@@ -120,15 +168,10 @@ void actOnSignals() {
 void runCleanup(int signalNumber) { runSteps(signalNumber, true); }
 
 void endBy(int signalNumber) {
+    armBound(wayOutBound);
     runCleanup(signalNumber);
-    signal(signalNumber, SIG_DFL);
-    sigset_t ending;
-    sigemptyset(&ending);
-    sigaddset(&ending, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
-    raise(signalNumber);
-    // A signal that does not end a process by default (none of ours) still ends this one.
-    _exit(128 + signalNumber);
+    watchdog::sayDone();
+    dieBy(signalNumber);
 }
 
 }  // namespace host::signals

@@ -3,7 +3,8 @@
 // the way out is one list in a fixed order: the player's process group, the private copies,
 // the terminal. The list runs on an ending signal (SIGTERM, SIGHUP, SIGQUIT: then the program
 // dies by that signal, whatever the front-end), on a crash (from the handler: nothing waits),
-// and on a dead display.
+// and on a dead display. A noted ending signal or break that no safe point takes within half a
+// second (a call that blocks) is acted on from a timer's handler (SIGALRM is ours).
 #pragma once
 
 namespace host::signals {

@@ -5,13 +5,15 @@
 //   TESTRES B=n     n timer ticks after loading, Ctrl-Break as the keyboard BIOS gives it
 //   TESTRES D=n     every change of directory (int 21h, 3Bh) fails with error code n, as a
 //                   disc taken out at that moment would make it
+//   TESTRES E=n     n timer ticks after the next program's end (int 21h, 4Ch), Esc as typed,
+//                   once: a person's key just after a player ends
 // Any of them may be given. It then stays resident (int 21h, 31h) and ends with code 0; a tail it
 // cannot read ends it with code 1, resident in nothing.
 #include <stdint.h>
 
 extern "C" {
 extern uint16_t old2F[2], old1C[2], old21[2];
-extern uint16_t versionAnswer, breakTicks, directoryError;
+extern uint16_t versionAnswer, breakTicks, directoryError, escapeTicks;
 extern uint8_t answeringVersion;
 void multiplexHandler();
 void tickHandler();
@@ -71,8 +73,8 @@ extern "C" void residentMain() {
     const char* tail;
     asm("" : "=r"(tail) : "0"(0x81));  // the tail lies at 81h of the PSP, this program's segment
     const uint16_t length = static_cast<uint8_t>(tail[-1]);
-    bool version = false, ticks = false, directory = false;
-    uint16_t versionValue = 0, ticksValue = 0, directoryValue = 0;
+    bool version = false, ticks = false, directory = false, escape = false;
+    uint16_t versionValue = 0, ticksValue = 0, directoryValue = 0, escapeValue = 0;
     for (uint16_t at = 0; at < length;) {
         if (tail[at] == ' ') {
             ++at;
@@ -88,24 +90,23 @@ extern "C" void residentMain() {
         } else if ((option == 'D' || option == 'd') && number(tail, length, at, 10, directoryValue) &&
                    directoryValue > 0) {
             directory = true;
+        } else if ((option == 'E' || option == 'e') && number(tail, length, at, 10, escapeValue) && escapeValue > 0) {
+            escape = true;
         } else {
             return;
         }
     }
-    if (!version && !ticks && !directory) return;
+    if (!version && !ticks && !directory && !escape) return;
     if (version) {
         versionAnswer = versionValue;
         answeringVersion = 1;
         hook(0x2F, multiplexHandler, old2F);
     }
-    if (ticks) {
-        breakTicks = ticksValue;
-        hook(0x1C, tickHandler, old1C);
-    }
-    if (directory) {
-        directoryError = directoryValue;
-        hook(0x21, dosHandler, old21);
-    }
+    if (ticks) breakTicks = ticksValue;
+    if (escape) escapeTicks = escapeValue;
+    if (ticks || escape) hook(0x1C, tickHandler, old1C);
+    if (directory) directoryError = directoryValue;
+    if (directory || escape) hook(0x21, dosHandler, old21);
     const uint16_t paragraphs = static_cast<uint16_t>((offsetOf(__image_end) + 15) / 16);
     dos({0x3100, 0, paragraphs, 0});
 }

@@ -10,7 +10,7 @@ start:
 
     .text
 
-    .globl old2F, old1C, old21, versionAnswer, answeringVersion, breakTicks, directoryError
+    .globl old2F, old1C, old21, versionAnswer, answeringVersion, breakTicks, directoryError, escapeTicks
 old2F:
     .word 0, 0
 old1C:
@@ -25,6 +25,10 @@ answeringVersion:
     .byte 0
     .byte 0
 breakTicks:
+    .word 0
+escapeTicks:
+    .word 0
+escapeCountdown:
     .word 0
 
 /* Interrupt 2Fh: the CD-ROM extension's version call is answered here with the carry clear;
@@ -42,10 +46,22 @@ multiplexHandler:
 1:  ljmp *%cs:old2F
 
 /* Interrupt 1Ch, every timer tick: when the count runs out, what the keyboard BIOS does on
-   Ctrl-Break, the key 0000h put into the buffer and interrupt 1Bh raised. */
+   Ctrl-Break, the key 0000h put into the buffer and interrupt 1Bh raised; when the count
+   since a program's end runs out, Esc put into the buffer. */
     .globl tickHandler
 tickHandler:
-    cmpw $0, %cs:breakTicks
+    cmpw $0, %cs:escapeCountdown
+    je 2f
+    decw %cs:escapeCountdown
+    jnz 2f
+    pushw %ax
+    pushw %cx
+    movb $0x05, %ah
+    movw $0x011B, %cx
+    int $0x16
+    popw %cx
+    popw %ax
+2:  cmpw $0, %cs:breakTicks
     je 1f
     decw %cs:breakTicks
     jnz 1f
@@ -59,12 +75,22 @@ tickHandler:
     popw %ax
 1:  ljmp *%cs:old1C
 
-/* Interrupt 21h: a change of directory fails with the error code set up, the carry set;
-   every other call goes on to DOS. */
+/* Interrupt 21h: the next program's end (4Ch) starts the count to an Esc; a change of directory
+   fails with the error code set up, the carry set; every other call goes on to DOS. */
     .globl dosHandler
 dosHandler:
-    cmpb $0x3B, %ah
+    cmpb $0x4C, %ah
+    jne 2f
+    cmpw $0, %cs:escapeTicks
+    je 1f
+    pushw %cs:escapeTicks
+    popw %cs:escapeCountdown
+    movw $0, %cs:escapeTicks        /* once only */
+    jmp 1f
+2:  cmpb $0x3B, %ah
     jne 1f
+    cmpw $0, %cs:directoryError
+    je 1f
     movw %cs:directoryError, %ax
     sti
     stc

@@ -232,7 +232,7 @@ TEST(TerminalFrontEnd, TheFirstLookAfterAPlayWaitsForAPersonsKey) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         run.type("x");
         EXPECT_TRUE(run.waitFor("<second:none>")) << gapMilliseconds << " ms";
-        run.type("a");
+        // The x is what the read takes: a further key could come after it, and wait.
         EXPECT_TRUE(run.waitFor("<read>"));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         run.type("\x1B");
@@ -289,6 +289,48 @@ TEST(TerminalFrontEnd, ASmallTerminalIsAskedToGrow) {
         EXPECT_TRUE(run.finished());
         EXPECT_EQ(growRequests(run.output), c.request.empty() ? 0 : 1) << "asked once only";
         EXPECT_EQ(run.count("Please enlarge it."), c.request.empty() ? 0 : 1);
+    }
+}
+
+// Keys typed while the program works without asking for them (the disc request's settle
+// wait), a person's gap apart: Esc then q are two keys, not Alt+Q, nor Esc then Enter one.
+TEST(TerminalFrontEnd, KeysTypedApartWhileTheProgramWorksStayApart) {
+    const struct {
+        const char* second;
+        const char* keys;
+    } cases[] = {{"q", "<keys:27,113>"}, {"\r", "<keys:27,13>"}};
+    for (const auto& c : cases) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
+        PtyRun run(true, [&done](host::TerminalFrontEnd& frontEnd, host::Keyboard& keyboard) {
+            frontEnd.tick();
+            frontEnd.collectKeys(keyboard, false);
+            [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, "<working>", 9);
+            pollfd told = {done[0], POLLIN, 0};
+            while (poll(&told, 1, 10) == 0) frontEnd.tick();
+            frontEnd.collectKeys(keyboard, true);
+            std::string mark = "<keys:";
+            for (bool first = true; keyboard.waiting(); first = false)
+                mark += (first ? "" : ",") + std::to_string(keyboard.take());
+            mark += ">";
+            written = write(STDOUT_FILENO, mark.data(), mark.size());
+            frontEnd.finish();
+        });
+        ASSERT_TRUE(run.waitFor("<working>"));
+        run.type("\x1B");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run.type(c.second);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        [[maybe_unused]] const ssize_t written = write(done[1], "x", 1);
+        const bool seen = run.waitFor(c.keys);
+        close(done[0]);
+        close(done[1]);
+        // Keys lost wait for ever: the run is then ended by force.
+        if (!seen) {
+            ADD_FAILURE() << "not " << c.keys << " in " << run.output.substr(run.output.rfind("<working>"));
+            continue;
+        }
+        EXPECT_TRUE(run.finished());
     }
 }
 

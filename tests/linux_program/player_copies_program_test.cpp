@@ -24,12 +24,14 @@ namespace fs = std::filesystem;
 using testing_support::contentOf;
 using testing_support::TempFolder;
 
-// Runs the program to its end, with the variables set (an empty value unsets one); returns
-// its exit code, stderr in errors.
-int run(std::vector<std::string> arguments, const std::map<std::string, std::string>& variables, std::string& errors) {
+// Runs the program to its end, with the variables set (an empty value unsets one), behind the
+// wrapper's words when given; returns its exit code, stderr in errors.
+int run(std::vector<std::string> arguments, const std::map<std::string, std::string>& variables, std::string& errors,
+        const std::vector<std::string>& wrapper = {}) {
     TempFolder output;
     const fs::path errorFile = output.path() / "errors.txt";
     arguments.insert(arguments.begin(), QUORVISTA_PROGRAM);
+    arguments.insert(arguments.begin(), wrapper.begin(), wrapper.end());
     const int code = testing_support::runProgram({arguments, variables, "/dev/null", errorFile});
     errors = contentOf(errorFile);
     return code;
@@ -107,6 +109,66 @@ TEST_F(PlayerCopiesProgram, ACopyGoesToTheNextPlaceOrIsShownFailing) {
               std::string::npos)
         << errors;
     EXPECT_TRUE(fs::is_empty(runtime));
+}
+
+// The record of AERODROM.MOD made to claim the size, the image grown (sparse) to hold it.
+void claimSize(const fs::path& image, uint32_t size) {
+    std::string bytes = contentOf(image);
+    const size_t name = bytes.find("AERODROM.MOD;1");
+    ASSERT_NE(name, std::string::npos);
+    const size_t record = name - 33;
+    uint32_t sector = 0;
+    for (int i = 3; i >= 0; --i) sector = sector << 8 | static_cast<uint8_t>(bytes[record + 2 + i]);
+    for (int i = 0; i < 4; ++i) {
+        bytes[record + 10 + i] = static_cast<char>(size >> (8 * i));
+        bytes[record + 17 - i] = static_cast<char>(size >> (8 * i));
+    }
+    std::ofstream(image, std::ios::binary) << bytes;
+    fs::resize_file(image, uint64_t(sector) * 2048 + size + 2048);
+}
+
+// A module claiming more than any module has is not copied, though the image holds it: the
+// places are often memory.
+TEST_F(PlayerCopiesProgram, ACopyAboveTheBoundIsRefused) {
+    claimSize(image, 100u << 20);
+    player("");
+    std::string errors;
+    EXPECT_EQ(play({{"XDG_RUNTIME_DIR", runtime.string()}}, errors), 0) << errors;
+    EXPECT_FALSE(fs::exists(work.path() / "module")) << "a player was started";
+    EXPECT_NE(errors.find("quorvista: cannot copy AERODROM.MOD for the player: the disc image gives it 104857600 "
+                          "bytes, more than any module has (at most 64 MB are copied)"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(fs::is_empty(runtime));
+}
+
+// A place whose free space cannot hold the copy is not filled up: each says so. Every place
+// is a tmpfs of 1 MB in a mount namespace of our own (the test's files lie outside /tmp).
+TEST_F(PlayerCopiesProgram, ACopyNoPlaceHasRoomForIsRefusedUnwritten) {
+    if (system("unshare -rm true 2> /dev/null") != 0) GTEST_SKIP() << "no user namespaces here";
+    std::string pattern = (fs::current_path() / "copy-room-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path here = pattern;
+    const fs::path folder = here / "program", tmpfsPlace = here / "place";
+    fs::create_directories(folder);
+    fs::create_directories(tmpfsPlace);
+    player("");
+    fs::copy(program.path(), folder, fs::copy_options::recursive);
+    claimSize(image, 3u << 20);
+    fs::copy_file(image, here / "disc.iso");
+    const std::string small = "mount -t tmpfs -o size=1m none ";
+    std::string errors;
+    const int code = run(
+        {"--ui", "headless", "--keys", "\\rAERODROM\\r\\r\\e\\e", "--cdrom", "D=" + (here / "disc.iso").string(),
+         folder.string()},
+        {{"XDG_RUNTIME_DIR", tmpfsPlace.string()}, {"TMPDIR", ""}}, errors,
+        {"unshare", "-rm", "sh", "-c", small + tmpfsPlace.string() + " && " + small + "/tmp && exec \"$0\" \"$@\""});
+    fs::remove_all(here);
+    EXPECT_EQ(code, 0) << errors;
+    EXPECT_NE(errors.find("cannot copy AERODROM.MOD for the player (" + tmpfsPlace.string() +
+                          ": no room for 3145728 bytes, 1048576 free; /tmp: no room for 3145728 bytes, 1048576 free)"),
+              std::string::npos)
+        << errors;
 }
 
 // Only our own folders of runs that are gone are swept: by owner, by name, by a dead process;

@@ -17,6 +17,12 @@
 #   5. started from the CD-ROM drive, in a folder of the first of two disc images, the disc
 #      changed (Ctrl-F4) to one without that folder: a play from the list goes back to the
 #      drive's root after the player's preset, the player runs, exit code 0;
+#   7. TESTRES E=5: random play, and Esc typed 0.27 s after its first player ends, while the
+#      next module is drawn: random play waits for it and ends after that one module;
+#   8. PLAYER.BAT as the player, a batch file that starts the test player: a play from the
+#      list runs it through the command interpreter, exit code 0;
+#   9. the batch file again, with a tail that holds "|": COMMAND.COM would make it a pipe to a
+#      second program, so nothing is run, and the list comes back; exit code 0;
 #   6. TESTRES D=3 (every change of directory fails with error 3): a play from the list ends
 #      the program with the fatal report, exit code 3, and SCRSTATE.COM run right after it
 #      finds the 80x25 colour text mode with its own font, palette and cursor, the report on
@@ -58,6 +64,8 @@ for image in disc-a disc-b; do
     { echo "FAIL: genisoimage made no $image.iso"; exit 1; }
 done
 printf 'TESTPLAY.COM\r\n-x\r\n' > "$work/c/VORLANDA.CFG"
+printf '@echo off\r\nC:\\TESTPLAY.COM %%1 %%2\r\n' > "$work/c/PLAYER.BAT"
+printf 'PLAYER.BAT\r\n-x|C:\\TESTPLAY.COM\r\n' > "$work/c/PIPE.CFG"
 
 # The host's pictures of the same screens.
 picture() {  # NAME KEYS
@@ -113,6 +121,12 @@ CONF
   run 4 B=55
   printf 'mount -u d\nimgmount d %s %s -t iso\nd:\ncd \\MODULES\\GROUPS\\OTHER\n' "$work/disc-a.iso" "$work/disc-b.iso"
   run 5
+  printf 'mount -u d\nmount d %s -t cdrom\nc:\n' "$disc"
+  run 7 E=5
+  printf 'echo PLAYER.BAT> C:\\VORLANDA.CFG\necho -x>> C:\\VORLANDA.CFG\n'
+  run 8
+  printf 'copy C:\\PIPE.CFG C:\\VORLANDA.CFG\n'
+  run 9
   printf 'c:\n@echo off\nC:\\TESTRES D=3\nC:\\QUORVIST.EXE\nif errorlevel 4 goto x6\n'
   printf 'if errorlevel 3 echo 3 > C:\\RC6.TXT\n:x6\nC:\\SCRSTATE.COM\n'
   echo exit
@@ -250,6 +264,36 @@ expect_screen title "run 5: back from the list"
 key Escape
 wait_for_exit 5 10 || fail "run 5 did not end"
 
+# Run 7: the Esc typed just after the first player's end ends random play after it.
+expect_screen title "run 7: start"
+key Down
+key Return
+wait_for_records 1 10 || fail "run 7: random play started no player"
+expect_screen title "run 7: random play after the Esc typed as its first player ended" 10
+[ "$(records)" = 1 ] || fail "run 7: $(records) modules played, not 1: the Esc went to a later player"
+key Escape
+wait_for_exit 7 10 || fail "run 7 did not end"
+
+# Run 8: a batch file as the player.
+search_and_play 8
+key Escape
+expect_screen title "run 8: back from the list"
+key Escape
+wait_for_exit 8 10 || fail "run 8 did not end"
+
+# Run 9: a tail with "|" for the batch file: nothing is run; the run's end is the sign.
+expect_screen title "run 9: start"
+key Return
+key k i v e l Return
+expect_screen results "run 9: the result list"
+key Return
+expect_screen results "run 9: the result list after the refused play"
+key Escape
+expect_screen title "run 9: back from the list"
+key Escape
+wait_for_exit 9 10 || fail "run 9 did not end"
+[ -e "$work/c/PLAYED9.TXT" ] && fail "run 9: a tail with | ran: $(tr -d '\r' < "$work/c/PLAYED9.TXT" | tr '\n' ';')"
+
 # Run 6: the preset's change of directory fails.
 expect_screen title "run 6: start"
 key Return
@@ -260,7 +304,7 @@ for _ in $(seq 50); do [ -s "$work/c/SCREEN.TXT" ] && break; sleep 0.2; done
 for _ in $(seq 50); do kill -0 "$dosbox_pid" 2>/dev/null || break; sleep 0.1; done
 ended=$(now)
 
-for n in 1 2 3 5; do [ "$(exit_code $n)" = 0 ] || fail "run $n: exit code $(exit_code $n)"; done
+for n in 1 2 3 5 7 8 9; do [ "$(exit_code $n)" = 0 ] || fail "run $n: exit code $(exit_code $n)"; done
 [ "$(exit_code 4)" = 255 ] || fail "Ctrl-Break: exit code $(exit_code 4), not 255"
 [ "$(exit_code 6)" = 3 ] || fail "run 6: exit code $(exit_code 6), not 3"
 
@@ -270,6 +314,10 @@ played5=$(tr -d '\r' < "$work/c/PLAYED5.TXT" 2>/dev/null | head -4)
 drive=D
 C:\
 D:\' ] || fail "run 5: the test player recorded: $played5"
+
+# The batch file got the player's options and module path.
+played8=$(tr -d '\r' < "$work/c/PLAYED8.TXT" 2>/dev/null | head -1)
+[ "$played8" = 'tail=[ -x D:\MODULES\AUTHORS.R-Z\KIVEL\CLOCKWIS.MOD]' ] || fail "run 8: the test player recorded: $played8"
 
 # What the fatal report left of the display.
 screen=$(tr -d '\r' < "$work/c/SCREEN.TXT" 2>/dev/null)
@@ -322,6 +370,7 @@ done
 [ "$failures" -eq 0 ] || exit 1
 echo "DOSBox: screens pixel for pixel as the host's; search and play on all three routes; $((played - 1)) random plays;"
 echo "a play after a disc change from the CD-ROM drive; the text mode given back at a fatal report;"
+echo "random play ended by an Esc 0.27 s after a player's end; a batch file as the player, not run with a | in its tail;"
 echo "disc request settle $settle1 s (1510h) and $settle2 s (direct); Ctrl-Break exit 255;" \
   "session $(between "$started" "$ended") s. DOSBox's driver answered the door commands:"
 paste -s -d';' "$work/drive1.txt"

@@ -116,6 +116,39 @@ list_to_end "the run after SIGKILL"
 check_end "the run after SIGKILL" 0
 check_no_copies "the run after SIGKILL"
 
+# Killed outright, whatever it was doing: the watchdog ends the player's whole group (a script
+# that did not exec its player, one that left the terminal raw) and gives the terminal back.
+# The shell that started us looks at once; the terminal is looked at until it is sane.
+pane_terminal_sane() {
+  local tty
+  tty=$(in_tmux display -p -t "$session" '#{pane_tty}')
+  for _ in $(seq 50); do
+    stty -a -F "$tty" | grep -q -E '(^| )icanon( |$)' && stty -a -F "$tty" | grep -q -E '(^| )echo( |$)' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+kill_case() {
+  local name=$1 line=$2
+  if [ -n "$line" ]; then
+    player "" "$line"
+    start_play || { fail "$name: no play"; return; }
+    wait_for "the test player is playing" || { fail "$name: the player did not start"; return; }
+  else
+    start
+    wait_for "Mods Quorvista Data Manager" || { fail "$name: no title screen"; return; }
+  fi
+  kill -KILL "$(cat "$work/pid")"
+  [ -z "$line" ] || check_group_gone "$name" 2
+  pane_terminal_sane || fail "$name: the terminal was left raw"
+  for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
+  grep -q "EXIT=137" "$work/exit" 2>/dev/null || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want 137"
+  in_tmux capture-pane -p -t "$session" | grep -q "Mods Quorvista" && fail "$name: our screen was left up"
+}
+kill_case "SIGKILL at the title screen" ""
+kill_case "SIGKILL during a script that did not exec its player" "sleep 1000"
+kill_case "SIGKILL during a player that made the terminal raw" "stty raw -echo; sleep 1000"
+
 # A player that leaves a child running in the background: the child goes with the play.
 player "sleep 1000 &
 echo \$! > $work/child" ""

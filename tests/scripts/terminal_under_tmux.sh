@@ -349,4 +349,3 @@ stop_case "a stop and fg" TSTP
 stop_case "a stop it cannot catch and fg" STOP
 stop_case "Ctrl-Z at the menu and fg" C-z
 
-finish "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message, plays, signals during a play and the modes a player leaves; menu, search and Esc Esc in random play at a person's pace"

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* folderPrefix = "quorvista-play-";
+// No module of the collection comes near 16 MB (31 samples of 128 KB and 128 patterns make
+// about 5 MB); a file that claims more is a broken or crafted image, and the places are often
+// memory.
+constexpr uint64_t largestCopy = 64ull << 20;
 
 // The folders and copies, kept where a signal handler may reach them: plain arrays, each
 // entry filled in before it is counted. Every file is reached through its folder's
@@ -103,6 +108,16 @@ bool folderIn(int index, const fs::path& where, std::string& reason) {
 }
 
 enum class CopyResult { made, placeFailed, sourceFailed };
+
+// False, with the reason, when the folder's file system has less room than the copy needs.
+bool roomFor(int folder, uint64_t size, std::string& reason) {
+    struct statvfs space;
+    if (fstatvfs(folder, &space) != 0) return true;
+    const uint64_t free = static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+    if (size <= free) return true;
+    reason = "no room for " + std::to_string(size) + " bytes, " + std::to_string(free) + " free";
+    return false;
+}
 
 CopyResult copyInto(int folder, DiscImage& image, const DiscEntry& file, std::string& reason) {
     const int descriptor =
@@ -225,6 +240,12 @@ bool PlayerCopies::copy(DiscImage& image, const DiscEntry& file, fs::path& copyP
         failure_ = "the disc image names a file \"" + file.name + "\"";
         return false;
     }
+    if (file.size > largestCopy) {
+        failure_ = "cannot copy " + file.name + " for the player: the disc image gives it " +
+                   std::to_string(file.size) + " bytes, more than any module has (at most " +
+                   std::to_string(largestCopy >> 20) + " MB are copied)";
+        return false;
+    }
     if (copiesMade >= copyLimit) {
         failure_ = "too many files to copy for one play";
         return false;
@@ -239,7 +260,8 @@ bool PlayerCopies::copy(DiscImage& image, const DiscEntry& file, fs::path& copyP
     std::string reasons;
     for (size_t index = 0; index < tried.size() && index < placeLimit; ++index) {
         std::string reason;
-        if (folderIn(static_cast<int>(index), tried[index], reason)) {
+        if (folderIn(static_cast<int>(index), tried[index], reason) &&
+            roomFor(madePlaces[index].folder, file.size, reason)) {
             const CopyResult result = copyInto(madePlaces[index].folder, image, file, reason);
             if (result == CopyResult::made) {
                 copyPath = madePlaces[index].path / file.name;

@@ -17,6 +17,7 @@
 #include "platform/host/dos_services/own_terminal.h"
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
+#include "platform/host/watchdog.h"
 #include "terminal/cp437_text.h"
 
 extern char** environ;
@@ -80,7 +81,10 @@ void takeTerminalBack() {
 void endPlayerOnTheWayOut(int signalNumber, bool mayWait) {
     const pid_t group = playerGroup;
     if (group > 0) endGroup(group, signalNumber, mayWait);
-    if (mayWait) playerGroup = 0;
+    if (mayWait) {
+        playerGroup = 0;
+        watchdog::watchGroup(0);
+    }
     takeTerminalBack();
 }
 
@@ -221,6 +225,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
         if (handOver) handTerminalTo(child);
         terminalHandedOver = handOver;
         playerGroup = child;
+        watchdog::watchGroup(child);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 
@@ -238,6 +243,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     // What the player started and left behind goes with it.
     if (child > 0) endGroup(child, SIGTERM, true);
     playerGroup = 0;
+    watchdog::watchGroup(0);
     takeTerminalBack();
     sigaction(SIGINT, &savedInterrupt, nullptr);
     signals::takeInterrupt();

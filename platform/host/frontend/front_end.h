@@ -4,13 +4,13 @@
 #include <chrono>
 #include <string>
 
+#include "platform/grace_after_player.h"
 #include "platform/host/services/keyboard.h"
 
 namespace host {
 
-// A player ends on a key, and a person's next key comes 0.1 to 0.5 s later: the first look
-// for a waiting key after a player's run gives it that long, in every front-end a person types on.
-constexpr auto graceAfterPlayer = std::chrono::milliseconds(500);
+// The grace after a player's run, as every platform gives it.
+constexpr auto graceAfterPlayer = std::chrono::milliseconds(platform::graceAfterPlayerMilliseconds);
 
 class FrontEnd {
 public:

@@ -34,11 +34,11 @@ bool HeadlessFrontEnd::finish() {
         std::FILE* file = std::fopen(dumpPath_.c_str(), "wbe");
         written = file != nullptr && std::fwrite(dump.data(), 1, dump.size(), file) == dump.size();
         if (file != nullptr && std::fclose(file) != 0) written = false;
-        if (!written) std::fprintf(stderr, "quorvista: cannot write %s\n", dumpPath_.c_str());
+        if (!written) std::fprintf(stderr, "quorvista: cannot write %s\n", printableUtf8(dumpPath_).c_str());
     }
     std::string error;
     if (!pngPath_.empty() && !writePng(textModePicture(vga_), pictureWidth, pictureHeight, pngPath_, error)) {
-        std::fprintf(stderr, "quorvista: %s\n", error.c_str());
+        std::fprintf(stderr, "quorvista: %s\n", printableUtf8(error).c_str());
         written = false;
     }
     return written;

@@ -7,11 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/host/signals.h"
+#include "platform/host/watchdog.h"
 
 namespace host {
 
@@ -71,27 +74,34 @@ void writeSequence(const char (&sequence)[N]) {
     writeAll(sequence, N - 1);
 }
 
-// Leaves the screens: plain colours, the cursor shown, the normal screen as it was.
-void leaveScreens() {
-    writeSequence(plainSequence);
-    if (useCursorHiding) writeSequence(showCursorSequence);
-    if (useAlternateScreen)
-        writeSequence(leaveAlternate);
-    else
-        writeSequence(clearSequence);
+// What leaves the screens: plain colours, the cursor shown, the normal screen as it was, the
+// modes a player may have left undone.
+std::string leaveSequence() {
+    std::string leave = plainSequence;
+    if (useCursorHiding) leave += showCursorSequence;
+    leave += useAlternateScreen ? leaveAlternate : clearSequence;
+    return leave + saneModes;
 }
+
+// Made when the screens are taken, for the handlers and the watchdog.
+char leaveBytes[watchdog::leaveLimit];
+size_t leaveLength = 0;
 
 void restoreTerminal() {
     if (!terminalTaken && !alternateLent) return;
     if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    leaveScreens();
-    writeSequence(saneModes);
+    writeAll(leaveBytes, leaveLength);
     terminalTaken = 0;
     alternateLent = 0;
+    watchdog::watchScreens(nullptr, 0);
 }
 
-// The last step of the way out (after the player's group and the copies).
-void restoreOnTheWayOut(int, bool) { restoreTerminal(); }
+// The last step of the way out (after the player's group and the copies). What was not yet
+// drawn is no longer wanted, and a terminal that stopped reading must not hold us up.
+void restoreOnTheWayOut(int signalNumber, bool) {
+    if (terminalTaken && signalNumber != SIGTSTP) tcflush(STDOUT_FILENO, TCOFLUSH);
+    restoreTerminal();
+}
 
 bool terminalSize(int& columns, int& rows) {
     winsize size = {};
@@ -116,7 +126,10 @@ TerminalFrontEnd::~TerminalFrontEnd() { restoreTerminal(); }
 
 void TerminalFrontEnd::take() {
     if (taken_) return;
-    if (!modesSaved) modesSaved = tcgetattr(STDIN_FILENO, &savedModes) == 0;
+    if (!modesSaved) {
+        modesSaved = tcgetattr(STDIN_FILENO, &savedModes) == 0;
+        if (modesSaved) watchdog::watchTerminalModes(savedModes);
+    }
     if (modesSaved) {
         termios raw = savedModes;
         cfmakeraw(&raw);
@@ -127,8 +140,12 @@ void TerminalFrontEnd::take() {
         raw.c_cc[VINTR] = raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
+    const std::string leave = leaveSequence();
+    leaveLength = std::min(leave.size(), sizeof leaveBytes);
+    std::memcpy(leaveBytes, leave.data(), leaveLength);
     terminalTaken = 1;
     alternateLent = 0;
+    watchdog::watchScreens(leaveBytes, leaveLength);
     makeScreenSane();
     if (useAlternateScreen) {
         writeSequence(enterAlternate);
@@ -239,15 +256,23 @@ void TerminalFrontEnd::present() {
     writeAll(painter_.paint(vga_));
 }
 
+// How much longer the rest of a pending key may take to come, from the last bytes.
+int TerminalFrontEnd::escapeWaitLeft() const {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastBytes_);
+    return std::max(0, decoder_.waitMilliseconds() - static_cast<int>(since.count()));
+}
+
 void TerminalFrontEnd::readInput(int timeoutMilliseconds) {
     pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::wakeDescriptor(), POLLIN, 0}};
     const int ready = poll(watched, 2, timeoutMilliseconds);
-    if (ready == 0 && decoder_.pending()) decoder_.timeOut();
+    if (ready == 0 && decoder_.pending() && escapeWaitLeft() == 0) decoder_.timeOut();
     if (ready <= 0) return;
     if (watched[1].revents & POLLIN) signals::drain();
     if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         uint8_t bytes[256];
         const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        lastBytes_ = std::chrono::steady_clock::now();
         // No more input will ever come: end as Ctrl-Break does.
         if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) decoder_.breakRequested = true;
         for (ssize_t i = 0; i < count; ++i) {
@@ -292,7 +317,7 @@ void TerminalFrontEnd::collectKeys(Keyboard& keyboard, bool wait) {
         const bool inGrace = !wait && !keyboard.waiting() && now < graceEnd;
         int timeout = waitHere ? -1 : 0;
         if (decoder_.pending())
-            timeout = decoder_.waitMilliseconds();
+            timeout = escapeWaitLeft();
         else if (inGrace)
             timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(graceEnd - now).count());
         readInput(timeout);
@@ -309,7 +334,11 @@ void TerminalFrontEnd::tick() {
     // The program puts up its display by hiding the cursor first.
     if (!taken_ && !vga_.cursorVisible()) take();
     takeAgainIfContinued();
-    if (taken_ && std::chrono::steady_clock::now() - lastPresent_ >= frameInterval) present();
+    if (!taken_) return;
+    if (std::chrono::steady_clock::now() - lastPresent_ >= frameInterval) present();
+    // Keys typed while the program works (the disc request's settle wait) are read as they
+    // come, so that an Esc and a key typed a second later stay two keys.
+    readInput(0);
 }
 
 void TerminalFrontEnd::consoleLine(const std::string& utf8Line) {

@@ -46,6 +46,9 @@ private:
     // Until then the first look for a waiting key waits for one: set as a player's run ends.
     std::chrono::steady_clock::time_point graceEnd_;
     std::array<std::string, 128> typedUtf8_;  // bytes 80h-FFh of a one-byte character set
+    // When the last bytes came: an Esc is told from the start of a key's sequence by the time
+    // between bytes as they arrive, so the terminal is read while the program works too.
+    std::chrono::steady_clock::time_point lastBytes_;
 
     void take();
     void takeAgainIfContinued();
@@ -54,6 +57,7 @@ private:
     bool askCursor(int& row, int& column);
     void present();
     void readInput(int timeoutMilliseconds);
+    int escapeWaitLeft() const;
     void moveKeys(Keyboard& keyboard);
 };
 

@@ -11,7 +11,7 @@
 #include "linux_program/demo_collection/demo_collection.h"
 #include "linux_program/demo_collection/safe_folder.h"
 #include "linux_program/shell_word.h"
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 
 namespace host {
 

@@ -15,8 +15,8 @@
 #include "linux_program/setup.h"
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
-#include "platform/host/text/cp437_text.h"
 #include "platform/host/watchdog.h"
+#include "terminal/cp437_text.h"
 #ifdef QUORVISTA_WINDOW
 #include "platform/host/frontend/window/window_front_end.h"
 #endif

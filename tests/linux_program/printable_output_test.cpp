@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/text/cp437_text.h"
+#include "terminal/cp437_text.h"
 #include "tests/support/spawned_program.h"
 #include "tests/support/temp_folder.h"
 

@@ -349,3 +349,22 @@ stop_case "a stop and fg" TSTP
 stop_case "a stop it cannot catch and fg" STOP
 stop_case "Ctrl-Z at the menu and fg" C-z
 
+# The disc request with no disc: a key, then during the six-second settle wait Esc and q a
+# person's second and a half apart. The next pass takes the Esc and goes back to the title
+# screen; read together they would be Alt+Q, a key that asks again.
+start "$folder"
+wait_for "Mods Quorvista Data Manager" || fail "disc request keys: no title screen"
+search_for a e r o || fail "disc request keys: no search"
+wait_for "Aerodrome" || fail "disc request keys: no result list"
+keys Enter
+wait_for "puis pressez une touche" || fail "disc request keys: no disc request"
+keys Space
+sleep 1
+keys Escape
+sleep 1.5
+keys q
+wait_for "Lecture aléatoire" || fail "disc request keys: Esc then q during the settle wait did not lead back to the title screen"
+keys Escape
+check_end_here "disc request keys" 0
+
+finish "terminal runs: sane after Esc, Ctrl-C, SIGTERM, SIGHUP, SIGSEGV, a start-up message, plays, signals during a play and the modes a player leaves; menu, search and Esc Esc in random play at a person's pace; Esc then q typed during the disc request's settle wait"

@@ -371,9 +371,16 @@ bool readConfiguration(const std::string& path, Options& options, std::string& e
             return false;
         }
         const std::string origin = where.substr(0, where.size() - 2);
-        if (options.dumpPath != dumpBefore) options.dumpOrigin = origin;
-        if (options.pngPath != pngBefore) options.pngOrigin = origin;
-        std::vector<std::string*> paths = {&options.dumpPath, &options.pngPath};
+        // The paths this line gave, each expanded once.
+        std::vector<std::string*> paths;
+        if (options.dumpPath != dumpBefore) {
+            options.dumpOrigin = origin;
+            paths.push_back(&options.dumpPath);
+        }
+        if (options.pngPath != pngBefore) {
+            options.pngOrigin = origin;
+            paths.push_back(&options.pngPath);
+        }
         for (size_t i = cdromsBefore; i < options.cdroms.size(); ++i) {
             options.cdroms[i].origin = origin;
             for (std::string& drivePath : options.cdroms[i].paths) paths.push_back(&drivePath);

@@ -710,9 +710,8 @@ TEST_F(HostileFolders, TheListingsAreCountedForWhatTheyTake) {
     EXPECT_GE(counted, held * 9 / 10) << "counted " << counted << " bytes for " << held;
 }
 
-// The names --check counts as unlike the plain names, a hash pass over each folder: many
-// of them, names alike but for their case, and a large folder that many records point at,
-// counted once.
+// The names --check counts as unlike the plain names: many of them, names alike but for
+// their case, and a large folder that many records point at, counted once.
 TEST_F(HostileFolders, NamesUnlikePlainNamesInLargeFolders) {
     const struct {
         const char* what;

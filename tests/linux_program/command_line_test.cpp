@@ -410,8 +410,10 @@ TEST(ConfigurationFile, PathsAsAShellUserWritesThem) {
     std::string error;
     EXPECT_FALSE(parseWithFile({}, options, error));
     EXPECT_EQ(error, home + "/.config/quorvista/config, line 1: there is no user nosuchuserhere for ~nosuchuserhere");
+    // ~USER is looked up without HOME.
     unsetenv("HOME");
     EXPECT_FALSE(parseWithFile({"--config", home + "/.config/quorvista/config"}, options, error));
+    EXPECT_EQ(error, home + "/.config/quorvista/config, line 1: there is no user nosuchuserhere for ~nosuchuserhere");
     folder.write(".config/quorvista/config", "--drive E=$HOME/e\n");
     EXPECT_FALSE(parseWithFile({"--config", home + "/.config/quorvista/config"}, options, error));
     EXPECT_EQ(error, home + "/.config/quorvista/config, line 1: HOME is not set, so ~ and $HOME name no folder");

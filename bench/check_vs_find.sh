@@ -10,24 +10,14 @@
 set -eu
 build=$(cd "${1:-build}" && pwd)  # the runs below start from the demo's folder
 runs=${2:-21}
+. "$(dirname "$0")/check_timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/make_demo_collection" "$work" > /dev/null
-printf 'PLAYER.SH\r\n\r\n' > "$work/VORLANDA.CFG"
-printf '#!/bin/sh\nexit 0\n' > "$work/PLAYER.SH"
-chmod +x "$work/PLAYER.SH"
+quiet_player "$work"
 cd "$work"
 check=("$build/quorvista" --no-config --check --cdrom D=DISC1,DISC2,DISC3,DISC4 .)
 "${check[@]}" | grep -q '^All is well\.$' || { echo "the check does not find the demo whole" >&2; exit 1; }
-
-# Microseconds one run of the command takes, its output thrown away.
-elapsed() {
-  local start=$EPOCHREALTIME
-  "$@" > /dev/null 2>&1 || true
-  local end=$EPOCHREALTIME
-  echo $(( (${end/./} - ${start/./}) ))
-}
-median() { sort -n | sed -n "$(( (runs + 1) / 2 ))p"; }
 
 checks=() finds=()
 for _ in $(seq "$runs"); do

@@ -12,9 +12,8 @@ command -v genisoimage > /dev/null || { echo "needs genisoimage" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-printf 'PLAYER.SH\r\n\r\n' > VORLANDA.CFG
-printf '#!/bin/sh\nexit 0\n' > PLAYER.SH
-chmod +x PLAYER.SH
+. "$here/check_timing.sh"
+quiet_player .
 
 # files N FOLDER: N empty files named like modules.
 files() { mkdir -p "$2" && (cd "$2" && seq -f 'F%05g.MOD' "$1" | xargs touch); }

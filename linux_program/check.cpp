@@ -694,21 +694,17 @@ int checkCollection(Pc& machine, const Options& options, std::FILE* out, std::FI
             if (found.disc == 0 && !changed.empty())
                 report.problem(disc.name + " holds none of the four discs as the system names their files: " + changed,
                                makeImageAgain);
-            else if (!found.byProbe && !changed.empty())
-                report.problem(disc.name + " holds " + onDisc(first) + ", but random play cannot tell it for disc " +
-                                   std::to_string(found.disc) + ": it looks for the module " +
-                                   onDisc(first, first.probe) +
-                                   ", which is not there as the system names it: " + changed,
-                               makeImageAgain);
             else if (found.disc == 0)
                 report.problem(disc.name + " holds none of the four discs: it has none of " + probeList() +
                                    ", nor any of the folders " + folderList(),
                                "give the folder that holds MODULES, as copied from the disc");
             else if (!found.byProbe)
-                report.problem(disc.name + " holds " + onDisc(first) + ", but random play cannot tell it for disc " +
-                                   std::to_string(found.disc) + ": it looks for the module " +
-                                   onDisc(first, first.probe) + ", which is not there",
-                               "put a module under that name there (random play only looks whether it is there)");
+                report.problem(
+                    disc.name + " holds " + onDisc(first) + ", but random play cannot tell it for disc " +
+                        std::to_string(found.disc) + ": it looks for the module " + onDisc(first, first.probe) +
+                        ", which is not there" + (changed.empty() ? "" : " as the system names it: " + changed),
+                    changed.empty() ? "put a module under that name there (random play only looks whether it is there)"
+                                    : makeImageAgain);
         }
         int total = 0;
         for (size_t i = 0; i < catalogue.modulePaths.size(); ++i)

@@ -387,16 +387,25 @@ bool readConfiguration(const std::string& path, Options& options, std::string& e
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         const size_t cdromsBefore = options.cdroms.size(), drivesBefore = options.drives.size();
-        const std::string dumpBefore = options.dumpPath, pngBefore = options.pngPath;
+        const std::string dumpBefore = options.dumpPath, pngBefore = options.pngPath,
+                          folderBefore = options.programFolder;
         int operands = 0;
         if (!parseWords(static_cast<int>(words.size()), argv.data(), options, true, operands, error)) {
             error = where + error;
             return false;
         }
         const std::string origin = where.substr(0, where.size() - 2);
-        if (options.dumpPath != dumpBefore) options.dumpOrigin = origin;
-        if (options.pngPath != pngBefore) options.pngOrigin = origin;
-        std::vector<std::string*> paths = {&options.dumpPath, &options.pngPath, &options.programFolder};
+        // The paths this line gave, each expanded once.
+        std::vector<std::string*> paths;
+        if (options.dumpPath != dumpBefore) {
+            options.dumpOrigin = origin;
+            paths.push_back(&options.dumpPath);
+        }
+        if (options.pngPath != pngBefore) {
+            options.pngOrigin = origin;
+            paths.push_back(&options.pngPath);
+        }
+        if (options.programFolder != folderBefore) paths.push_back(&options.programFolder);
         for (size_t i = cdromsBefore; i < options.cdroms.size(); ++i) {
             options.cdroms[i].origin = origin;
             for (std::string& drivePath : options.cdroms[i].paths) paths.push_back(&drivePath);

@@ -144,10 +144,12 @@ bool handOverOfScript(const fs::path& script, HandOver& handOver) {
     if (interpreter.empty() || !isShell(interpreter)) return false;
     bool found = false;
     forEachExec(lines, [&](const std::string& line, const std::vector<std::string>& words, size_t program, int number) {
-        // Its words up to the one with an expansion, which must be the script's own arguments.
+        // Its words up to the one with an expansion, which must be the script's own arguments
+        // and the command's last word.
         size_t last = program + 1;
         while (last < words.size() && words[last] != "$" && !endsCommand(words[last])) ++last;
         if (last >= words.size() || words[last] != "$" || line.find("\"$@\"") == std::string::npos) return true;
+        if (last + 1 < words.size() && !endsCommand(words[last + 1])) return true;
         handOver.program = words[program];
         handOver.wordsBefore.assign(words.begin() + static_cast<long>(program) + 1,
                                     words.begin() + static_cast<long>(last));

@@ -23,7 +23,7 @@ struct HandOver {
 };
 
 // False when the script is none, or hands over to no program by a plain name with plain
-// words and then "$@".
+// words and then "$@" as the last word of the command.
 bool handOverOfScript(const std::filesystem::path& script, HandOver& handOver);
 
 }  // namespace host

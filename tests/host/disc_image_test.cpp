@@ -2,6 +2,7 @@
 
 #include <cdio/iso9660.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -686,9 +687,31 @@ TEST_F(HostileFolders, TheListingsKeptStayWithinTheirBound) {
     EXPECT_EQ(first->size(), 400u) << "a listing let go stays whole for whoever holds it";
 }
 
-// The names --check counts as unlike the plain names, a hash pass over each folder: many
-// of them, names alike but for their case, and a large folder that many records point at,
-// counted once.
+// What the listings are counted for is what they take: many small ones, as a crafted image
+// of empty folders makes, included.
+TEST_F(HostileFolders, TheListingsAreCountedForWhatTheyTake) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "mallinfo2 does not count the sanitizer's allocations";
+#endif
+    for (const std::string& name : numbered("D%04d", 3000))
+        std::filesystem::create_directories(source.path() / "MANY" / name);
+    std::string error;
+    std::shared_ptr<host::DiscImage> image = host::DiscImage::openFile(
+        testing_support::makeImage(source.path(), images.path() / "disc.iso", ImageKind::rockRidge), error);
+    ASSERT_TRUE(image) << error;
+    const std::vector<host::DiscEntry> many = folders(*image, "MANY");
+    ASSERT_EQ(many.size(), 1u);
+    const std::vector<host::DiscEntry> entries = *image->list(many);
+    ASSERT_EQ(entries.size(), 3000u);
+    const size_t countedBefore = image->listingBytes();
+    const size_t heldBefore = mallinfo2().uordblks;
+    for (const host::DiscEntry& entry : entries) ASSERT_NE(image->list({many[0], entry}), nullptr);
+    const size_t held = mallinfo2().uordblks - heldBefore, counted = image->listingBytes() - countedBefore;
+    EXPECT_GE(counted, held * 9 / 10) << "counted " << counted << " bytes for " << held;
+}
+
+// The names --check counts as unlike the plain names: many of them, names alike but for
+// their case, and a large folder that many records point at, counted once.
 TEST_F(HostileFolders, NamesUnlikePlainNamesInLargeFolders) {
     const struct {
         const char* what;

@@ -55,7 +55,7 @@ TEST(CheckMemory, AuthorFoldersThatAreOneLargeFolderAreListedOnce) {
     const std::string said = testing_support::contentOf(output);
     EXPECT_NE(said.find("is disc 1, with all its " + std::to_string(authorFolders + 1) + " modules"), std::string::npos)
         << said;
-    // One listing of the large folder is about 3 MB; one for each record would be 200 times that.
+    // One listing of the large folder for every record would take authorFolders times the bound.
     EXPECT_LT(std::stol(testing_support::contentOf(peak)), 100 * 1024) << "KB at the peak";
 }
 

@@ -240,6 +240,8 @@ TEST(Check, OptionsOurPlayerRefusesAreNamed) {
          "PROBLEM: the player is quorvista-play, started by PLAYER.SH (line 4), which takes the module alone; "
          "PLAYER.SH (line 4) gives it \"-q\": it would print its usage and end with exit code 2 at every play\n"
          "    to mend: give it the module alone: exec quorvista-play \"$@\""},
+        // The words before "$@" are not all plain: what they give cannot be told.
+        {"#!/bin/sh\nexec " + play + " --render \"$1.wav\" \"$@\"\n", "", ""},
         {"#!/bin/sh\nexec " + play + " --render \"$@\"\n", "-v -w",
          "line 2 of VORLANDA.CFG gives it \"-v -w\", and PLAYER.SH (line 2) gives it \"--render\""},
         {"", "-q",
@@ -247,6 +249,7 @@ TEST(Check, OptionsOurPlayerRefusesAreNamed) {
          "it \"-q\""},
         {"", "", ""},
         // Another player's options are its own business.
+        {"#!/bin/sh\nexec sleep 1\n", "", ""},
         {"#!/bin/sh\nexec /bin/true --ui \"$@\"\n", "--ui --progress", ""},
     };
     for (const auto& c : cases) {

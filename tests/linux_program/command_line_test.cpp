@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -410,11 +411,31 @@ TEST(ConfigurationFile, PathsAsAShellUserWritesThem) {
     std::string error;
     EXPECT_FALSE(parseWithFile({}, options, error));
     EXPECT_EQ(error, home + "/.config/quorvista/config, line 1: there is no user nosuchuserhere for ~nosuchuserhere");
+    // ~USER is looked up without HOME.
     unsetenv("HOME");
     EXPECT_FALSE(parseWithFile({"--config", home + "/.config/quorvista/config"}, options, error));
+    EXPECT_EQ(error, home + "/.config/quorvista/config, line 1: there is no user nosuchuserhere for ~nosuchuserhere");
     folder.write(".config/quorvista/config", "--drive E=$HOME/e\n");
     EXPECT_FALSE(parseWithFile({"--config", home + "/.config/quorvista/config"}, options, error));
     EXPECT_EQ(error, home + "/.config/quorvista/config, line 1: HOME is not set, so ~ and $HOME name no folder");
+}
+
+// Each path is expanded on the line that gives it, and once: a home folder whose name looks
+// like an expansion stays as it is in the paths of the lines after.
+TEST(ConfigurationFile, APathIsExpandedOnce) {
+    testing_support::TempFolder folder;
+    const std::string home = (folder.path() / "$HOME").string();
+    Environment environment(home, nullptr);
+    std::filesystem::create_directories(home);
+    const std::string file = home + "/config";
+    std::ofstream(file) << "--ui headless\n--dump ~/screen.bin\n--png $HOME/screen.png\n# a comment\n--cdrom D=/x\n";
+    host::Options options;
+    std::string error;
+    ASSERT_TRUE(parseWithFile({"--config", file}, options, error)) << error;
+    EXPECT_EQ(options.dumpPath, home + "/screen.bin");
+    EXPECT_EQ(options.pngPath, home + "/screen.png");
+    EXPECT_EQ(options.dumpOrigin, file + ", line 2");
+    EXPECT_EQ(options.pngOrigin, file + ", line 3");
 }
 
 // What is found wrong after the lines are read names its line too; a default file that

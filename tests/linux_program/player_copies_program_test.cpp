@@ -69,7 +69,7 @@ protected:
     fs::path runtime = work.path() / "runtime";
 };
 
-// libiso9660 opens the image without close-on-exec; the player sees 0, 1 and 2 only.
+// The image stays open while the player runs; the player sees 0, 1 and 2 only.
 TEST_F(PlayerCopiesProgram, ThePlayerGetsNoDescriptorOfOurs) {
     std::string links;
     for (int descriptor = 3; descriptor < 64; ++descriptor) links += " /proc/self/fd/" + std::to_string(descriptor);

@@ -23,7 +23,7 @@ DiscChanger::DiscChanger(const std::vector<std::filesystem::path>& folders, Chan
 }
 
 void DiscChanger::notFound(const std::string& path) {
-    // More than one request of the system looks for.
+    // Enough for every file one request looks for: random play's looks for one a disc.
     constexpr size_t kept = 8;
     if (std::find(lookedForInVain_.begin(), lookedForInVain_.end(), path) != lookedForInVain_.end()) return;
     if (lookedForInVain_.size() == kept) lookedForInVain_.erase(lookedForInVain_.begin());

@@ -240,7 +240,12 @@ std::shared_ptr<const std::vector<DiscEntry>> DiscImage::list(const std::vector<
 }
 
 void DiscImage::keepListing(const DiscEntry& folder, const std::shared_ptr<const std::vector<DiscEntry>>& listing) {
-    const size_t bytes = bytesOf(*listing);
+    // Besides its entries, a kept listing takes the map's node (three links and a colour
+    // beside the key and value), the block it shares (its two counts and a table pointer),
+    // and the allocator's word before each: most of what many small listings take.
+    constexpr size_t aroundEntries = sizeof(decltype(listings_)::value_type) + 4 * sizeof(void*) + 2 * sizeof(int) +
+                                     sizeof(void*) + 2 * sizeof(void*);
+    const size_t bytes = bytesOf(*listing) + aroundEntries;
     if (bytes > listingLimit_) return;
     // The listing used longest ago goes first; a walk down a path uses its folders again soon.
     while (!listings_.empty() && listingBytes_ + bytes > listingLimit_) {

@@ -64,8 +64,8 @@ public:
 
     // More than any real folder holds (a few hundred KB): a record claiming more is refused.
     static constexpr uint32_t folderByteLimit = 4 * 1024 * 1024;
-    // The memory the listings kept may take (a whole real disc's take a few MB); past it, the
-    // listings used longest ago are let go, and read again when they are wanted.
+    // The memory the listings kept may take; past it, the listings used longest ago are let
+    // go, and read again when they are wanted.
     void keepListingsUpTo(size_t bytes) { listingLimit_ = bytes; }
     size_t listingBytes() const { return listingBytes_; }
 

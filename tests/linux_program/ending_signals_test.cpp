@@ -65,12 +65,19 @@ struct ProgramFolder {
     }
 };
 
+// A shell that started the tests in the background had SIGINT and SIGQUIT ignored, which the
+// program then keeps: the child takes every signal of the table as a terminal would send it.
+void keepNoSignalIgnored() {
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) signal(signalNumber, SIG_DFL);
+}
+
 // Starts the program on the terminal whose master is given, with nothing read from it: the
 // terminal's output queue is filled first, so that the program's first write blocks.
 pid_t startOnStalledTerminal(int master, const std::string& program) {
     const std::string slaveName = ptsname(master);
     const pid_t child = fork();
     if (child != 0) return child;
+    keepNoSignalIgnored();
     setsid();
     const int slave = open(slaveName.c_str(), O_RDWR);
     ioctl(slave, TIOCSCTTY, 0);
@@ -100,6 +107,7 @@ TEST(EndingSignals, EndTheProgramWhileAWriteOrAnOpenBlocks) {
             ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
             const pid_t child = fork();
             if (child == 0) {
+                keepNoSignalIgnored();
                 execl(QUORVISTA_PROGRAM, QUORVISTA_PROGRAM, "--ui", "headless", "--keys", "\\e", "--dump", fifo.c_str(),
                       program.folder.path().c_str(), static_cast<char*>(nullptr));
                 _exit(127);

@@ -176,8 +176,8 @@ TEST(PlayProgram, RenderToAPipeOrAFifoWritesTheSizesFirst) {
 TEST(PlayProgram, HelpListsTheKeysAndVersionSaysWhichItIs) {
     const Ran help = runPlayer({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* text : {"usage:", "--render - MODULE", "--version", "Esc, q", "Space", "Left, Right", "+, -",
-                             "1 to 9, 0", "PgUp, PgDn", "SDL_AUDIODRIVER"})
+    for (const char* text : {"usage:", "--render - [--subsong N] [--repeat N] MODULE", "--version", "--subsong N", "--repeat N", "Esc, q", "Space", "Left, Right", "+, -",
+                             "1 to 9, 0", "PgUp, PgDn", "<, >", "alone", "loop", "texts", "SDL_AUDIODRIVER"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text << " in " << help.out;
     const Ran version = runPlayer({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -309,8 +309,8 @@ InATerminal runInATerminal(const std::vector<std::string>& arguments, int width,
     return ran;
 }
 
-// In a terminal of its own: the block (progress, where, two lines of keys, one row of four
-// meters, the pattern's heading and 15 of its rows below a header of 8) is redrawn at most
+// In a terminal of its own: the block (progress, where, three lines of keys, one row of four
+// meters, the pattern's heading and 13 of its rows below a header of 8) is redrawn at most
 // 25 times a second, and a line only when it changed.
 TEST(PlayProgram, InATerminalItRedrawsOnlyWhatChangedAtMost25TimesASecond) {
     testing_support::TempFolder folder;
@@ -320,11 +320,12 @@ TEST(PlayProgram, InATerminalItRedrawsOnlyWhatChangedAtMost25TimesASecond) {
     const std::string& shown = ran.shown;
     const double seconds = ran.seconds;
 
-    // Each redraw of a line goes up to it and back: 21 lines up for the progress line.
-    const size_t progressRedraws = occurrences(shown, "\x1b[21A"), statusRedraws = occurrences(shown, "\x1b[20A"),
-                 keyRedraws = occurrences(shown, "\x1b[19A") + occurrences(shown, "\x1b[18A"),
-                 meterRedraws = occurrences(shown, "\x1b[17A"), headingRedraws = occurrences(shown, "\x1b[16A"),
-                 middleRowRedraws = occurrences(shown, "\x1b[8A");
+    // Each redraw of a line goes up to it and back: 20 lines up for the progress line.
+    const size_t progressRedraws = occurrences(shown, "\x1b[20A"), statusRedraws = occurrences(shown, "\x1b[19A"),
+                 keyRedraws = occurrences(shown, "\x1b[18A") + occurrences(shown, "\x1b[17A") +
+                              occurrences(shown, "\x1b[16A"),
+                 meterRedraws = occurrences(shown, "\x1b[15A"), headingRedraws = occurrences(shown, "\x1b[14A"),
+                 middleRowRedraws = occurrences(shown, "\x1b[7A");
     EXPECT_GE(progressRedraws, 5u) << "the progress line moved";
     EXPECT_GE(statusRedraws, 5u) << "the rows went by";
     EXPECT_GE(middleRowRedraws, 5u) << "the pattern scrolled";
@@ -336,7 +337,7 @@ TEST(PlayProgram, InATerminalItRedrawsOnlyWhatChangedAtMost25TimesASecond) {
     EXPECT_NE(shown.find(" >"), std::string::npos) << "the row playing is marked";
     EXPECT_NE(shown.find("\x1b[?25l"), std::string::npos) << "the cursor is hidden while it plays";
     EXPECT_NE(shown.rfind("\x1b[?25h"), std::string::npos) << "and shown again at the end";
-    EXPECT_GT(shown.rfind("\x1b[?25h"), shown.rfind("\x1b[21A"));
+    EXPECT_GT(shown.rfind("\x1b[?25h"), shown.rfind("\x1b[20A"));
 }
 
 // The keys as a person types them, each a while after the one before: what each does to

@@ -97,12 +97,21 @@ TEST(PlayProgram, WhatIsNotAModuleGetsOneLineAndExitCodeOne) {
 }
 
 TEST(PlayProgram, WrongArgumentsGetTheUsageAndExitCodeTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"--render", "x.wav"}, {"--loud", "a.mod"}, {"a.mod", "b.mod"}};
+    const std::vector<std::vector<std::string>> cases = {{},
+                                                         {"--render", "x.wav"},
+                                                         {"--loud", "a.mod"},
+                                                         {"a.mod", "b.mod"},
+                                                         {"--subsong", "0", "a.mod"},
+                                                         {"--subsong=two", "a.mod"},
+                                                         {"--repeat", "-2", "a.mod"},
+                                                         {"--repeat", "a.mod"},
+                                                         {"--render", "x.wav", "--repeat", "-1", "a.mod"}};
     for (const auto& arguments : cases) {
         const Ran ran = runPlayer(arguments);
-        EXPECT_EQ(ran.exitCode, 2) << arguments.size();
-        EXPECT_NE(ran.err.find("usage:"), std::string::npos);
+        EXPECT_EQ(ran.exitCode, 2) << testing::PrintToString(arguments);
+        // A render for ever is refused in a line of its own.
+        EXPECT_NE(ran.err.find(arguments.size() == 5 ? "--repeat -1 plays it for ever" : "usage:"), std::string::npos)
+            << ran.err;
     }
 }
 
@@ -135,6 +144,35 @@ TEST(PlayProgram, RenderWritesTheWholeModuleAsWav) {
     const Ran unwritable = runPlayer({"--render", (folder.path() / "no" / "such" / "x.wav").string(), module.string()});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_EQ(lineCount(unwritable.err), 1u) << unwritable.err;
+}
+
+// What a render holds: every subsong in turn unless one is chosen, and the repeats asked for.
+TEST(PlayProgram, RenderTakesTheSubsongAndTheRepeats) {
+    testing_support::TempFolder folder;
+    const std::string demoModule = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    const fs::path module = folder.write("TWO.MOD", player_test::moduleOfTwoSubsongs(demoModule));
+    const struct {
+        std::vector<std::string> options;
+        double plays;  // of the demo module's length
+    } cases[] = {{{}, 4},
+                 {{"--subsong", "1"}, 3},
+                 {{"--subsong=2"}, 1},
+                 {{"--repeat", "1"}, 8},
+                 {{"--subsong", "2", "--repeat=2"}, 3}};
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--render", (folder.path() / "out.wav").string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(module.string());
+        const Ran ran = runPlayer(arguments);
+        ASSERT_EQ(ran.exitCode, 0) << ran.err;
+        const std::string bytes = contentOf(folder.path() / "out.wav");
+        ASSERT_GE(bytes.size(), 44u);
+        EXPECT_NEAR(littleEndian(bytes, 40, 4) / 4 / 48000.0, c.plays * demo::moduleSeconds, 0.5)
+            << testing::PrintToString(c.options);
+    }
+    const Ran beyond = runPlayer({"--subsong", "3", module.string()});
+    EXPECT_EQ(beyond.exitCode, 2);
+    EXPECT_NE(beyond.err.find("has 2 subsongs, not 3"), std::string::npos) << beyond.err;
 }
 
 // A pipe or a FIFO cannot seek back to the header: the sizes are written first, and the

@@ -160,7 +160,8 @@ void Decoder::selectSubsong(int subsong) {
     subsong_ = info_.subsongs > 1 ? std::clamp(subsong, int{allSubsongs}, info_.subsongs - 1) : 0;
     info_.seconds = 0;
     for (int each = 0; each < info_.subsongs; ++each)
-        if (subsong_ == allSubsongs || subsong_ == each) info_.seconds += info_.subsongSeconds[static_cast<size_t>(each)];
+        if (subsong_ == allSubsongs || subsong_ == each)
+            info_.seconds += info_.subsongSeconds[static_cast<size_t>(each)];
     setRepeat(repeat_);
     playSubsong(subsong_ == allSubsongs ? 0 : subsong_);
     lastPlayed_ = patternPosition();

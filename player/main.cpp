@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
     }
     const int subsongs = decoder.info().subsongs;
     if (options.subsong > subsongs) {
-        say(path + " has " + std::to_string(subsongs) + (subsongs == 1 ? " subsong" : " subsongs") +
-            ", not " + std::to_string(options.subsong));
+        say(path + " has " + std::to_string(subsongs) + (subsongs == 1 ? " subsong" : " subsongs") + ", not " +
+            std::to_string(options.subsong));
         return 2;
     }
     const auto choose = [&options](player::Decoder& chosen) {

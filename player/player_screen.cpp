@@ -12,7 +12,7 @@ namespace {
 
 constexpr int widestMeterBar = 12, narrowestMeterBar = 2;
 constexpr int fewestPatternRows = 5;
-constexpr int narrowestCell = 3;  // the note alone
+constexpr int narrowestCell = 3;    // the note alone
 constexpr int headerNameLines = 3;  // the last says how many more there are, when some are left out
 constexpr const char* headerIndent = "           ";
 
@@ -122,13 +122,13 @@ std::vector<std::string> patternLines(const PlayState& state, int usable, int ro
     std::string heading(static_cast<size_t>(rowPrefixWidth(state.at.rows)), ' ');
     for (int channel = columns.first; channel < columns.first + columns.channels; ++channel) {
         std::string name = channelName(state, channel, " %d");
-        if (isMuted(state, channel)) name += " off";
+        // A cell too narrow for " off" marks a muted channel with an x.
+        if (isMuted(state, channel)) name += static_cast<int>(name.size()) + 4 <= columns.cellWidth + 1 ? " off" : "x";
         name.resize(static_cast<size_t>(columns.cellWidth + 1), ' ');
         heading += name;
     }
     const int channels = static_cast<int>(state.levels.size());
-    if (columns.channels < channels)
-        heading += shownChannels(columns.first, columns.channels, channels);
+    if (columns.channels < channels) heading += shownChannels(columns.first, columns.channels, channels);
     std::vector<std::string> lines = {fitted(heading, usable)};
     for (int i = 0; i < rowCount; ++i) {
         const int row = state.at.row - rowCount / 2 + i;
@@ -212,12 +212,15 @@ std::vector<std::string> headerLines(const ModuleInfo& info, const HeaderFacts& 
     }
     const std::vector<std::string> names = nameLines(info, usable);
     for (size_t i = 0; i < names.size(); ++i)
-        lines.push_back(fitted((i > 0 ? headerIndent : info.namesAreInstruments ? "  Instr.:  " : "  Samples: ") +
+        lines.push_back(fitted((i > 0                      ? headerIndent
+                                : info.namesAreInstruments ? "  Instr.:  "
+                                                           : "  Samples: ") +
                                    names[i],
                                usable));
     const size_t firstLine = info.message.find_first_not_of(" \r\n");
     if (firstLine != std::string::npos) {
-        const std::string line = info.message.substr(firstLine, info.message.find_first_of("\r\n", firstLine) - firstLine);
+        const std::string line =
+            info.message.substr(firstLine, info.message.find_first_of("\r\n", firstLine) - firstLine);
         lines.push_back(fitted("  Message: " + printableText(line) + "  (t: all of it)", usable));
     }
     std::string length = "  Length:  " + clockText(info.seconds * (facts.repeat + 1));
@@ -299,7 +302,8 @@ std::vector<std::string> blockLines(const PlayState& state, int width, int heigh
     const int usable = usableWidth(width);
     const std::string times = clockText(std::min(state.position, state.seconds)) + " / " + clockText(state.seconds);
     std::string after;
-    if (state.subsongs > 1) after += "  Subsong " + std::to_string(state.subsong + 1) + "/" + std::to_string(state.subsongs);
+    if (state.subsongs > 1)
+        after += "  Subsong " + std::to_string(state.subsong + 1) + "/" + std::to_string(state.subsongs);
     if (state.looping) after += "  looping";
     // Room for "  paused" whether paused or not, so that the bar keeps its length.
     const int progressWidth =
@@ -318,7 +322,8 @@ std::vector<std::string> blockLines(const PlayState& state, int width, int heigh
 
     // Rows for the pattern (or the texts): what is left below the header; an odd number, so
     // that the row playing is in the middle.
-    const int left = height - 1 - static_cast<int>(lines.size()) - 1 - state.linesAbove;  // the cursor's line, the heading
+    const int left =
+        height - 1 - static_cast<int>(lines.size()) - 1 - state.linesAbove;  // the cursor's line, the heading
     const int rowCount = left % 2 == 0 ? left - 1 : left;
     if (rowCount < fewestPatternRows) return lines;
     if (state.texts != nullptr)

@@ -84,8 +84,7 @@ TEST(Decoder, TextsOfAModAreCodePage437) {
     std::string error;
     ASSERT_TRUE(decoder.open(module, error)) << error;
     EXPECT_EQ(decoder.info().title, "M\u00e9lodie \u00c9t\u00e9");
-    EXPECT_EQ(namesOf(decoder.info()),
-              (std::vector<std::string>{"square lead", "round bass", "Fl\u00fcgel\x1b[31m"}));
+    EXPECT_EQ(namesOf(decoder.info()), (std::vector<std::string>{"square lead", "round bass", "Fl\u00fcgel\x1b[31m"}));
 }
 
 TEST(Decoder, SpeedChangesAndAJumpBackEndThePlay) {

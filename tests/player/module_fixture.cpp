@@ -79,9 +79,10 @@ std::string moduleOfChannels(const std::string& demoModule, int channels) {
 std::string xmWithInstrumentNames(const std::vector<std::string>& names) {
     std::string xm = "Extended Module: " + padded("Named instruments", 20) + '\x1a' + padded("FastTracker v2.00", 20);
     putLittleEndian(xm, 0x0104, 2);
-    putLittleEndian(xm, 276, 4);                                     // the header from here on
-    for (uint32_t field : {1u, 0u, 4u, 1u, static_cast<uint32_t>(names.size()), 1u, 6u, 125u}) putLittleEndian(xm, field, 2);
-    xm += std::string(256, '\0');                                   // the order: pattern 0
+    putLittleEndian(xm, 276, 4);  // the header from here on
+    for (uint32_t field : {1u, 0u, 4u, 1u, static_cast<uint32_t>(names.size()), 1u, 6u, 125u})
+        putLittleEndian(xm, field, 2);
+    xm += std::string(256, '\0');  // the order: pattern 0
     // One pattern of 64 rows: a C-4 of instrument 1 in its first row, every other cell empty.
     std::string cells = std::string(1, '\x31') + '\x01' + std::string(3, '\0') + std::string(64 * 4 - 1, '\x80');
     putLittleEndian(xm, 9, 4);

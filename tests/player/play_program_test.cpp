@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -214,8 +215,9 @@ TEST(PlayProgram, RenderToAPipeOrAFifoWritesTheSizesFirst) {
 TEST(PlayProgram, HelpListsTheKeysAndVersionSaysWhichItIs) {
     const Ran help = runPlayer({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* text : {"usage:", "--render - [--subsong N] [--repeat N] MODULE", "--version", "--subsong N", "--repeat N", "Esc, q", "Space", "Left, Right", "+, -",
-                             "1 to 9, 0", "PgUp, PgDn", "<, >", "alone", "loop", "texts", "SDL_AUDIODRIVER"})
+    for (const char* text : {"usage:", "--render - [--subsong N] [--repeat N] MODULE", "--version", "--subsong N",
+                             "--repeat N", "Esc, q", "Space", "Left, Right", "+, -", "1 to 9, 0", "PgUp, PgDn", "<, >",
+                             "alone", "loop", "texts", "SDL_AUDIODRIVER"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text << " in " << help.out;
     const Ran version = runPlayer({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -275,7 +277,8 @@ TEST(PlayProgram, WithoutADeviceItSaysSoOnceAndGoesOnInRealTime) {
     }
 }
 
-// Through a device: SDL's disk driver takes the sound in real time and writes it to a file.
+// Through a device: SDL's disk driver takes the sound in real time and writes it to a file,
+// in the float stereo frames the player hands SDL.
 TEST(PlayProgram, ThroughADeviceTheWholeModuleIsPlayed) {
     testing_support::TempFolder folder;
     const fs::path module = folder.write("QUICK.MOD", quickModule("Quick"));
@@ -287,12 +290,17 @@ TEST(PlayProgram, ThroughADeviceTheWholeModuleIsPlayed) {
     EXPECT_NE(ran.out.find("0:01 / 0:01"), std::string::npos) << ran.out;
     EXPECT_GE(ran.seconds, 1.2) << "played in real time";
     const std::string bytes = contentOf(sound);
-    const double seconds = static_cast<double>(bytes.size()) / 4 / 48000;
+    const double seconds = static_cast<double>(bytes.size()) / 8 / 48000;
     EXPECT_GE(seconds, 64 / 50.0 - 0.2) << "the whole module reached the device";
-    int peak = 0;
-    for (size_t at = 0; at + 1 < bytes.size(); at += 2)
-        peak = std::max(peak, std::abs(static_cast<int16_t>(littleEndian(bytes, at, 2))));
-    EXPECT_GT(peak, 1000) << "heard";
+    EXPECT_LT(seconds, 64 / 50.0 + 1.0) << "and no more than it";
+    float peak = 0;
+    for (size_t at = 0; at + 3 < bytes.size(); at += 4) {
+        float sample = 0;
+        std::memcpy(&sample, bytes.data() + at, sizeof sample);
+        peak = std::max(peak, std::abs(sample));
+    }
+    EXPECT_GT(peak, 0.03f) << "heard";
+    EXPECT_LE(peak, 1.0f);
 }
 
 size_t occurrences(const std::string& text, const std::string& part) {
@@ -360,8 +368,8 @@ TEST(PlayProgram, InATerminalItRedrawsOnlyWhatChangedAtMost25TimesASecond) {
 
     // Each redraw of a line goes up to it and back: 20 lines up for the progress line.
     const size_t progressRedraws = occurrences(shown, "\x1b[20A"), statusRedraws = occurrences(shown, "\x1b[19A"),
-                 keyRedraws = occurrences(shown, "\x1b[18A") + occurrences(shown, "\x1b[17A") +
-                              occurrences(shown, "\x1b[16A"),
+                 keyRedraws =
+                     occurrences(shown, "\x1b[18A") + occurrences(shown, "\x1b[17A") + occurrences(shown, "\x1b[16A"),
                  meterRedraws = occurrences(shown, "\x1b[15A"), headingRedraws = occurrences(shown, "\x1b[14A"),
                  middleRowRedraws = occurrences(shown, "\x1b[7A");
     EXPECT_GE(progressRedraws, 5u) << "the progress line moved";

@@ -280,7 +280,10 @@ TEST(PlayerScreen, AWidePatternSaysWhichChannelsItShowsAndFollowsTheCursor) {
         int cursor;
         const char* shown;
         int first;
-    } cases[] = {{0, " 1-15 of 32", 1}, {14, " 1-15 of 32", 1}, {19, " 6-20 of 32", 6}, {31, " 18-32 of 32", 18},
+    } cases[] = {{0, " 1-15 of 32", 1},
+                 {14, " 1-15 of 32", 1},
+                 {19, " 6-20 of 32", 6},
+                 {31, " 18-32 of 32", 18},
                  {2, " 3-17 of 32", 3}};
     for (const auto& c : cases) {
         view.state.cursor = c.cursor;
@@ -293,6 +296,12 @@ TEST(PlayerScreen, AWidePatternSaysWhichChannelsItShowsAndFollowsTheCursor) {
         EXPECT_EQ(heading.substr(heading.size() - std::string(c.shown).size()), c.shown) << heading;
         EXPECT_EQ(std::atoi(heading.c_str() + heading.find_first_of("0123456789")), c.first) << heading;
         EXPECT_NE(heading.find(">" + std::to_string(c.cursor + 1) + " "), std::string::npos) << heading;
+        view.state.muted.assign(32, false);
+        view.state.muted[static_cast<size_t>(c.cursor)] = true;
+        const std::string muted = player::blockLines(view.state, 80, 25)[5 + 4];
+        EXPECT_NE(muted.find(">" + std::to_string(c.cursor + 1) + "x"), std::string::npos)
+            << "a narrow cell marks a muted channel with an x: " << muted;
+        view.state.muted.assign(32, false);
         EXPECT_LT(heading.size(), 80u);
     }
 }

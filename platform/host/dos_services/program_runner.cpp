@@ -314,7 +314,8 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
     // A private copy's argument (1 for the first) is named by the disc's path, which its owner knows.
     std::vector<std::string> copyVariables;
     for (size_t i = 0; i < copiedFrom.size(); ++i)
-        if (!copiedFrom[i].empty()) copyVariables.push_back("QUORVISTA_COPY_OF_" + std::to_string(i + 1) + "=" + copiedFrom[i]);
+        if (!copiedFrom[i].empty())
+            copyVariables.push_back("QUORVISTA_COPY_OF_" + std::to_string(i + 1) + "=" + copiedFrom[i]);
     for (std::string& variable : copyVariables) envp.push_back(variable.data());
     envp.push_back(nullptr);
 

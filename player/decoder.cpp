@@ -18,6 +18,14 @@ std::string cp437Field(const std::string& bytes, size_t at, size_t size) {
     return host::utf8OfCp437(text);
 }
 
+std::vector<NamedSlot> namedSlots(const std::vector<std::string>& names) {
+    std::vector<NamedSlot> named;
+    for (size_t slot = 0; slot < names.size(); ++slot)
+        if (names[slot].find_first_not_of(' ') != std::string::npos)
+            named.push_back({static_cast<int>(slot) + 1, names[slot]});
+    return named;
+}
+
 }  // namespace
 
 Decoder::Decoder() = default;
@@ -51,10 +59,11 @@ bool Decoder::open(const std::string& bytes, std::string& error) {
             names[sample] = cp437Field(bytes, 20 + 30 * sample, 22);
     }
     info_.slots = static_cast<int>(names.size());
-    info_.names.clear();
-    for (size_t slot = 0; slot < names.size(); ++slot)
-        if (names[slot].find_first_not_of(' ') != std::string::npos)
-            info_.names.push_back({static_cast<int>(slot) + 1, names[slot]});
+    info_.names = namedSlots(names);
+    const std::vector<std::string> samples =
+        info_.namesAreInstruments ? module_->get_sample_names() : std::vector<std::string>{};
+    info_.sampleSlots = static_cast<int>(samples.size());
+    info_.sampleNames = namedSlots(samples);
     info_.channels = module_->get_num_channels();
     info_.subsongs = std::max(module_->get_num_subsongs(), 1);
     info_.subsongSeconds.clear();

@@ -31,8 +31,11 @@ struct ModuleInfo {
     bool namesAreInstruments = false;
     int slots = 0;                 // samples or instruments, named or not
     std::vector<NamedSlot> names;  // the named ones, in order, with their numbers
-    std::string message;           // the song message the module holds, if any
-    double seconds = 0;            // what will play: the subsong chosen, or all in turn, once
+    // Beside instruments, the samples' own names, where authors write too.
+    int sampleSlots = 0;
+    std::vector<NamedSlot> sampleNames;
+    std::string message;  // the song message the module holds, if any
+    double seconds = 0;   // what will play: the subsong chosen, or all in turn, once
     std::vector<double> subsongSeconds;
     int channels = 0;
     int subsongs = 1;

@@ -240,6 +240,12 @@ std::vector<std::string> moduleTexts(const ModuleInfo& info) {
                                       " of them named"};
     const int digits = slotDigits(info);
     for (const NamedSlot& slot : info.names) lines.push_back("  " + slotText(slot, digits));
+    if (!info.sampleNames.empty()) {
+        lines.push_back("Samples: " + std::to_string(info.sampleSlots) + ", " +
+                        std::to_string(info.sampleNames.size()) + " of them named");
+        const int sampleDigits = std::max(static_cast<int>(std::to_string(info.sampleSlots).size()), 2);
+        for (const NamedSlot& slot : info.sampleNames) lines.push_back("  " + slotText(slot, sampleDigits));
+    }
     if (info.message.find_first_not_of(" \r\n") != std::string::npos) {
         lines.push_back("Message:");
         size_t at = 0;

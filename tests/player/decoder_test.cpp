@@ -324,6 +324,13 @@ TEST(Decoder, NamesNumbersAndFormatAreTheModulesOwn) {
         EXPECT_NE(info.format.find(c.format), std::string::npos) << c.name << ": " << info.format;
         EXPECT_FALSE(info.tracker.empty()) << c.name;
         EXPECT_EQ(info.message, "") << c.name << ": the names are not a message";
+        if (c.instruments) {
+            ASSERT_EQ(info.sampleNames.size(), 1u) << c.name;
+            EXPECT_EQ(info.sampleNames[0].name, "square")
+                << c.name << ": the sample's own name beside the instruments'";
+        } else {
+            EXPECT_TRUE(info.sampleNames.empty()) << c.name << ": the samples' names are the names";
+        }
         EXPECT_GT(renderWhole(decoder).rms, 0.01) << c.name << ": it sounds";
     }
 }

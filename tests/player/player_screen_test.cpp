@@ -345,6 +345,14 @@ TEST(PlayerScreen, TheHeaderFitsWithTheBlockOn80x25) {
     EXPECT_EQ(texts[33], "  ");
     EXPECT_EQ(texts[34], "  written by someone");
     EXPECT_EQ(texts[35], "  and more");
+    info.namesAreInstruments = true;
+    info.sampleSlots = 3;
+    info.sampleNames = {{3, "kick by me"}};
+    const auto withSamples = player::moduleTexts(info);
+    ASSERT_EQ(withSamples.size(), 1u + 31 + 2 + 1 + 3);
+    EXPECT_EQ(withSamples[0], "Instruments: 31, 31 of them named");
+    EXPECT_EQ(withSamples[32], "Samples: 3, 1 of them named");
+    EXPECT_EQ(withSamples[33], "   3 kick by me");
 }
 
 TEST(PlayerScreen, HeaderShowsTheModuleWithoutItsControlCharacters) {

@@ -58,12 +58,12 @@ bool AudioOutput::open(Decoder& decoder, std::string& reason) {
     decoder_ = &decoder;
     SDL_AudioSpec wanted = {}, given = {};
     wanted.freq = Decoder::sampleRate;
-    // libopenmpt mixes in float, as the sound servers do. A buffer of 128 ms has the server
-    // wake a third as often as one of 43 ms, and a pause or a seek is still heard within
-    // 0.15 s: what the server holds is at most the buffer.
+    // libopenmpt mixes in float, as the sound servers do. A buffer of 107 ms has the server
+    // wake less than half as often as one of 43 ms, and a pause or a seek is still heard
+    // within 0.15 s of its key (the server holds what SDL gave it, about a buffer).
     wanted.format = AUDIO_F32SYS;
     wanted.channels = 2;
-    wanted.samples = 6144;
+    wanted.samples = 5120;
     wanted.callback = fill;
     wanted.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &given, 0);

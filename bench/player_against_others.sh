@@ -4,8 +4,9 @@
 # - CPU while playing the whole module in real time, each in a tmux pane of 100x40, to the
 #   same PulseAudio server (one of our own, a null sink): quorvista-play with its pattern
 #   view, through SDL; openmpt123 through its PulseAudio output, in its default display
-#   and with its pattern, progress and meters; xmp through PulseAudio. The goal: no more
-#   CPU than openmpt123.
+#   and with its pattern, progress and meters; xmp through PulseAudio. The server's CPU
+#   over each play (from /proc) is counted beside the player's: a stream that makes the
+#   server wake often costs there. The goal: no more CPU than openmpt123, server and all.
 # - render speed to a WAV file of the same module played 128 times over (16:23), and the
 #   peak resident size of each run.
 #   bash bench/player_against_others.sh BUILD_FOLDER [play|render]   (both by default; the plays take 8 minutes)
@@ -37,15 +38,24 @@ report() {
                       name, 100 * ($1 + $2) / $3, $1, $2, $3, $4 }' "$2"
 }
 
+# The sound server's user and system time so far, in clock ticks.
+server_ticks() { awk '{ print $14 + $15 }' "/proc/$pulse_pid/stat"; }
+
 play() {
   local name=$1
   shift
   rm -f "$work/time"
+  local before
+  before=$(server_ticks)
   tmux -L "$server" new-session -d -s play -x 100 -y 40 \
     "/usr/bin/time -f '$format' -o $work/time $*"
   for _ in $(seq 1500); do [ -s "$work/time" ] && break; sleep 0.1; done
+  local served=$(($(server_ticks) - before))
   tmux -L "$server" kill-session -t play 2>/dev/null || true
   report "$name" "$work/time"
+  awk -v ticks="$served" -v hz="$(getconf CLK_TCK)" '{ player = 100 * ($1 + $2) / $3; server = 100 * ticks / hz / $3
+      printf "  %-42s %5.2f %% of a core; player and server %5.2f %%\n", "the PulseAudio server meanwhile", server, player + server }' \
+    "$work/time"
 }
 
 if [ "$part" != render ]; then

@@ -58,9 +58,12 @@ bool AudioOutput::open(Decoder& decoder, std::string& reason) {
     decoder_ = &decoder;
     SDL_AudioSpec wanted = {}, given = {};
     wanted.freq = Decoder::sampleRate;
-    wanted.format = AUDIO_S16SYS;
+    // libopenmpt mixes in float, as the sound servers do. A buffer of 107 ms has the server
+    // wake less than half as often as one of 43 ms, and a pause or a seek is still heard
+    // within 0.15 s of its key (the server holds what SDL gave it, about a buffer).
+    wanted.format = AUDIO_F32SYS;
     wanted.channels = 2;
-    wanted.samples = 2048;
+    wanted.samples = 5120;
     wanted.callback = fill;
     wanted.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &given, 0);
@@ -84,9 +87,11 @@ bool AudioOutput::finished() const {
 
 void AudioOutput::fill(void* self, Uint8* stream, int bytes) {
     AudioOutput& output = *static_cast<AudioOutput*>(self);
-    const size_t frames = static_cast<size_t>(bytes) / 4;
-    const size_t decoded = output.decoded_ ? 0 : output.decoder_->render(reinterpret_cast<int16_t*>(stream), frames);
-    std::memset(stream + decoded * 4, 0, (frames - decoded) * 4);
+    // SDL converts for a device that takes another format: what it is handed is float.
+    constexpr size_t frameBytes = 2 * sizeof(float);
+    const size_t frames = static_cast<size_t>(bytes) / frameBytes;
+    const size_t decoded = output.decoded_ ? 0 : output.decoder_->render(reinterpret_cast<float*>(stream), frames);
+    std::memset(stream + decoded * frameBytes, 0, (frames - decoded) * frameBytes);
     if (decoded < frames && !output.decoded_) {
         output.decodedAt_ = SDL_GetTicks();
         output.decoded_ = true;

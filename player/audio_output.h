@@ -1,4 +1,4 @@
-// The sound device, fed from the decoder by SDL2's audio thread.
+// The sound device, fed from the decoder by SDL2's audio thread in 32-bit float.
 #pragma once
 
 #include <SDL.h>

@@ -34,13 +34,40 @@ void terminalSize(int& width, int& height) {
     height = known ? size.ws_row : 24;
 }
 
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
 void print(const std::string& utf8) {
     const std::string text = inCharacterSet(utf8, nl_langinfo(CODESET));
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
 
-enum class Action { none, end, pause, seekBack, seekOn, louder, softer, mute, subsongBefore, subsongAfter };
+enum class Action {
+    none,
+    end,
+    pause,
+    seekBack,
+    seekOn,
+    louder,
+    softer,
+    mute,
+    cursorBefore,
+    cursorAfter,
+    muteCursor,
+    soloCursor,
+    unmuteAll,
+    loop,
+    texts,
+    textsUp,
+    textsDown,
+    textsTop,
+    subsongBefore,
+    subsongAfter
+};
 
 struct Command {
     Action action = Action::none;
@@ -55,6 +82,9 @@ Command commandOf(const std::vector<uint8_t>& codes) {
             case host::scanCode::right: return {Action::seekOn};
             case host::scanCode::pageUp: return {Action::subsongBefore};
             case host::scanCode::pageDown: return {Action::subsongAfter};
+            case host::scanCode::up: return {Action::textsUp};
+            case host::scanCode::down: return {Action::textsDown};
+            case host::scanCode::home: return {Action::textsTop};
             default: return {};
         }
     }
@@ -68,24 +98,44 @@ Command commandOf(const std::vector<uint8_t>& codes) {
     if (code == ']') return {Action::subsongAfter};
     if (code >= '1' && code <= '9') return {Action::mute, code - '1'};
     if (code == '0') return {Action::mute, 9};
+    if (code == '<' || code == ',') return {Action::cursorBefore};
+    if (code == '>' || code == '.') return {Action::cursorAfter};
+    if (code == 'm' || code == 'M') return {Action::muteCursor};
+    if (code == 's' || code == 'S') return {Action::soloCursor};
+    if (code == 'u' || code == 'U') return {Action::unmuteAll};
+    if (code == 'l' || code == 'L') return {Action::loop};
+    if (code == 't' || code == 'T') return {Action::texts};
     return {};
 }
+
+// The channel alone heard, or, when it is so already, every channel heard again.
+void solo(Decoder& decoder, int channel) {
+    const int channels = decoder.info().channels;
+    bool alone = !decoder.muted(channel);
+    for (int other = 0; other < channels; ++other) alone = alone && (other == channel || decoder.muted(other));
+    for (int other = 0; other < channels; ++other) decoder.setMuted(other, !alone && other != channel);
+}
+
 class Play {
 public:
-    Play(Decoder& decoder, const std::string& path) : decoder_(decoder), path_(path) {}
+    Play(Decoder& decoder, const HeaderFacts& facts) : decoder_(decoder), facts_(facts), repeat_(facts.repeat) {}
     int run();
 
 private:
     void decodeInSilence();
+    void makeHeader();
     void draw(bool finished);
     void obey(const Command& command);
+    void moveToSubsong(int subsong);
 
     Decoder& decoder_;
-    const std::string& path_;
+    HeaderFacts facts_;
+    const int repeat_;  // as asked for; the loop key plays on for ever instead
     AudioOutput output_;
     bool heard_ = false, paused_ = false, decoded_ = false, drawing_ = false;
-    int width_ = 0, height_ = 0;
-    std::vector<std::string> header_;
+    bool looping_ = false, showTexts_ = false, headerChanged_ = false;
+    int width_ = 0, height_ = 0, cursor_ = 0, textsFrom_ = 0;
+    std::vector<std::string> header_, texts_;
     BlockPainter painter_;
     PatternText pattern_;
     PlayState state_;
@@ -107,6 +157,11 @@ void Play::decodeInSilence() {
     }
 }
 
+void Play::makeHeader() {
+    facts_.width = width_;
+    header_ = headerLines(decoder_.info(), facts_);
+}
+
 void Play::draw(bool finished) {
     {
         AudioOutput::Lock lock(output_);
@@ -116,21 +171,40 @@ void Play::draw(bool finished) {
         state_.levels = finished ? std::vector<float>(static_cast<size_t>(channels), 0.0f) : decoder_.channelLevels();
         state_.muted.clear();
         for (int channel = 0; channel < channels; ++channel) state_.muted.push_back(decoder_.muted(channel));
-        state_.at = decoder_.patternPosition();
-        pattern_.update(decoder_, state_.at.pattern, state_.at.rows, width_);
+        // Once ended, libopenmpt stands at the start again: the screen keeps where the play stopped.
+        state_.at = finished ? decoder_.lastPlayed() : decoder_.patternPosition();
+        state_.subsong = decoder_.playingSubsong();
+        pattern_.update(decoder_, state_.at.pattern, state_.at.rows, width_, cursor_);
     }
     state_.paused = paused_;
+    state_.looping = looping_;
+    state_.cursor = cursor_;
     state_.gainDecibels = decoder_.gain();
-    state_.subsong = decoder_.subsong();
     state_.subsongs = decoder_.info().subsongs;
     state_.pattern = &pattern_;
+    state_.texts = showTexts_ ? &texts_ : nullptr;
+    state_.textsFrom = textsFrom_;
     state_.linesAbove = rowsOf(header_, width_);
     print(painter_.repaint(blockLines(state_, width_, height_)));
+}
+
+void Play::moveToSubsong(int subsong) {
+    if (subsong < 0 || subsong >= decoder_.info().subsongs) return;
+    // While all play in turn, the play goes on from that one's start.
+    if (decoder_.subsong() == Decoder::allSubsongs) {
+        decoder_.seekTo(decoder_.subsongStart(subsong));
+    } else {
+        decoder_.selectSubsong(subsong);
+        headerChanged_ = true;  // its own length
+    }
+    decoded_ = false;
+    output_.moved();
 }
 
 void Play::obey(const Command& command) {
     AudioOutput::Lock lock(output_);
     const double position = decoder_.positionSeconds(), seconds = decoder_.info().seconds;
+    const int channels = decoder_.info().channels;
     switch (command.action) {
         case Action::pause:
             paused_ = !paused_;
@@ -148,15 +222,25 @@ void Play::obey(const Command& command) {
         case Action::louder: decoder_.setGain(std::min(decoder_.gain() + gainStep, highestGain)); break;
         case Action::softer: decoder_.setGain(std::max(decoder_.gain() - gainStep, lowestGain)); break;
         case Action::mute: decoder_.setMuted(command.channel, !decoder_.muted(command.channel)); break;
-        case Action::subsongBefore:
-        case Action::subsongAfter: {
-            const int subsong = decoder_.subsong() + (command.action == Action::subsongAfter ? 1 : -1);
-            if (subsong < 0 || subsong >= decoder_.info().subsongs) break;
-            decoder_.selectSubsong(subsong);
-            decoded_ = false;
-            output_.moved();
+        case Action::cursorBefore: cursor_ = std::max(cursor_ - 1, 0); break;
+        case Action::cursorAfter: cursor_ = std::min(cursor_ + 1, std::max(channels - 1, 0)); break;
+        case Action::muteCursor: decoder_.setMuted(cursor_, !decoder_.muted(cursor_)); break;
+        case Action::soloCursor: solo(decoder_, cursor_); break;
+        case Action::unmuteAll:
+            for (int channel = 0; channel < channels; ++channel) decoder_.setMuted(channel, false);
             break;
-        }
+        case Action::loop:
+            looping_ = !looping_;
+            decoder_.setRepeat(looping_ ? -1 : repeat_);
+            break;
+        case Action::texts: showTexts_ = !showTexts_; break;
+        case Action::textsUp: textsFrom_ = std::max(textsFrom_ - 1, 0); break;
+        case Action::textsDown:
+            textsFrom_ = std::min(textsFrom_ + 1, std::max(static_cast<int>(texts_.size()) - 1, 0));
+            break;
+        case Action::textsTop: textsFrom_ = 0; break;
+        case Action::subsongBefore: moveToSubsong(decoder_.playingSubsong() - 1); break;
+        case Action::subsongAfter: moveToSubsong(decoder_.playingSubsong() + 1); break;
         case Action::none:
         case Action::end: break;
     }
@@ -170,10 +254,11 @@ int Play::run() {
 
     TerminalModes terminal;
     drawing_ = isatty(STDOUT_FILENO);
-    std::string header;
-    header_ = headerLines(decoder_.info(), path_, notice);
-    for (const std::string& line : header_) header += line + "\n";
-    print(header);
+    facts_.notice = notice;
+    looping_ = repeat_ < 0;
+    texts_ = moduleTexts(decoder_.info());
+    makeHeader();
+    print(joined(header_));
 
     KeyReader keys;
     Clock::time_point lastTick = Clock::now(), lastDrawn{};
@@ -190,9 +275,12 @@ int Play::run() {
             terminalSize(width, height);
             // A new size is drawn afresh from the top: the block drawn for the old one would
             // otherwise stay above the new, the terminal having cut or scrolled it.
-            if (width != width_ || height != height_) {
-                print("\x1b[H\x1b[2J" + header);
+            if (width != width_ || height != height_ || headerChanged_) {
+                width_ = width;
+                makeHeader();
+                print("\x1b[H\x1b[2J" + joined(header_));
                 painter_.restart();
+                headerChanged_ = false;
             } else if (continued) {
                 painter_.restart();
             }
@@ -219,8 +307,8 @@ int Play::run() {
 
 }  // namespace
 
-int playInTerminal(Decoder& decoder, const std::string& path) {
-    Play play(decoder, path);
+int playInTerminal(Decoder& decoder, const HeaderFacts& facts) {
+    Play play(decoder, facts);
     return play.run();
 }
 

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "player/decoder.h"
+#include "player/player_screen.h"
 
 namespace player {
 
-// Plays the module to its end or to Esc or q. The exit code: 0.
-int playInTerminal(Decoder& decoder, const std::string& path);
+// Plays the module (the subsong and repeats chosen on the decoder) to its end or to Esc
+// or q. The exit code: 0.
+int playInTerminal(Decoder& decoder, const HeaderFacts& facts);
 
 }  // namespace player

@@ -10,10 +10,14 @@ namespace player {
 
 namespace {
 
-constexpr int meterBarWidth = 12;
-constexpr int meterCellWidth = 2 + 2 + meterBarWidth + 2;  // "nn [" bar "] "
+constexpr int widestMeterBar = 12, narrowestMeterBar = 2;
 constexpr int fewestPatternRows = 5;
-constexpr int narrowestCell = 3;  // the note alone
+constexpr int narrowestCell = 3;    // the note alone
+constexpr int headerNameLines = 3;  // the last says how many more there are, when some are left out
+constexpr const char* headerIndent = "           ";
+
+// " nn [" bar "]"
+int meterCellWidth(int barWidth) { return 1 + 2 + 2 + barWidth + 1; }
 
 std::string bar(double fraction, int width, char filled, char empty) {
     const int count = std::clamp(static_cast<int>(std::lround(fraction * width)), 0, width);
@@ -47,27 +51,64 @@ std::string statusLine(const PlayState& state) {
                        number(std::max(at.rows - 1, 0), 2) + "  Speed " + std::to_string(at.speed) + "  Tempo " +
                        std::to_string(at.tempo) + "  Volume " + (state.gainDecibels > 0 ? "+" : "") +
                        std::to_string(state.gainDecibels) + " dB";
-    if (state.subsongs > 1)
-        line += "  Subsong " + std::to_string(state.subsong + 1) + "/" + std::to_string(state.subsongs);
     return line;
 }
 
+// The channel's number, marked when the cursor is on it.
+std::string channelName(const PlayState& state, int channel, const char* format) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, channel + 1);
+    std::string text = name;
+    if (channel == state.cursor) text[text.find_first_not_of(' ') - 1] = '>';
+    return text;
+}
+
+bool isMuted(const PlayState& state, int channel) {
+    return static_cast<size_t>(channel) < state.muted.size() && state.muted[static_cast<size_t>(channel)];
+}
+
+// The widest bars that show every channel in two rows (or the rows left, if fewer), else
+// the narrowest: the pattern keeps its room.
 std::vector<std::string> meterLines(const PlayState& state, int usable, int rowsLeft) {
-    const int perRow = std::max(1, (usable - 2) / meterCellWidth);
-    const int rows = std::min(static_cast<int>((state.levels.size() + perRow - 1) / perRow), std::max(rowsLeft, 1));
+    const int channels = static_cast<int>(state.levels.size());
+    const int rowsAllowed = std::max(rowsLeft, 1);
+    int barWidth = widestMeterBar, perRow = 1;
+    for (;; --barWidth) {
+        perRow = std::max(1, (usable - 1) / meterCellWidth(barWidth));
+        if ((channels + perRow - 1) / perRow <= std::min(rowsAllowed, 2) || barWidth == narrowestMeterBar) break;
+    }
+    const int rows = std::min((channels + perRow - 1) / perRow, rowsAllowed);
     std::vector<std::string> lines;
     for (int row = 0; row < rows; ++row) {
         std::string line = " ";
         for (int column = 0; column < perRow; ++column) {
-            const size_t channel = static_cast<size_t>(row * perRow + column);
-            if (channel >= state.levels.size()) break;
-            char name[32];
-            std::snprintf(name, sizeof name, " %2zu [", channel + 1);
-            const bool muted = channel < state.muted.size() && state.muted[channel];
-            line += name + (muted ? std::string("   muted    ") : bar(state.levels[channel], meterBarWidth, '#', ' ')) +
-                    "]";
+            const int channel = row * perRow + column;
+            if (channel >= channels) break;
+            std::string shown = bar(state.levels[static_cast<size_t>(channel)], barWidth, '#', ' ');
+            if (isMuted(state, channel)) {
+                const std::string label = barWidth >= 8 ? "muted" : barWidth >= 3 ? "off" : "-";
+                shown = std::string(static_cast<size_t>(barWidth) - label.size(), ' ');
+                shown.insert((static_cast<size_t>(barWidth) - label.size()) / 2, label);
+            }
+            line += channelName(state, channel, " %2d [") + shown + "]";
         }
         lines.push_back(fitted(line, usable));
+    }
+    return lines;
+}
+
+// "1-23 of 32" after the heading of a view that does not show every channel.
+std::string shownChannels(int first, int count, int channels) {
+    return " " + std::to_string(first + 1) + "-" + std::to_string(first + count) + " of " + std::to_string(channels);
+}
+
+// The lines of the module's texts from the one given, as many as the rows.
+std::vector<std::string> textLines(const PlayState& state, int usable, int rowCount) {
+    const std::vector<std::string>& texts = *state.texts;
+    std::vector<std::string> lines;
+    for (int i = 0; i < rowCount + 1; ++i) {
+        const size_t at = static_cast<size_t>(state.textsFrom + i);
+        lines.push_back(at < texts.size() ? fitted("  " + texts[at], usable) : "");
     }
     return lines;
 }
@@ -79,14 +120,15 @@ std::vector<std::string> patternLines(const PlayState& state, int usable, int ro
     const std::vector<std::string>& text = state.pattern->rows();
     const int digits = rowDigits(state.at.rows);
     std::string heading(static_cast<size_t>(rowPrefixWidth(state.at.rows)), ' ');
-    for (int channel = 0; channel < columns.channels; ++channel) {
-        std::string name(1, ' ');
-        name += std::to_string(channel + 1);
-        if (static_cast<size_t>(channel) < state.muted.size() && state.muted[static_cast<size_t>(channel)])
-            name += " off";
+    for (int channel = columns.first; channel < columns.first + columns.channels; ++channel) {
+        std::string name = channelName(state, channel, " %d");
+        // A cell too narrow for " off" marks a muted channel with an x.
+        if (isMuted(state, channel)) name += static_cast<int>(name.size()) + 4 <= columns.cellWidth + 1 ? " off" : "x";
         name.resize(static_cast<size_t>(columns.cellWidth + 1), ' ');
         heading += name;
     }
+    const int channels = static_cast<int>(state.levels.size());
+    if (columns.channels < channels) heading += shownChannels(columns.first, columns.channels, channels);
     std::vector<std::string> lines = {fitted(heading, usable)};
     for (int i = 0; i < rowCount; ++i) {
         const int row = state.at.row - rowCount / 2 + i;
@@ -122,20 +164,100 @@ std::string noDeviceNotice(const std::string& reason, int width) {
     return before + shown + after;
 }
 
-std::vector<std::string> headerLines(const ModuleInfo& info, const std::string& path, const std::string& notice) {
-    std::vector<std::string> lines = {"", "  Module:  " + printableText(path),
-                                      "  Title:   " + printableText(info.title)};
-    for (size_t i = 0; i < info.sampleNames.size(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%2zu ", i + 1);
-        lines.push_back(std::string(i == 0 ? "  Samples: " : "           ") + name +
-                        printableText(info.sampleNames[i]));
+namespace {
+
+std::string slotText(const NamedSlot& slot, int digits) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%*d ", digits, slot.number);
+    return number + printableText(slot.name);
+}
+
+int slotDigits(const ModuleInfo& info) { return std::max(static_cast<int>(std::to_string(info.slots).size()), 2); }
+
+// The names in columns, a row at a time, in at most headerNameLines lines: the last says how
+// many are left out, when some are.
+std::vector<std::string> nameLines(const ModuleInfo& info, int usable) {
+    const int digits = slotDigits(info);
+    size_t widest = 0;
+    for (const NamedSlot& slot : info.names) widest = std::max(widest, slotText(slot, digits).size());
+    const int indent = static_cast<int>(std::string(headerIndent).size());
+    const int columnWidth = static_cast<int>(widest) + 2;
+    const size_t perLine = static_cast<size_t>(std::max(1, (usable - indent + 2) / columnWidth));
+    const size_t count = info.names.size();
+    const size_t shown = count <= perLine * headerNameLines ? count : perLine * (headerNameLines - 1);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < shown; at += perLine) {
+        std::string line;
+        for (size_t i = at; i < std::min(at + perLine, shown); ++i) {
+            std::string text = slotText(info.names[i], digits);
+            if (i + 1 < std::min(at + perLine, shown)) text.resize(static_cast<size_t>(columnWidth), ' ');
+            line += text;
+        }
+        lines.push_back(line);
     }
-    std::string length = "  Length:  " + clockText(info.seconds) + "   Channels: " + std::to_string(info.channels);
+    if (shown < count) lines.push_back("and " + std::to_string(count - shown) + " more (t: all the texts)");
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> headerLines(const ModuleInfo& info, const HeaderFacts& facts) {
+    const int usable = usableWidth(facts.width);
+    std::vector<std::string> lines = {"", "  Module:  " + printableText(facts.path),
+                                      "  Title:   " + printableText(info.title)};
+    if (!info.format.empty()) {
+        std::string format = "  Format:  " + printableText(info.format);
+        if (!info.tracker.empty()) format += "   Tracker: " + printableText(info.tracker);
+        lines.push_back(fitted(format, usable));
+    }
+    const std::vector<std::string> names = nameLines(info, usable);
+    for (size_t i = 0; i < names.size(); ++i)
+        lines.push_back(fitted((i > 0                      ? headerIndent
+                                : info.namesAreInstruments ? "  Instr.:  "
+                                                           : "  Samples: ") +
+                                   names[i],
+                               usable));
+    const size_t firstLine = info.message.find_first_not_of(" \r\n");
+    if (firstLine != std::string::npos) {
+        const std::string line =
+            info.message.substr(firstLine, info.message.find_first_of("\r\n", firstLine) - firstLine);
+        lines.push_back(fitted("  Message: " + printableText(line) + "  (t: all of it)", usable));
+    }
+    std::string length = "  Length:  " + clockText(info.seconds * (facts.repeat + 1));
+    if (facts.repeat > 0) length += " (" + clockText(info.seconds) + " " + std::to_string(facts.repeat + 1) + " times)";
+    if (facts.repeat < 0) length = "  Length:  " + clockText(info.seconds) + " again and again";
+    length += "   Channels: " + std::to_string(info.channels);
     if (info.subsongs > 1) length += "   Subsongs: " + std::to_string(info.subsongs);
     lines.push_back(length);
-    if (!notice.empty()) lines.push_back("  " + printableText(notice));
+    if (!facts.notice.empty()) lines.push_back("  " + printableText(facts.notice));
     lines.push_back("");
+    return lines;
+}
+
+std::vector<std::string> moduleTexts(const ModuleInfo& info) {
+    std::vector<std::string> lines = {std::string(info.namesAreInstruments ? "Instruments" : "Samples") + ": " +
+                                      std::to_string(info.slots) + ", " + std::to_string(info.names.size()) +
+                                      " of them named"};
+    const int digits = slotDigits(info);
+    for (const NamedSlot& slot : info.names) lines.push_back("  " + slotText(slot, digits));
+    if (!info.sampleNames.empty()) {
+        lines.push_back("Samples: " + std::to_string(info.sampleSlots) + ", " +
+                        std::to_string(info.sampleNames.size()) + " of them named");
+        const int sampleDigits = std::max(static_cast<int>(std::to_string(info.sampleSlots).size()), 2);
+        for (const NamedSlot& slot : info.sampleNames) lines.push_back("  " + slotText(slot, sampleDigits));
+    }
+    if (info.message.find_first_not_of(" \r\n") != std::string::npos) {
+        lines.push_back("Message:");
+        size_t at = 0;
+        while (at <= info.message.size()) {
+            size_t end = info.message.find_first_of("\r\n", at);
+            if (end == std::string::npos) end = info.message.size();
+            lines.push_back("  " + printableText(info.message.substr(at, end - at)));
+            // CR LF is one line's end.
+            at = end + (info.message.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        }
+        while (lines.back() == "  ") lines.pop_back();
+    }
     return lines;
 }
 
@@ -147,24 +269,34 @@ PatternColumns patternColumns(int channels, int fullCellWidth, int rows, int wid
     if (each >= narrowestCell) {
         columns.channels = channels;
         columns.cellWidth = fullCellWidth > 0 ? std::min(each, fullCellWidth) : each;
-    } else {
-        columns.channels = room / (narrowestCell + 1);
-        columns.cellWidth = narrowestCell;
+        return columns;
     }
+    // The heading ends with the channels shown: their cells give way to it.
+    const int label = static_cast<int>(shownChannels(channels, channels, channels).size());
+    columns.channels = std::max((room - label) / (narrowestCell + 1), 1);
+    columns.cellWidth = narrowestCell;
     return columns;
 }
 
-void PatternText::update(const Decoder& decoder, int pattern, int rowCount, int width) {
-    if (pattern == pattern_ && width == width_) return;
+void PatternText::update(const Decoder& decoder, int pattern, int rowCount, int width, int channel) {
+    int first = first_;
+    if (width == width_ && (channel < first || channel >= first + columns_.channels))
+        first = channel < first ? channel : channel - columns_.channels + 1;
+    if (pattern == pattern_ && width == width_ && first == first_) return;
     pattern_ = pattern;
     width_ = width;
     rows_.clear();
     const int fullCellWidth = static_cast<int>(decoder.patternCell(pattern, 0, 0, 0).size());
-    columns_ = patternColumns(decoder.info().channels, fullCellWidth, rowCount, width);
+    const int channels = decoder.info().channels;
+    columns_ = patternColumns(channels, fullCellWidth, rowCount, width);
+    // A new width keeps the cursor's channel in view.
+    first = std::clamp(std::min(first, channel), std::max(channel - columns_.channels + 1, 0),
+                       std::max(channels - columns_.channels, 0));
+    first_ = columns_.first = first;
     for (int row = 0; row < rowCount; ++row) {
         std::string line;
-        for (int channel = 0; channel < columns_.channels; ++channel) {
-            std::string cell = printableText(decoder.patternCell(pattern, row, channel, columns_.cellWidth));
+        for (int shown = first; shown < first + columns_.channels; ++shown) {
+            std::string cell = printableText(decoder.patternCell(pattern, row, shown, columns_.cellWidth));
             cell.resize(static_cast<size_t>(columns_.cellWidth), ' ');
             line += "|" + cell;
         }
@@ -175,24 +307,34 @@ void PatternText::update(const Decoder& decoder, int pattern, int rowCount, int 
 std::vector<std::string> blockLines(const PlayState& state, int width, int height) {
     const int usable = usableWidth(width);
     const std::string times = clockText(std::min(state.position, state.seconds)) + " / " + clockText(state.seconds);
-    const int progressWidth = std::clamp(usable - 2 - static_cast<int>(times.size()) - 3 - 1 - 8, 10, 60);
+    std::string after;
+    if (state.subsongs > 1)
+        after += "  Subsong " + std::to_string(state.subsong + 1) + "/" + std::to_string(state.subsongs);
+    if (state.looping) after += "  looping";
+    // Room for "  paused" whether paused or not, so that the bar keeps its length.
+    const int progressWidth =
+        std::clamp(usable - 2 - static_cast<int>(times.size()) - 3 - 1 - static_cast<int>(after.size()) - 8, 10, 60);
+    if (state.paused) after += "  paused";
     const double fraction = state.seconds > 0 ? std::min(state.position / state.seconds, 1.0) : 1.0;
     std::vector<std::string> lines = {
-        fitted("  " + times + "  [" + bar(fraction, progressWidth, '#', '.') + "]" + (state.paused ? "  paused" : ""),
-               usable),
+        fitted("  " + times + "  [" + bar(fraction, progressWidth, '#', '.') + "]" + after, usable),
         fitted(statusLine(state), usable),
         fitted("  Esc or q: back   Space: pause   Left/Right: 5 s back/on   +/-: volume", usable),
-        fitted("  1-9,0: mute 1-10   [ ] or PgUp/PgDn: subsong   (Esc Esc ends random play)", usable)};
+        fitted("  1-9,0: mute 1-10   < >: channel   m: mute   s: solo   u: all on   l: loop", usable),
+        fitted("  [ ] or PgUp/PgDn: subsong   t: texts, Up/Down   (Esc Esc ends random play)", usable)};
     const int fixed = static_cast<int>(lines.size());
-    for (std::string& line : meterLines(state, usable, height - fixed - 1)) lines.push_back(std::move(line));
+    for (std::string& line : meterLines(state, usable, height - fixed - 1 - state.linesAbove))
+        lines.push_back(std::move(line));
 
-    // Rows for the pattern: what is left below the header when that leaves enough, else
-    // what is left of the terminal (the header then scrolls away); an odd number, so that
-    // the row playing is in the middle.
-    const int left = height - 1 - static_cast<int>(lines.size()) - 1;  // the cursor's line, the heading
-    int rowCount = left - state.linesAbove >= fewestPatternRows ? left - state.linesAbove : left;
-    if (rowCount % 2 == 0) --rowCount;
-    if (state.pattern != nullptr && rowCount >= fewestPatternRows && !state.pattern->rows().empty())
+    // Rows for the pattern (or the texts): what is left below the header; an odd number, so
+    // that the row playing is in the middle.
+    const int left =
+        height - 1 - static_cast<int>(lines.size()) - 1 - state.linesAbove;  // the cursor's line, the heading
+    const int rowCount = left % 2 == 0 ? left - 1 : left;
+    if (rowCount < fewestPatternRows) return lines;
+    if (state.texts != nullptr)
+        for (std::string& line : textLines(state, usable, rowCount)) lines.push_back(std::move(line));
+    else if (state.pattern != nullptr && !state.pattern->rows().empty())
         for (std::string& line : patternLines(state, usable, rowCount)) lines.push_back(std::move(line));
     return lines;
 }

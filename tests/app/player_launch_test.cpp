@@ -68,6 +68,7 @@ TEST_F(PlayerLaunch, ListPlayPresetsTheCdDirectory) {
         runs[0].arguments,
         (std::vector<std::string>{"-q", "--fast", (disc.path() / "MODULES/AUTHORS.A-F/ZOLVIK/AERODROM.MOD").string()}));
     EXPECT_EQ(runs[0].folder, program.path().string()) << "the current drive's current directory";
+    EXPECT_TRUE(runs[0].copiesOf.empty()) << "a folder's module is no copy: its own path is the one to show";
     EXPECT_EQ(result.report, "C:\\ D:\\MODULES\\AUTHORS.A-F\\ZOLVIK");
 }
 

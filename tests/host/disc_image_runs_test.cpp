@@ -73,7 +73,8 @@ protected:
 };
 
 // The player's argument: a copy under the module's own name, in a folder of mode 0700,
-// with the module's exact bytes; the DOS path stays in QUORVISTA_TAIL.
+// with the module's exact bytes; the DOS path stays in QUORVISTA_TAIL, and the copy's
+// argument is named by it for the player's header.
 void expectCopy(const PlayerRun& run, const std::string& name, const std::string& bytes, const std::string& dosPath) {
     ASSERT_EQ(run.arguments.size(), 2u);
     EXPECT_EQ(run.arguments[0], "-q");
@@ -81,6 +82,7 @@ void expectCopy(const PlayerRun& run, const std::string& name, const std::string
     ASSERT_EQ(run.files.size(), 1u) << "the copy was there while the player ran";
     EXPECT_EQ(run.files[0], testing_support::checksumOf(bytes) + " 700");
     EXPECT_TRUE(run.tail.ends_with(" " + dosPath)) << run.tail;
+    EXPECT_EQ(run.copiesOf, std::vector<std::string>{"2 " + dosPath});
 }
 
 TEST_F(ImageRuns, ASearchPlaysACopyOfTheModuleFromEachKindOfImage) {

@@ -106,6 +106,36 @@ TEST(TerminalGlyphs, LookLikeTheSystemsFont) {
     EXPECT_EQ(host::terminalGlyph(0x00), " ");
 }
 
+// The credit line in a character set without the circled C: "(c)" over the two blank cells
+// before it, in its colours; as soon as they are not blank, the letter alone; in UTF-8, the
+// glyph itself.
+TEST(ScreenPainter, TheCircledCIsSpeltOutWhereTheCharacterSetLacksIt) {
+    Screen screen;
+    for (unsigned cell = 0; cell < 2000; ++cell) screen.put(cell, 0xDB, 0x04);
+    const std::string credit = "\xF6 1996 Kivel";
+    const unsigned at = 5 * 80 + 33;
+    for (size_t i = 0; i < credit.size(); ++i)
+        screen.put(at + static_cast<unsigned>(i), static_cast<uint8_t>(credit[i]), 0x43);
+    const auto shown = [&](host::ScreenPainter& painter, TerminalModel& terminal) {
+        terminal.apply(painter.paint(screen.vga));
+        std::string text;
+        for (unsigned cell = at - 3; cell < at + credit.size(); ++cell) text += terminal.cells[cell].glyph;
+        return text;
+    };
+    host::ScreenPainter ascii(host::ColourDepth::trueColour, host::glyphsFor("ANSI_X3.4-1968"));
+    TerminalModel terminal;
+    EXPECT_EQ(shown(ascii, terminal), " (c) 1996 Kivel");
+    EXPECT_EQ(terminal.cells[at - 2].foreground, terminal.cells[at + 1].foreground) << "in the credit's colours";
+    EXPECT_EQ(terminal.cells[at - 2].background, terminal.cells[at - 3].background) << "on the field's";
+    screen.put(at - 2, 'X', 0x43);
+    EXPECT_EQ(shown(ascii, terminal), " X c 1996 Kivel") << "the cells before it taken: the letter alone";
+    screen.put(at - 2, 0xDB, 0x04);
+    EXPECT_EQ(shown(ascii, terminal), " (c) 1996 Kivel");
+    host::ScreenPainter utf8(host::ColourDepth::trueColour);
+    TerminalModel unicode;
+    EXPECT_EQ(shown(utf8, unicode), "   \u00A9 1996 Kivel");
+}
+
 TEST(ScreenPainter, ColourFourIsGreyGreenAndBlocksAreBlanks) {
     Screen screen;
     for (unsigned cell = 0; cell < 2000; ++cell) screen.put(cell, 0xDB, 0x04);

@@ -37,6 +37,12 @@ double rmsOf(const std::vector<int16_t>& samples) {
     return samples.empty() ? 0 : std::sqrt(squares / static_cast<double>(samples.size()));
 }
 
+std::vector<std::string> namesOf(const player::ModuleInfo& info) {
+    std::vector<std::string> names;
+    for (const player::NamedSlot& slot : info.names) names.push_back(slot.name);
+    return names;
+}
+
 player::Decoder& opened(player::Decoder& decoder, const std::string& module) {
     std::string error;
     EXPECT_TRUE(decoder.open(module, error)) << error;
@@ -63,7 +69,7 @@ TEST(Decoder, TitleSamplesAndLengthOfADemoModule) {
     std::string error;
     ASSERT_TRUE(decoder.open(module, error)) << error;
     EXPECT_EQ(decoder.info().title, "Aerodrome");
-    EXPECT_EQ(decoder.info().sampleNames, (std::vector<std::string>{"square lead", "round bass"}));
+    EXPECT_EQ(namesOf(decoder.info()), (std::vector<std::string>{"square lead", "round bass"}));
     EXPECT_NEAR(decoder.info().seconds, demo::moduleSeconds, 1e-6);
     EXPECT_EQ(decoder.info().channels, 4);
 }
@@ -78,8 +84,7 @@ TEST(Decoder, TextsOfAModAreCodePage437) {
     std::string error;
     ASSERT_TRUE(decoder.open(module, error)) << error;
     EXPECT_EQ(decoder.info().title, "M\u00e9lodie \u00c9t\u00e9");
-    EXPECT_EQ(decoder.info().sampleNames,
-              (std::vector<std::string>{"square lead", "round bass", "Fl\u00fcgel\x1b[31m"}));
+    EXPECT_EQ(namesOf(decoder.info()), (std::vector<std::string>{"square lead", "round bass", "Fl\u00fcgel\x1b[31m"}));
 }
 
 TEST(Decoder, SpeedChangesAndAJumpBackEndThePlay) {
@@ -217,7 +222,9 @@ TEST(Decoder, SubsongsAreCountedAndEachPlaysOnItsOwn) {
     player::Decoder decoder;
     opened(decoder, player_test::moduleOfTwoSubsongs(demoModule));
     EXPECT_EQ(decoder.info().subsongs, 2);
-    EXPECT_EQ(decoder.subsong(), 0);
+    EXPECT_EQ(decoder.subsong(), player::Decoder::allSubsongs) << "all in turn unless one is chosen";
+    EXPECT_NEAR(decoder.info().seconds, 4 * demo::moduleSeconds, 0.01);
+    decoder.selectSubsong(0);
     EXPECT_NEAR(decoder.info().seconds, 3 * demo::moduleSeconds, 0.01);
     EXPECT_EQ(decoder.patternPosition().pattern, 0);
     decoder.selectSubsong(1);
@@ -232,6 +239,117 @@ TEST(Decoder, SubsongsAreCountedAndEachPlaysOnItsOwn) {
 
     player::Decoder single;
     EXPECT_EQ(opened(single, demoModule).info().subsongs, 1);
+}
+
+// All in turn: the first to its end, then the second from its start, the time counted on;
+// a seek reaches into either, and the last frame decoded says where the play stopped.
+TEST(Decoder, AllSubsongsPlayInTurnAndASeekReachesEach) {
+    const std::string demoModule = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    player::Decoder decoder;
+    opened(decoder, player_test::moduleOfTwoSubsongs(demoModule));
+    renderFrames(decoder, 3 * demo::moduleSeconds + 1);
+    EXPECT_EQ(decoder.playingSubsong(), 1);
+    EXPECT_EQ(decoder.patternPosition().order, 3);
+    // (libopenmpt gives a subsong's last row a tenth of a second more than its length.)
+    EXPECT_NEAR(decoder.positionSeconds(), 3 * demo::moduleSeconds + 1, 0.15);
+    decoder.seekTo(2);
+    EXPECT_EQ(decoder.playingSubsong(), 0);
+    decoder.seekTo(decoder.subsongStart(1));
+    EXPECT_EQ(decoder.playingSubsong(), 1);
+    EXPECT_EQ(decoder.patternPosition().pattern, 1);
+    decoder.seekTo(0);
+    decoder.setMuted(1, true);
+    EXPECT_NEAR(renderWhole(decoder).seconds, 4 * demo::moduleSeconds, 0.25) << "the whole of both";
+    EXPECT_TRUE(decoder.muted(1)) << "a channel stays muted into the next subsong";
+    EXPECT_EQ(decoder.lastPlayed().order, 3);
+    EXPECT_EQ(decoder.lastPlayed().row, 63) << "the end, not the start again";
+}
+
+TEST(Decoder, ARepeatPlaysWhatWasChosenAgain) {
+    const std::string demoModule = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    const std::string two = player_test::moduleOfTwoSubsongs(demoModule);
+    const struct {
+        int subsong, repeat;
+        double plays;  // of the demo module's length
+    } cases[] = {{player::Decoder::allSubsongs, 0, 4}, {player::Decoder::allSubsongs, 2, 12}, {0, 1, 6}, {1, 2, 3}};
+    for (const auto& c : cases) {
+        player::Decoder decoder;
+        opened(decoder, two);
+        decoder.selectSubsong(c.subsong);
+        decoder.setRepeat(c.repeat);
+        const int ends = (c.repeat + 1) * (c.subsong == player::Decoder::allSubsongs ? 2 : 1);
+        EXPECT_NEAR(renderWhole(decoder).seconds, c.plays * demo::moduleSeconds, 0.12 * ends)
+            << "subsong " << c.subsong << ", repeat " << c.repeat;
+    }
+    player::Decoder forever;
+    opened(forever, two);
+    forever.setRepeat(-1);
+    EXPECT_EQ(renderFrames(forever, 5 * demo::moduleSeconds).size(),
+              static_cast<size_t>(2 * static_cast<size_t>(5 * demo::moduleSeconds * player::Decoder::sampleRate)))
+        << "for ever goes on past the end of both";
+}
+
+// The modules the tests make, each with what the header must say of it.
+TEST(Decoder, NamesNumbersAndFormatAreTheModulesOwn) {
+    const std::string demoModule = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    using Slots = std::vector<std::pair<int, std::string>>;
+    const struct {
+        const char* name;
+        std::string module;
+        bool instruments;
+        int slots, channels, subsongs;
+        Slots names;
+        const char* format;
+    } cases[] = {
+        {"unnamed samples among named", player_test::moduleWithUnnamedSamples(demoModule), false, 31, 4, 1,
+         Slots{{1, "square lead"}, {2, "round bass"}, {16, "Original format"}}, "ProTracker MOD (M.K.)"},
+        {"instrument names", player_test::xmWithInstrumentNames({"Music by", "a friend", "of ours", "", "Greets!"}),
+         true, 5, 4, 1, Slots{{1, "Music by"}, {2, "a friend"}, {3, "of ours"}, {5, "Greets!"}}, "FastTracker 2"},
+        {"several subsongs", player_test::moduleOfTwoSubsongs(demoModule), false, 31, 4, 2,
+         Slots{{1, "square lead"}, {2, "round bass"}}, "ProTracker MOD (M.K.)"},
+        {"32 channels", player_test::moduleOfChannels(demoModule, 32), false, 31, 32, 1,
+         Slots{{1, "square lead"}, {2, "round bass"}}, "32CH"},
+    };
+    for (const auto& c : cases) {
+        player::Decoder decoder;
+        opened(decoder, c.module);
+        const player::ModuleInfo& info = decoder.info();
+        EXPECT_EQ(info.namesAreInstruments, c.instruments) << c.name;
+        EXPECT_EQ(info.slots, c.slots) << c.name;
+        EXPECT_EQ(info.channels, c.channels) << c.name;
+        EXPECT_EQ(info.subsongs, c.subsongs) << c.name;
+        Slots names;
+        for (const player::NamedSlot& slot : info.names) names.emplace_back(slot.number, slot.name);
+        EXPECT_EQ(names, c.names) << c.name;
+        EXPECT_NE(info.format.find(c.format), std::string::npos) << c.name << ": " << info.format;
+        EXPECT_FALSE(info.tracker.empty()) << c.name;
+        EXPECT_EQ(info.message, "") << c.name << ": the names are not a message";
+        if (c.instruments) {
+            ASSERT_EQ(info.sampleNames.size(), 1u) << c.name;
+            EXPECT_EQ(info.sampleNames[0].name, "square")
+                << c.name << ": the sample's own name beside the instruments'";
+        } else {
+            EXPECT_TRUE(info.sampleNames.empty()) << c.name << ": the samples' names are the names";
+        }
+        EXPECT_GT(renderWhole(decoder).rms, 0.01) << c.name << ": it sounds";
+    }
+}
+
+// Channels past the tenth are muted like the first.
+TEST(Decoder, AChannelPastTheTenthIsMuted) {
+    const std::string demoModule = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    const std::string wide = player_test::moduleOfChannels(demoModule, 12);
+    player::Decoder all, without;
+    opened(all, wide);
+    opened(without, wide);
+    for (int channel = 0; channel < 11; ++channel) without.setMuted(channel, true);
+    EXPECT_TRUE(without.muted(10));
+    EXPECT_FALSE(without.muted(11));
+    EXPECT_GT(renderWhole(without).rms, 0.005) << "channel 12 alone, its notes heard";
+    for (int channel = 0; channel < 12; ++channel) all.setMuted(channel, channel != 0);
+    all.setMuted(11, true);
+    all.setMuted(0, true);
+    EXPECT_EQ(renderWhole(all).rms, 0) << "every channel muted, the twelfth too";
 }
 
 }  // namespace

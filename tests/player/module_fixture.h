@@ -15,6 +15,17 @@ std::string moduleOfPatterns(const std::string& demoModule, int patterns, const 
 // position 0, so that position 3 (pattern 1) is reached only as a subsong of its own.
 std::string moduleOfTwoSubsongs(const std::string& demoModule);
 
+// The demo module with a name in sample slot 16 and audio, without a name, in slot 3.
+std::string moduleWithUnnamedSamples(const std::string& demoModule);
+
+// The demo module widened to a number of channels (a "nnCH" MOD), its four channels first
+// and the same notes again in the last.
+std::string moduleOfChannels(const std::string& demoModule, int channels);
+
+// An XM of one pattern and five instruments: 1 named with a sample, 2 and 3 named without,
+// 4 without a name, 5 named; a song message of its own is not in the format.
+std::string xmWithInstrumentNames(const std::vector<std::string>& names);
+
 // A module's cell: the effect and its parameter at a row and channel of a pattern.
 void setEffect(std::string& module, int pattern, int row, int channel, int effect, int parameter);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -97,12 +98,21 @@ TEST(PlayProgram, WhatIsNotAModuleGetsOneLineAndExitCodeOne) {
 }
 
 TEST(PlayProgram, WrongArgumentsGetTheUsageAndExitCodeTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {}, {"--render", "x.wav"}, {"--loud", "a.mod"}, {"a.mod", "b.mod"}};
+    const std::vector<std::vector<std::string>> cases = {{},
+                                                         {"--render", "x.wav"},
+                                                         {"--loud", "a.mod"},
+                                                         {"a.mod", "b.mod"},
+                                                         {"--subsong", "0", "a.mod"},
+                                                         {"--subsong=two", "a.mod"},
+                                                         {"--repeat", "-2", "a.mod"},
+                                                         {"--repeat", "a.mod"},
+                                                         {"--render", "x.wav", "--repeat", "-1", "a.mod"}};
     for (const auto& arguments : cases) {
         const Ran ran = runPlayer(arguments);
-        EXPECT_EQ(ran.exitCode, 2) << arguments.size();
-        EXPECT_NE(ran.err.find("usage:"), std::string::npos);
+        EXPECT_EQ(ran.exitCode, 2) << testing::PrintToString(arguments);
+        // A render for ever is refused in a line of its own.
+        EXPECT_NE(ran.err.find(arguments.size() == 5 ? "--repeat -1 plays it for ever" : "usage:"), std::string::npos)
+            << ran.err;
     }
 }
 
@@ -135,6 +145,35 @@ TEST(PlayProgram, RenderWritesTheWholeModuleAsWav) {
     const Ran unwritable = runPlayer({"--render", (folder.path() / "no" / "such" / "x.wav").string(), module.string()});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_EQ(lineCount(unwritable.err), 1u) << unwritable.err;
+}
+
+// What a render holds: every subsong in turn unless one is chosen, and the repeats asked for.
+TEST(PlayProgram, RenderTakesTheSubsongAndTheRepeats) {
+    testing_support::TempFolder folder;
+    const std::string demoModule = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    const fs::path module = folder.write("TWO.MOD", player_test::moduleOfTwoSubsongs(demoModule));
+    const struct {
+        std::vector<std::string> options;
+        double plays;  // of the demo module's length
+    } cases[] = {{{}, 4},
+                 {{"--subsong", "1"}, 3},
+                 {{"--subsong=2"}, 1},
+                 {{"--repeat", "1"}, 8},
+                 {{"--subsong", "2", "--repeat=2"}, 3}};
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--render", (folder.path() / "out.wav").string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(module.string());
+        const Ran ran = runPlayer(arguments);
+        ASSERT_EQ(ran.exitCode, 0) << ran.err;
+        const std::string bytes = contentOf(folder.path() / "out.wav");
+        ASSERT_GE(bytes.size(), 44u);
+        EXPECT_NEAR(littleEndian(bytes, 40, 4) / 4 / 48000.0, c.plays * demo::moduleSeconds, 0.5)
+            << testing::PrintToString(c.options);
+    }
+    const Ran beyond = runPlayer({"--subsong", "3", module.string()});
+    EXPECT_EQ(beyond.exitCode, 2);
+    EXPECT_NE(beyond.err.find("has 2 subsongs, not 3"), std::string::npos) << beyond.err;
 }
 
 // A pipe or a FIFO cannot seek back to the header: the sizes are written first, and the
@@ -176,8 +215,9 @@ TEST(PlayProgram, RenderToAPipeOrAFifoWritesTheSizesFirst) {
 TEST(PlayProgram, HelpListsTheKeysAndVersionSaysWhichItIs) {
     const Ran help = runPlayer({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* text : {"usage:", "--render - MODULE", "--version", "Esc, q", "Space", "Left, Right", "+, -",
-                             "1 to 9, 0", "PgUp, PgDn", "SDL_AUDIODRIVER"})
+    for (const char* text : {"usage:", "--render - [--subsong N] [--repeat N] MODULE", "--version", "--subsong N",
+                             "--repeat N", "Esc, q", "Space", "Left, Right", "+, -", "1 to 9, 0", "PgUp, PgDn", "<, >",
+                             "alone", "loop", "texts", "SDL_AUDIODRIVER"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text << " in " << help.out;
     const Ran version = runPlayer({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -237,7 +277,8 @@ TEST(PlayProgram, WithoutADeviceItSaysSoOnceAndGoesOnInRealTime) {
     }
 }
 
-// Through a device: SDL's disk driver takes the sound in real time and writes it to a file.
+// Through a device: SDL's disk driver takes the sound in real time and writes it to a file,
+// in the float stereo frames the player hands SDL.
 TEST(PlayProgram, ThroughADeviceTheWholeModuleIsPlayed) {
     testing_support::TempFolder folder;
     const fs::path module = folder.write("QUICK.MOD", quickModule("Quick"));
@@ -249,12 +290,17 @@ TEST(PlayProgram, ThroughADeviceTheWholeModuleIsPlayed) {
     EXPECT_NE(ran.out.find("0:01 / 0:01"), std::string::npos) << ran.out;
     EXPECT_GE(ran.seconds, 1.2) << "played in real time";
     const std::string bytes = contentOf(sound);
-    const double seconds = static_cast<double>(bytes.size()) / 4 / 48000;
+    const double seconds = static_cast<double>(bytes.size()) / 8 / 48000;
     EXPECT_GE(seconds, 64 / 50.0 - 0.2) << "the whole module reached the device";
-    int peak = 0;
-    for (size_t at = 0; at + 1 < bytes.size(); at += 2)
-        peak = std::max(peak, std::abs(static_cast<int16_t>(littleEndian(bytes, at, 2))));
-    EXPECT_GT(peak, 1000) << "heard";
+    EXPECT_LT(seconds, 64 / 50.0 + 1.0) << "and no more than it";
+    float peak = 0;
+    for (size_t at = 0; at + 3 < bytes.size(); at += 4) {
+        float sample = 0;
+        std::memcpy(&sample, bytes.data() + at, sizeof sample);
+        peak = std::max(peak, std::abs(sample));
+    }
+    EXPECT_GT(peak, 0.03f) << "heard";
+    EXPECT_LE(peak, 1.0f);
 }
 
 size_t occurrences(const std::string& text, const std::string& part) {
@@ -309,8 +355,8 @@ InATerminal runInATerminal(const std::vector<std::string>& arguments, int width,
     return ran;
 }
 
-// In a terminal of its own: the block (progress, where, two lines of keys, one row of four
-// meters, the pattern's heading and 15 of its rows below a header of 8) is redrawn at most
+// In a terminal of its own: the block (progress, where, three lines of keys, one row of four
+// meters, the pattern's heading and 13 of its rows below a header of 8) is redrawn at most
 // 25 times a second, and a line only when it changed.
 TEST(PlayProgram, InATerminalItRedrawsOnlyWhatChangedAtMost25TimesASecond) {
     testing_support::TempFolder folder;
@@ -320,11 +366,12 @@ TEST(PlayProgram, InATerminalItRedrawsOnlyWhatChangedAtMost25TimesASecond) {
     const std::string& shown = ran.shown;
     const double seconds = ran.seconds;
 
-    // Each redraw of a line goes up to it and back: 21 lines up for the progress line.
-    const size_t progressRedraws = occurrences(shown, "\x1b[21A"), statusRedraws = occurrences(shown, "\x1b[20A"),
-                 keyRedraws = occurrences(shown, "\x1b[19A") + occurrences(shown, "\x1b[18A"),
-                 meterRedraws = occurrences(shown, "\x1b[17A"), headingRedraws = occurrences(shown, "\x1b[16A"),
-                 middleRowRedraws = occurrences(shown, "\x1b[8A");
+    // Each redraw of a line goes up to it and back: 20 lines up for the progress line.
+    const size_t progressRedraws = occurrences(shown, "\x1b[20A"), statusRedraws = occurrences(shown, "\x1b[19A"),
+                 keyRedraws =
+                     occurrences(shown, "\x1b[18A") + occurrences(shown, "\x1b[17A") + occurrences(shown, "\x1b[16A"),
+                 meterRedraws = occurrences(shown, "\x1b[15A"), headingRedraws = occurrences(shown, "\x1b[14A"),
+                 middleRowRedraws = occurrences(shown, "\x1b[7A");
     EXPECT_GE(progressRedraws, 5u) << "the progress line moved";
     EXPECT_GE(statusRedraws, 5u) << "the rows went by";
     EXPECT_GE(middleRowRedraws, 5u) << "the pattern scrolled";
@@ -336,7 +383,7 @@ TEST(PlayProgram, InATerminalItRedrawsOnlyWhatChangedAtMost25TimesASecond) {
     EXPECT_NE(shown.find(" >"), std::string::npos) << "the row playing is marked";
     EXPECT_NE(shown.find("\x1b[?25l"), std::string::npos) << "the cursor is hidden while it plays";
     EXPECT_NE(shown.rfind("\x1b[?25h"), std::string::npos) << "and shown again at the end";
-    EXPECT_GT(shown.rfind("\x1b[?25h"), shown.rfind("\x1b[21A"));
+    EXPECT_GT(shown.rfind("\x1b[?25h"), shown.rfind("\x1b[20A"));
 }
 
 // The keys as a person types them, each a while after the one before: what each does to

@@ -97,9 +97,9 @@ TEST(PlayerScreen, HeaderRowsCountTheLinesThatWrap) {
 TEST(PlayerScreen, BlockFitsTheTerminal) {
     const struct {
         int width, height, channels;
-        size_t lines;  // progress, where, two of keys, meter rows
-    } cases[] = {{80, 24, 4, 4 + 1},   {80, 24, 32, 4 + 8}, {40, 24, 4, 4 + 2}, {20, 24, 4, 4 + 4},
-                 {200, 50, 64, 4 + 7}, {80, 8, 64, 4 + 3},  {10, 3, 4, 4 + 1}};
+        size_t lines;  // progress, where, three of keys, meter rows (narrower bars for more channels)
+    } cases[] = {{80, 24, 4, 5 + 1},   {80, 24, 32, 5 + 4}, {40, 24, 4, 5 + 2}, {20, 24, 4, 5 + 2},
+                 {200, 50, 64, 5 + 3}, {80, 8, 64, 5 + 2},  {10, 3, 4, 5 + 1}};
     for (const auto& c : cases) {
         player::PlayState state;
         state.position = 61.5;
@@ -114,7 +114,7 @@ TEST(PlayerScreen, BlockFitsTheTerminal) {
             EXPECT_NE(lines[0].find("paused"), std::string::npos) << lines[0];
         }
         if (c.width >= 80) {
-            EXPECT_NE(lines[3].find("Esc Esc ends random play"), std::string::npos) << lines[3];
+            EXPECT_NE(lines[4].find("Esc Esc ends random play"), std::string::npos) << lines[4];
             EXPECT_NE(lines[2].find("Left/Right: 5 s back/on"), std::string::npos) << lines[2];
         }
         if (c.height > 5) {
@@ -134,10 +134,11 @@ TEST(PlayerScreen, ProgressAndMetersFollowTheState) {
     const std::string progress = lines[0].substr(open + 1, close - open - 1);
     EXPECT_NEAR(static_cast<double>(std::count(progress.begin(), progress.end(), '#')) / progress.size(), 0.25, 0.02);
     EXPECT_EQ(lines[0].find("paused"), std::string::npos);
-    EXPECT_EQ(lines[4], "   1 [            ]  2 [######      ]  3 [############]  4 [###         ]");
+    EXPECT_EQ(lines[5], "  >1 [            ]  2 [######      ]  3 [############]  4 [###         ]");
     state.muted = {false, true, false, false};
-    EXPECT_EQ(player::blockLines(state, 80, 24)[4],
-              "   1 [            ]  2 [   muted    ]  3 [############]  4 [###         ]");
+    state.cursor = 2;
+    EXPECT_EQ(player::blockLines(state, 80, 24)[5],
+              "   1 [            ]  2 [   muted    ] >3 [############]  4 [###         ]");
 }
 
 TEST(PlayerScreen, TheStatusLineSaysWhereTheModuleIsAndHowItPlays) {
@@ -152,7 +153,10 @@ TEST(PlayerScreen, TheStatusLineSaysWhereTheModuleIsAndHowItPlays) {
     state.subsong = 1;
     state.subsongs = 3;
     EXPECT_EQ(player::blockLines(state, 100, 24)[1],
-              "  Order 03/11  Pattern 07  Row 05/63  Speed 6  Tempo 125  Volume +3 dB  Subsong 2/3");
+              "  Order 03/11  Pattern 07  Row 05/63  Speed 6  Tempo 125  Volume +3 dB");
+    state.looping = true;
+    const std::string progress = player::blockLines(state, 100, 24)[0];
+    EXPECT_NE(progress.find("]  Subsong 2/3  looping"), std::string::npos) << progress;
 }
 
 // The pattern view of a demo module, row by row against libopenmpt's own text of its cells.
@@ -193,25 +197,25 @@ std::string libopenmptRow(const std::string& module, int pattern, int row, int c
 TEST(PlayerScreen, ThePatternViewShowsTheRowsAroundTheOnePlayingAsLibopenmptWritesThem) {
     PatternCase view(demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed));
     const auto lines = view.at(20, 100, 40, 8);
-    // 4 fixed lines, one row of meters, the heading, then 40 - 1 - 5 - 1 - 8 = 25 rows (an
-    // odd number: the row playing in the middle).
-    ASSERT_EQ(lines.size(), 5u + 1 + 25);
-    EXPECT_EQ(lines[5], "      1             2             3             4");
-    for (int i = 0; i < 25; ++i) {
-        const int row = 20 - 12 + i;
+    // 5 fixed lines, one row of meters, the heading, then 40 - 1 - 6 - 1 - 8 = 24 rows, less
+    // one for an odd number: the row playing in the middle.
+    ASSERT_EQ(lines.size(), 6u + 1 + 23);
+    EXPECT_EQ(lines[6], "     >1             2             3             4");
+    for (int i = 0; i < 23; ++i) {
+        const int row = 20 - 11 + i;
         const std::string mark = row == 20 ? " >" : "  ";
         char number[8];
         std::snprintf(number, sizeof number, "%02d", row);
-        EXPECT_EQ(lines[6 + static_cast<size_t>(i)], mark + number + " " + libopenmptRow(view.module, 0, row, 4, 13))
+        EXPECT_EQ(lines[7 + static_cast<size_t>(i)], mark + number + " " + libopenmptRow(view.module, 0, row, 4, 13))
             << "row " << row;
     }
     // Near the start the rows before the first are empty.
     const auto start = view.at(0, 100, 40, 8);
-    EXPECT_EQ(start[6], "");
-    EXPECT_EQ(start[6 + 12], " >00 " + libopenmptRow(view.module, 0, 0, 4, 13));
+    EXPECT_EQ(start[7], "");
+    EXPECT_EQ(start[7 + 11], " >00 " + libopenmptRow(view.module, 0, 0, 4, 13));
     // A muted channel is marked over its column too.
     view.state.muted[1] = true;
-    EXPECT_EQ(view.at(20, 100, 40, 8)[5], "      1             2 off         3             4");
+    EXPECT_EQ(view.at(20, 100, 40, 8)[6], "     >1             2 off         3             4");
 }
 
 TEST(PlayerScreen, ThePatternViewNarrowsItsCellsToTheWidthAndGivesWayOnASmallTerminal) {
@@ -221,22 +225,22 @@ TEST(PlayerScreen, ThePatternViewNarrowsItsCellsToTheWidthAndGivesWayOnASmallTer
         size_t meterRows, patternRows;  // 0: no pattern view
         int cellWidth, channels;
     } cases[] = {
-        // Below a header of 8 while it leaves five rows, else over it.
-        {100, 40, 8, 1, 25, 13, 4},
-        {100, 40, 30, 1, 33, 13, 4},
+        // Below a header of 8 while it leaves five rows, else none: the header stays.
+        {100, 40, 8, 1, 23, 13, 4},
+        {100, 40, 30, 1, 0, 0, 0},
         // Narrower cells, then the note alone, then fewer channels.
         {40, 30, 0, 2, 21, 7, 4},
-        {24, 30, 0, 4, 19, 3, 4},
-        {15, 30, 0, 4, 19, 3, 3},
+        {24, 30, 0, 2, 21, 3, 4},
+        {15, 30, 0, 2, 21, 3, 1},  // and room for "1-1 of 4"
         // Five rows at the least.
-        {80, 12, 0, 1, 5, 13, 4},
-        {80, 11, 0, 1, 0, 0, 0},
+        {80, 13, 0, 1, 5, 13, 4},
+        {80, 12, 0, 1, 0, 0, 0},
         {80, 6, 0, 1, 0, 0, 0},
     };
     for (const auto& c : cases) {
         const auto lines = view.at(30, c.width, c.height, c.linesAbove);
         const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
-        const size_t heading = 4 + c.meterRows;
+        const size_t heading = 5 + c.meterRows;
         if (c.patternRows == 0) {
             EXPECT_EQ(lines.size(), heading) << name << ": the meters alone";
             continue;
@@ -259,21 +263,110 @@ TEST(PlayerScreen, ThePatternViewFollowsThePatternOfEachPosition) {
     view.text.update(view.decoder, view.state.at.pattern, view.state.at.rows, 100);
     view.state.pattern = &view.text;
     const auto lines = player::blockLines(view.state, 100, 40);
-    ASSERT_EQ(lines.size(), 5u + 1 + 33);
+    ASSERT_EQ(lines.size(), 6u + 1 + 31);
     EXPECT_NE(lines[1].find("Order 01/02  Pattern 00  Row 00/63"), std::string::npos) << lines[1];
-    EXPECT_EQ(lines[6 + 16], " >00 " + libopenmptRow(view.module, 0, 0, 4, 13));
-    EXPECT_NE(lines[6 + 16].find("C00"), std::string::npos) << "pattern 0's own mark";
+    EXPECT_EQ(lines[7 + 15], " >00 " + libopenmptRow(view.module, 0, 0, 4, 13));
+    EXPECT_NE(lines[7 + 15].find("C00"), std::string::npos) << "pattern 0's own mark";
     view.text.update(view.decoder, 2, 64, 100);
     EXPECT_NE(view.text.rows()[0].find("C02"), std::string::npos) << "pattern 2's mark";
+}
+
+// A pattern wider than the terminal: the heading says which channels are shown, and the
+// view moves along with the channel cursor.
+TEST(PlayerScreen, AWidePatternSaysWhichChannelsItShowsAndFollowsTheCursor) {
+    const std::string demoModule = demo::makeModule({"ZOLVIK", "AERODROM", "Aerodrome"}, demo::standardSeed);
+    PatternCase view(player_test::moduleOfChannels(demoModule, 32));
+    const struct {
+        int cursor;
+        const char* shown;
+        int first;
+    } cases[] = {{0, " 1-15 of 32", 1},
+                 {14, " 1-15 of 32", 1},
+                 {19, " 6-20 of 32", 6},
+                 {31, " 18-32 of 32", 18},
+                 {2, " 3-17 of 32", 3}};
+    for (const auto& c : cases) {
+        view.state.cursor = c.cursor;
+        view.decoder.seekTo(0);
+        view.state.at = view.decoder.patternPosition();
+        view.text.update(view.decoder, 0, 64, 80, c.cursor);
+        view.state.pattern = &view.text;
+        const auto lines = player::blockLines(view.state, 80, 25);
+        const std::string& heading = lines[5 + 4];  // below four rows of meters
+        EXPECT_EQ(heading.substr(heading.size() - std::string(c.shown).size()), c.shown) << heading;
+        EXPECT_EQ(std::atoi(heading.c_str() + heading.find_first_of("0123456789")), c.first) << heading;
+        EXPECT_NE(heading.find(">" + std::to_string(c.cursor + 1) + " "), std::string::npos) << heading;
+        view.state.muted.assign(32, false);
+        view.state.muted[static_cast<size_t>(c.cursor)] = true;
+        const std::string muted = player::blockLines(view.state, 80, 25)[5 + 4];
+        EXPECT_NE(muted.find(">" + std::to_string(c.cursor + 1) + "x"), std::string::npos)
+            << "a narrow cell marks a muted channel with an x: " << muted;
+        view.state.muted.assign(32, false);
+        EXPECT_LT(heading.size(), 80u);
+    }
+}
+
+// On 80x25 the header keeps its title whatever the module holds: a few lines of names and
+// how many more, and the block below fits with it.
+TEST(PlayerScreen, TheHeaderFitsWithTheBlockOn80x25) {
+    player::ModuleInfo info;
+    info.title = "area1-game";
+    info.format = "ProTracker MOD (M.K.)";
+    info.tracker = "Generic ProTracker or compatible";
+    info.slots = 31;
+    for (int slot = 1; slot <= 31; ++slot) info.names.push_back({slot, "sample name of 22 chars"});
+    info.message = "\r\nwritten by someone\rand more";
+    info.seconds = 251.68;
+    info.channels = 32;
+    info.subsongs = 4;
+    player::HeaderFacts facts;
+    facts.path = "D:\\MODULES\\AUTHORS.A-F\\KIVEL\\BROFAK.MOD";
+    facts.notice = "No audio device (dummy): playing on in silence.";
+    facts.width = 80;
+    facts.repeat = 2;
+    const auto header = player::headerLines(info, facts);
+    ASSERT_GE(header.size(), 9u);
+    EXPECT_EQ(header[2], "  Title:   area1-game");
+    EXPECT_EQ(header[3], "  Format:  ProTracker MOD (M.K.)   Tracker: Generic ProTracker or compatible");
+    EXPECT_EQ(header[4], "  Samples:  1 sample name of 22 chars   2 sample name of 22 chars");
+    EXPECT_EQ(header[5], "            3 sample name of 22 chars   4 sample name of 22 chars");
+    EXPECT_EQ(header[6], "           and 27 more (t: all the texts)");
+    EXPECT_EQ(header[7], "  Message: written by someone  (t: all of it)");
+    EXPECT_EQ(header[8], "  Length:  12:35 (4:11 3 times)   Channels: 32   Subsongs: 4");
+    player::PlayState state;
+    state.levels.assign(32, 0.5f);
+    state.linesAbove = player::rowsOf(header, 80);
+    EXPECT_LE(state.linesAbove + static_cast<int>(player::blockLines(state, 80, 25).size()), 24)
+        << "the cursor's line is left";
+    const auto texts = player::moduleTexts(info);
+    ASSERT_EQ(texts.size(), 1u + 31 + 1 + 3);
+    EXPECT_EQ(texts[0], "Samples: 31, 31 of them named");
+    EXPECT_EQ(texts[16], "  16 sample name of 22 chars");
+    EXPECT_EQ(texts[33], "  ");
+    EXPECT_EQ(texts[34], "  written by someone");
+    EXPECT_EQ(texts[35], "  and more");
+    info.namesAreInstruments = true;
+    info.sampleSlots = 3;
+    info.sampleNames = {{3, "kick by me"}};
+    const auto withSamples = player::moduleTexts(info);
+    ASSERT_EQ(withSamples.size(), 1u + 31 + 2 + 1 + 3);
+    EXPECT_EQ(withSamples[0], "Instruments: 31, 31 of them named");
+    EXPECT_EQ(withSamples[32], "Samples: 3, 1 of them named");
+    EXPECT_EQ(withSamples[33], "   3 kick by me");
 }
 
 TEST(PlayerScreen, HeaderShowsTheModuleWithoutItsControlCharacters) {
     player::ModuleInfo info;
     info.title = "Evil\x1b]0;pwned\x07";
-    info.sampleNames = {"kick", "snare\r\x1b[2J"};
+    info.names = {{1, "kick"}, {2, "snare\r\x1b[2J"}};
+    info.slots = 31;
     info.seconds = 125;
     info.channels = 4;
-    const auto lines = player::headerLines(info, "/mods/\x1b[31mred.mod", "No audio device");
+    player::HeaderFacts facts;
+    facts.path = "/mods/\x1b[31mred.mod";
+    facts.notice = "No audio device";
+    facts.width = 30;  // one name a line
+    const auto lines = player::headerLines(info, facts);
     std::string all;
     for (const std::string& line : lines) all += line + "\n";
     EXPECT_EQ(all,

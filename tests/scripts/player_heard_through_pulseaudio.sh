@@ -97,7 +97,7 @@ grep -q "Volume -6 dB" "$work/volume.screen.1" || fail "volume: -6 dB not shown"
 
 play_and_record mute 1.5 1 1.5 q
 check mute 1
-grep -q -F " 1 [   muted    ]" "$work/mute.screen.0" || fail "mute: the meter of channel 1 does not say muted"
+grep -q -F ">1 [   muted    ]" "$work/mute.screen.0" || fail "mute: the meter of channel 1 does not say muted"
 
 play_and_record seek 1.0 Right 1.5 q
 check seek 5

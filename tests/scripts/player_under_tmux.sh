@@ -66,7 +66,7 @@ grep -q 1b "$work/left" || fail "Esc Esc: the second Esc was not left waiting ($
 start "$module"
 shown=$(screen)
 for text in "Title:   Aerodrome" "Samples:  1 square lead" "2 round bass" "Length:  0:07" \
-            "Esc Esc ends random play" "  1 [" "  4 [" "No audio device"; do
+            "Esc Esc ends random play" " >1 [" "  4 [" "No audio device"; do
   grep -q -F -- "$text" <<< "$shown" || fail "screen: no \"$text\" in: $shown"
 done
 [ "$(grep -c "No audio device" <<< "$shown")" = 1 ] || fail "screen: the missing device said more than once"
@@ -131,7 +131,7 @@ back=$(row_now)
 press + "Volume +3 dB"
 press - "Volume 0 dB"
 press - "Volume -3 dB"
-press 1 " 1 [   muted    ]"
+press 1 ">1 [   muted    ]"
 press 1 "!muted"
 press 2 " 2 [   muted    ]"
 press 2 "!muted"
@@ -179,7 +179,7 @@ done
 # A small terminal: the meters and the keys, no pattern view, nothing wider than it.
 start "$module" 50 11
 shown=$(screen)
-grep -q -F "  1 [" <<< "$shown" || fail "small terminal: no meters: $shown"
+grep -q -F " >1 [" <<< "$shown" || fail "small terminal: no meters: $shown"
 grep -q -F "Esc or q" <<< "$shown" || fail "small terminal: no keys: $shown"
 grep -q -E '^ [ >][0-9][0-9] \|' <<< "$shown" && fail "small terminal: a pattern view in 11 rows: $shown"
 [ "$(in_tmux display -p -t "$session" '#{history_size}')" -le 12 ] || fail "small terminal: lines wrapped or scrolled on"
@@ -222,6 +222,75 @@ start "$deep/AERODROM.MOD" 80 40
 [ "$(in_tmux display -p -t "$session" '#{history_size}')" = 0 ] || fail "long path: lines scrolled off the top"
 keys q
 check_end_here "long path" 0
+
+# A module's own texts on 80x25: all 31 samples named, slot 3 not; the header keeps its title
+# with three lines of names and how many more, t shows every one with its number.
+named=$work/NAMED.MOD
+cp "$module" "$named"
+for slot in $(seq 3 31); do
+  [ "$slot" = 3 ] || printf 'slot %02d' "$slot" | dd of="$named" bs=1 seek=$((20 + 30 * (slot - 1))) conv=notrunc status=none
+done
+start "$named" 80 25
+shown=$(screen)
+[ "$(sed -n 3p <<< "$shown")" = "  Title:   Aerodrome" ] || fail "names: the title is not on row 3: $shown"
+grep -q -F "  Format:  ProTracker MOD (M.K.)" <<< "$shown" || fail "names: no format: $shown"
+grep -q -E "^           and [0-9]+ more \(t: all the texts\)$" <<< "$shown" || fail "names: no \"and N more\": $shown"
+grep -q -F " 4 slot 04" <<< "$shown" || fail "names: slot 4 not numbered 4: $shown"
+grep -q -E '^ [ >][0-9][0-9] \|' <<< "$shown" || fail "names: no pattern view below the header on 80x25: $shown"
+press t "Samples: 31, 30 of them named"
+shown=$(screen)
+grep -q -F "     2 round bass" <<< "$shown" && grep -q -F "     4 slot 04" <<< "$shown" || fail "t: not numbered as the module: $shown"
+press Down "!Samples: 31, 30 of them named"
+press Home "Samples: 31, 30 of them named"
+press t "!Samples: 31"
+[ "$(tmux display -p -t "$session" '#{history_size}')" = 0 ] || fail "names: lines scrolled off the top"
+keys q
+check_end "names" 0
+
+# 32 channels on 80x25: the pattern says which it shows; the channel cursor goes past the
+# tenth, m mutes the channel under it, s leaves it alone, u gives every channel back.
+wide=$work/WIDE.MOD
+{ head -c 1080 "$module"; printf 32CH
+  for row in $(seq 0 63); do tail -c +$((1085 + row * 16)) "$module" | head -c 16; head -c 112 /dev/zero; done
+  tail -c +2109 "$module"; } > "$wide"
+start "$wide" 80 25
+wait_for " of 32" || fail "wide: the pattern does not say which channels it shows: $(screen)"
+[ "$(sed -n 3p <<< "$(screen)")" = "  Title:   Aerodrome" ] || fail "wide: the title is not on row 3: $(screen)"
+grep -q -F " 1-15 of 32" <<< "$(screen)" || fail "wide: not channels 1-15: $(screen)"
+for _ in $(seq 19); do keys '>'; sleep 0.05; done
+wait_for " 6-20 of 32" || fail "wide: the view did not follow the cursor to 20: $(screen)"
+# (Cells of three: a muted channel's number is marked with an x.)
+press m ">20x"
+press m "!>20x"
+press s " 19x"
+screen | grep -q -F ">20x" && fail "s: the cursor's channel muted"
+press s "! 19x"
+press m ">20x"
+press u "!>20x"
+press '<' ">19"
+keys q
+check_end "wide" 0
+
+# Every subsong in turn, and one alone; the loop key; the end shows where it stopped.
+start "$two" 100 40
+wait_for "Length:  0:30" || fail "subsongs: the header's length is not both together: $(screen)"
+press l "looping"
+press l "!looping"
+keys q
+check_end "subsongs" 0
+start "--subsong 2 $two" 100 40
+wait_for "Length:  0:07" || fail "--subsong 2: not its own length: $(screen)"
+screen | grep -q "Pattern 01" || fail "--subsong 2: not pattern 1: $(screen)"
+keys q
+check_end "--subsong 2" 0
+start "--repeat 1 $module" 100 40
+wait_for "Length:  0:15 (0:07 2 times)" || fail "--repeat 1: the length of both plays not shown: $(screen)"
+keys q
+check_end "--repeat 1" 0
+start "$module" 100 40
+wait_for "0:07 / 0:07" || fail "the end: not reached"
+check_end "the end" 0
+screen | grep -q -E "Order 00/00  Pattern 00  Row 6[23]/63" || fail "the end: the last frame is not the last row: $(screen)"
 
 # Ctrl-Z under a shell with job control gives the terminal back; fg takes it again and the
 # keys work.

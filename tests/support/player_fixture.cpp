@@ -39,6 +39,8 @@ std::vector<PlayerRun> playerRuns(const std::filesystem::path& programFolder) {
             run.arguments.push_back(line.substr(4));
         } else if (line.rfind("file=", 0) == 0) {
             run.files.push_back(line.substr(5));
+        } else if (line.rfind("copyof=", 0) == 0) {
+            run.copiesOf.push_back(line.substr(7));
         }
     }
     return runs;

@@ -13,6 +13,8 @@ struct PlayerRun {
     std::vector<std::string> arguments;
     // For each argument that named a file: its checksum (hex) and its folder's mode (octal).
     std::vector<std::string> files;
+    // "N PATH" for each argument N (from 1) that is a private copy of PATH.
+    std::vector<std::string> copiesOf;
 };
 
 // The checksum the recording player writes for a file of these bytes.

@@ -1,7 +1,8 @@
 // A stand-in player for tests: writes its arguments, its working directory and the
 // QUORVISTA_TAIL variable to the file named by RECORDING_PLAYER_LOG, one per line, and
 // appends a blank line after each run. For an argument that names a file it also writes
-// the file's checksum and the permissions of its folder, as the file was during the run.
+// the file's checksum and the permissions of its folder, as the file was during the run,
+// and for one that is a private copy the path the host says it stands for.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::fprintf(log, "arg=%s\n", argv[i]);
         writeFileFacts(log, argv[i]);
+        const char* copyOf = std::getenv(("QUORVISTA_COPY_OF_" + std::to_string(i)).c_str());
+        if (copyOf != nullptr) std::fprintf(log, "copyof=%d %s\n", i, copyOf);
     }
     std::fprintf(log, "\n");
     std::fclose(log);

@@ -14,7 +14,8 @@ bool looksLikeDosPath(const std::string& item) {
 
 }  // namespace
 
-std::vector<std::string> playerArguments(Pc& machine, const std::string& commandTail, std::string& failure) {
+std::vector<std::string> playerArguments(Pc& machine, const std::string& commandTail, std::string& failure,
+                                         std::vector<std::string>* copiedFrom) {
     std::vector<std::string> arguments;
     std::string item;
     for (size_t i = 0; i <= commandTail.size(); ++i) {
@@ -33,9 +34,15 @@ std::vector<std::string> playerArguments(Pc& machine, const std::string& command
                                                                                      : utf8OfCp437(item));
         else if (!resolved.image)
             arguments.push_back(resolved.hostPath.string());
-        else if (machine.playerCopies.copy(*resolved.image, resolved.imageEntry, hostPath))
+        else if (machine.playerCopies.copy(*resolved.image, resolved.imageEntry, hostPath)) {
             arguments.push_back(hostPath.string());
-        else if (failure.empty())
+            if (copiedFrom) {
+                copiedFrom->resize(arguments.size());
+                copiedFrom->back() = std::string(1, static_cast<char>('A' + resolved.drive)) + ":";
+                for (const std::string& component : resolved.components) copiedFrom->back() += "\\" + component;
+                copiedFrom->back() = utf8OfCp437(copiedFrom->back());
+            }
+        } else if (failure.empty())
             failure = machine.playerCopies.failure();
         item.clear();
     }

@@ -270,7 +270,8 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
     if (!failure.empty()) return showFailure(machine, failure);
 
     const std::string executable = program.hostPath.string();
-    std::vector<std::string> arguments = playerArguments(machine, commandTail, failure);
+    std::vector<std::string> copiedFrom;
+    std::vector<std::string> arguments = playerArguments(machine, commandTail, failure, &copiedFrom);
     // A module the player cannot be given is not played: the user sees why.
     if (!failure.empty()) {
         machine.playerCopies.removeCopies();
@@ -284,8 +285,16 @@ void runProgram(Pc& machine, const std::string& programPath, const std::string& 
     std::string tailVariable = "QUORVISTA_TAIL=" + utf8OfCp437(commandTail);
     std::vector<char*> envp;
     for (char** variable = environ; *variable != nullptr; ++variable)
-        if (std::string(*variable).rfind("QUORVISTA_TAIL=", 0) != 0) envp.push_back(*variable);
+        if (std::string(*variable).rfind("QUORVISTA_TAIL=", 0) != 0 &&
+            std::string(*variable).rfind("QUORVISTA_COPY_OF_", 0) != 0)
+            envp.push_back(*variable);
     envp.push_back(tailVariable.data());
+    // A private copy's argument (1 for the first) is named by the disc's path, which its owner knows.
+    std::vector<std::string> copyVariables;
+    for (size_t i = 0; i < copiedFrom.size(); ++i)
+        if (!copiedFrom[i].empty())
+            copyVariables.push_back("QUORVISTA_COPY_OF_" + std::to_string(i + 1) + "=" + copiedFrom[i]);
+    for (std::string& variable : copyVariables) envp.push_back(variable.data());
     envp.push_back(nullptr);
 
     const std::string folder = machine.drives.currentHostFolder().string();

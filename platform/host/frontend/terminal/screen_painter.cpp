@@ -4,6 +4,38 @@
 
 namespace host {
 
+namespace {
+
+constexpr uint8_t copyrightGlyph = 0xF6;
+
+// The colour a cell shows where it has no ink: a full block is all ink, drawn as a blank.
+int blankColour(uint8_t character, uint8_t attribute) {
+    if (character == fullBlockGlyph) return attribute & 0x0F;
+    if (character == ' ' || character == 0 || character == 0xFF) return (attribute >> 4) & 0x07;
+    return -1;
+}
+
+}  // namespace
+
+// Where the character set has no circled C, one letter would read as a plain "c": the two
+// blank cells before it, of its own background, take "(c" and it the ")".
+void ScreenPainter::spellCopyright(std::array<uint16_t, 80>& looks) const {
+    if (glyphs_[copyrightGlyph] != "c") return;
+    for (unsigned column = 2; column < 80; ++column) {
+        const uint8_t character = static_cast<uint8_t>(looks[column] >> 8), attribute = looks[column] & 0xFF;
+        if (character != copyrightGlyph) continue;
+        const int background = (attribute >> 4) & 0x07;
+        bool blanks = true;
+        for (unsigned before = column - 2; before < column; ++before)
+            blanks =
+                blanks && blankColour(static_cast<uint8_t>(looks[before] >> 8), looks[before] & 0xFF) == background;
+        if (!blanks) continue;
+        looks[column - 2] = static_cast<uint16_t>('(' << 8 | attribute);
+        looks[column - 1] = static_cast<uint16_t>('c' << 8 | attribute);
+        looks[column] = static_cast<uint16_t>(')' << 8 | attribute);
+    }
+}
+
 std::string ScreenPainter::paint(const Vga& vga) {
     std::string out;
     const bool everything = sent_.size() != 2000 || sentAppearance_ != vga.appearanceVersion();
@@ -17,11 +49,16 @@ std::string ScreenPainter::paint(const Vga& vga) {
     }
     for (unsigned row = 0; row < 25; ++row) {
         bool cursorHere = false;  // the terminal's cursor stands at this cell
+        std::array<uint16_t, 80> looks;
+        for (unsigned column = 0; column < 80; ++column)
+            looks[column] =
+                static_cast<uint16_t>(vga.character(row * 80 + column) << 8 | vga.attribute(row * 80 + column));
+        spellCopyright(looks);
         for (unsigned column = 0; column < 80; ++column) {
             const unsigned cell = row * 80 + column;
-            const uint8_t character = vga.character(cell);
-            const uint8_t attribute = vga.attribute(cell);
-            const uint16_t look = static_cast<uint16_t>(character << 8 | attribute);
+            const uint16_t look = looks[column];
+            const uint8_t character = static_cast<uint8_t>(look >> 8);
+            const uint8_t attribute = look & 0xFF;
             if (!everything && sent_[cell] == look) {
                 cursorHere = false;
                 continue;

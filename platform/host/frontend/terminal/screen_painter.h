@@ -2,6 +2,7 @@
 // since the last paint are sent.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ public:
     void forget() { sent_.clear(); }
 
 private:
+    void spellCopyright(std::array<uint16_t, 80>& looks) const;
+
     ColourDepth depth_;
     GlyphTable glyphs_;
     std::optional<ColourTable> colours_;  // for the DAC as last painted

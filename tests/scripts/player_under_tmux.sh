@@ -243,7 +243,7 @@ grep -q -F "     2 round bass" <<< "$shown" && grep -q -F "     4 slot 04" <<< "
 press Down "!Samples: 31, 30 of them named"
 press Home "Samples: 31, 30 of them named"
 press t "!Samples: 31"
-[ "$(tmux display -p -t "$session" '#{history_size}')" = 0 ] || fail "names: lines scrolled off the top"
+[ "$(in_tmux display -p -t "$session" '#{history_size}')" = 0 ] || fail "names: lines scrolled off the top"
 keys q
 check_end "names" 0
 

@@ -50,17 +50,11 @@ menu_case "Esc" 0 keys Escape
 
 # A terminal whose character set is ASCII (LC_ALL=C) has no circled C: the credit reads
 # "(c) 1996 Kivel", not "c 1996 Kivel".
-rm -f "$work/exit" "$work/stty"
-tmux -L "$server" kill-session -t "$session" 2>/dev/null
-tmux -L "$server" new-session -d -s "$session" -x 100 -y 30 \
-  "env LC_ALL=C $program $folder; echo EXIT=\$? > $work/exit; stty -a > $work/stty; sleep 30"
+start_pane "env LC_ALL=C $program $folder"
 wait_for "Mods Quorvista Data Manager" || fail "ASCII: no title screen"
-tmux -L "$server" capture-pane -p -t "$session" | grep -q -F "(c) 1996 Kivel" ||
-  fail "ASCII: the credit is not \"(c) 1996 Kivel\": $(tmux -L "$server" capture-pane -p -t "$session")"
-tmux -L "$server" send-keys -t "$session" Down
-sleep 0.3
+shows "(c) 1996 Kivel" || fail "ASCII: the credit is not \"(c) 1996 Kivel\": $(screen)"
 keys Escape
-check_end "ASCII credit" 0
+check_end_here "ASCII credit" 0
 menu_case "Ctrl-C" 255 keys C-c
 menu_case "SIGTERM" 143 signal TERM
 menu_case "SIGHUP" 129 signal HUP

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: with no argument, what building and running
-# need; with --tests, also what the tests, the benchmarks and the fuzzing need; with --web,
+# need; with --package, also what makes the Debian package; with --tests, also what the tests, the benchmarks and the fuzzing need; with --web,
 # what the browser build (cmake --preset web) and its tests need beside the Linux build; with
 # --cross-arm64, what the build for arm64 (cmake/aarch64-linux-gnu.cmake) and its test runs
 # under qemu-user need, the arm64 libraries through multiarch.
@@ -10,6 +10,7 @@ build_packages=(cmake ninja-build g++ pkg-config libncurses-dev libpng-dev libsd
                 libopenmpt-dev libx11-dev libvterm-dev)
 test_packages=(clang clang-format libgtest-dev libgmock-dev libbenchmark-dev tmux dosbox xvfb xdotool genisoimage time
                strace ripgrep x11-apps x11-utils openbox desktop-file-utils pulseaudio pulseaudio-utils python3 dpkg-dev file lintian)
+package_packages=(dpkg-dev file)
 web_packages=(emscripten nodejs dpkg-dev chromium genisoimage python3)
 cross_packages=(g++-aarch64-linux-gnu qemu-user)
 # libcdio-dev cannot sit beside the machine's own for another architecture: the build takes
@@ -19,10 +20,11 @@ cross_libraries=(libncurses-dev libpng-dev libopenmpt-dev libsdl2-dev libx11-dev
 
 case "${1:-}" in
   "") wanted=("${build_packages[@]}") ;;
+  --package) wanted=("${build_packages[@]}" "${package_packages[@]}") ;;
   --tests) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
   --web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
   --cross-arm64) wanted=("${build_packages[@]}" "${cross_packages[@]}" "${cross_libraries[@]/%/:arm64}") ;;
-  *) echo "usage: $0 [--tests | --web | --cross-arm64]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--package | --tests | --web | --cross-arm64]" >&2; exit 2 ;;
 esac
 
 sudo=""

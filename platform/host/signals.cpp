@@ -144,12 +144,16 @@ void drain() {
 
 bool takeInterrupt() {
     if (!take(interruptNoted)) return false;
-    // The break is the program's now: it ends at this keyboard call, or is the player's.
-    if (endingNoted == 0 && boundArmed) {
-        setitimer(ITIMER_REAL, &disarmed, nullptr);
-        boundArmed = 0;
-    }
+    // The break ends the program at this keyboard call: its way out is bounded as an ending
+    // signal's is (a --dump FIFO with no reader, a terminal that stopped reading).
+    if (endingNoted == 0) armBound(wayOutBound);
     return true;
+}
+
+void dropInterrupt() {
+    if (!take(interruptNoted) || endingNoted != 0 || !boundArmed) return;
+    setitimer(ITIMER_REAL, &disarmed, nullptr);
+    boundArmed = 0;
 }
 bool takeStop() { return take(stopNoted); }
 bool takeContinue() { return take(continueNoted); }

@@ -4,7 +4,8 @@
 // the terminal. The list runs on an ending signal (SIGTERM, SIGHUP, SIGQUIT: then the program
 // dies by that signal, whatever the front-end), on a crash (from the handler: nothing waits),
 // and on a dead display. A noted ending signal or break that no safe point takes within half a
-// second (a call that blocks) is acted on from a timer's handler (SIGALRM is ours).
+// second (a call that blocks) is acted on from a timer's handler (SIGALRM is ours); so is a
+// way out that outlasts its bound, a break's included.
 #pragma once
 
 namespace host::signals {
@@ -25,9 +26,11 @@ void drain();
 
 // Each is true once per noted signal. SIGWINCH and SIGCHLD only wake: the front-end looks at
 // its size at every drawing, the player's wait at the player.
-bool takeInterrupt();  // SIGINT: the user's Ctrl-Break
-bool takeStop();       // SIGTSTP sent to us
-bool takeContinue();   // SIGCONT
+bool takeInterrupt();  // SIGINT: the user's Ctrl-Break, which ends the program
+// A SIGINT noted while it was the player's Ctrl-C, forgotten: the program goes on.
+void dropInterrupt();
+bool takeStop();      // SIGTSTP sent to us
+bool takeContinue();  // SIGCONT
 
 // The ending signal noted, 0 for none.
 int endingSignal();

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 
@@ -27,17 +28,17 @@ using testing_support::TempFolder;
 
 constexpr auto patience = std::chrono::seconds(10);  // only a program that never ends takes it
 
-// The number of the system call the process waits in, -1 when it is not in one.
-long blockedCall(pid_t process) {
-    std::ifstream file("/proc/" + std::to_string(process) + "/syscall");
-    long number = -1;
-    return file >> number ? number : -1;
-}
-
-// Whether the process comes to wait in the call.
-bool comesToBlockIn(pid_t process, long call) {
+// Whether the process comes to sleep in the call on the descriptor given (-1: any), and in the
+// kernel's wait named: a moment in another open or write, which goes on, is not the one.
+bool comesToWaitIn(pid_t process, long call, long descriptor, const std::string& wait) {
+    const std::string proc = "/proc/" + std::to_string(process);
     for (auto until = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < until;) {
-        if (blockedCall(process) == call) return true;
+        std::ifstream syscallFile(proc + "/syscall"), wchanFile(proc + "/wchan");
+        long number = -1;
+        std::string first, waitingIn;
+        if (syscallFile >> number >> first && wchanFile >> waitingIn && number == call && waitingIn == wait &&
+            (descriptor < 0 || std::stol(first, nullptr, 16) == descriptor))
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -71,9 +72,27 @@ void keepNoSignalIgnored() {
     for (int signalNumber : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) signal(signalNumber, SIG_DFL);
 }
 
-// Starts the program on the terminal whose master is given, with nothing read from it: the
-// terminal's output queue is filled first, so that the program's first write blocks.
-pid_t startOnStalledTerminal(int master, const std::string& program) {
+// The master's line discipline holds this much at most (N_TTY_BUF_SIZE less one); until it is
+// full the kernel moves queued output into it in its own time, freeing room in the queue.
+constexpr int masterHolds = 4095;
+
+// Fills the terminal's output queue for good: once the master holds all it can, nothing frees
+// room any more, so the program's first write to the terminal blocks whatever its size.
+void fillOutputQueue(int slave, int master) {
+    const std::string filler(4096, 'x');
+    fcntl(slave, F_SETFL, O_NONBLOCK);
+    for (int held = 0; held < masterHolds; ioctl(master, FIONREAD, &held)) {
+        while (write(slave, filler.data(), filler.size()) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    while (write(slave, filler.data(), filler.size()) > 0) {
+    }
+    fcntl(slave, F_SETFL, 0);
+}
+
+// Starts the program on the terminal whose master is given, with nothing read from it.
+pid_t startOnStalledTerminal(int master, const std::vector<std::string>& arguments) {
     const std::string slaveName = ptsname(master);
     const pid_t child = fork();
     if (child != 0) return child;
@@ -82,13 +101,12 @@ pid_t startOnStalledTerminal(int master, const std::string& program) {
     const int slave = open(slaveName.c_str(), O_RDWR);
     ioctl(slave, TIOCSCTTY, 0);
     for (int descriptor = 0; descriptor < 3; ++descriptor) dup2(slave, descriptor);
-    fcntl(1, F_SETFL, O_NONBLOCK);
-    const std::string filler(4096, 'x');
-    while (write(1, filler.data(), filler.size()) > 0) {
-    }
-    fcntl(1, F_SETFL, 0);
+    fillOutputQueue(1, master);
     setenv("TERM", "xterm-256color", 1);
-    execl(QUORVISTA_PROGRAM, QUORVISTA_PROGRAM, program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>(QUORVISTA_PROGRAM)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(QUORVISTA_PROGRAM, argv.data());
     _exit(127);
 }
 
@@ -112,7 +130,7 @@ TEST(EndingSignals, EndTheProgramWhileAWriteOrAnOpenBlocks) {
                       program.folder.path().c_str(), static_cast<char*>(nullptr));
                 _exit(127);
             }
-            ASSERT_TRUE(comesToBlockIn(child, 257)) << "--dump FIFO: the open was not reached";
+            ASSERT_TRUE(comesToWaitIn(child, 257, -1, "wait_for_partner")) << "--dump FIFO: the open was not reached";
             kill(child, sent.signalNumber);
             const int status = endOf(child);
             if (status == -1)
@@ -123,19 +141,33 @@ TEST(EndingSignals, EndTheProgramWhileAWriteOrAnOpenBlocks) {
                 EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sent.signalNumber)
                     << "--dump FIFO: status " << status;
         }
-        // A terminal that stops reading: the program's write to it blocks.
-        {
+        // A terminal that stops reading: before the screens are up the no-drive line on standard
+        // error blocks, with a drive the screens' first write does.
+        const fs::path disc = program.folder.path() / "disc";
+        fs::create_directories(disc);
+        const struct {
+            const char* what;
+            std::vector<std::string> arguments;
+            long descriptor;
+            bool taken;
+        } stalls[] = {
+            {"the no-drive line", {program.folder.path().string()}, 2, false},
+            {"the screens", {"--cdrom", "D=" + disc.string(), program.folder.path().string()}, 1, true},
+        };
+        for (const auto& stall : stalls) {
+            SCOPED_TRACE(stall.what);
             const int master = posix_openpt(O_RDWR | O_NOCTTY);
             ASSERT_GE(master, 0);
             ASSERT_EQ(grantpt(master), 0);
             ASSERT_EQ(unlockpt(master), 0);
             termios found;
             ASSERT_EQ(tcgetattr(master, &found), 0);
-            const pid_t child = startOnStalledTerminal(master, program.folder.path().string());
-            ASSERT_TRUE(comesToBlockIn(child, 1)) << "stalled terminal: the write was not reached";
+            const pid_t child = startOnStalledTerminal(master, stall.arguments);
+            ASSERT_TRUE(comesToWaitIn(child, 1, stall.descriptor, "wait_woken"))
+                << "stalled terminal: the write was not reached";
             termios taken;
             ASSERT_EQ(tcgetattr(master, &taken), 0);
-            EXPECT_EQ(taken.c_lflag & ICANON, 0u) << "stalled terminal: not taken";
+            EXPECT_EQ((taken.c_lflag & ICANON) == 0, stall.taken) << "stalled terminal: taken or not";
             kill(child, sent.signalNumber);
             const int status = endOf(child);
             EXPECT_NE(status, -1) << "stalled terminal: still running";

@@ -11,6 +11,9 @@ work=$(mktemp -d)
 . "$(dirname "$0")/x_display.sh"
 trap 'stop_window_and_xvfb; rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# The window's size file and anything else kept for a user go into a home of the test's own.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

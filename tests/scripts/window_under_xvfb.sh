@@ -12,6 +12,9 @@ work=$(mktemp -d)
 trap 'stop_window_and_xvfb; rm -rf "$work"' EXIT
 # SDL's video and D-Bus libraries keep memory to the end; under LeakSanitizer that is theirs.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# The window's size file and anything else kept for a user go into a home of the test's own.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME"
 
 # The timeout only ends a run that would otherwise wait for good.
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$program" --ui window "$folder" > "$work/out" 2> "$work/err"
@@ -29,6 +32,7 @@ xdotool key --window "$window" Escape 2>/dev/null
 for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
 code=$(cat "$work/exit" 2>/dev/null)
 [ "$code" = 0 ] || { echo "FAIL: exit ${code:-none}, want 0"; cat "$work/out"; exit 1; }
+[ -s "$XDG_CONFIG_HOME/quorvista/window-size" ] || { echo "FAIL: the window's size not kept in XDG_CONFIG_HOME"; exit 1; }
 # Esc let go, should the window be gone before xdotool let go of it: Xvfb would hold it down
 # and the next window, given the focus, would take it as typed (SDL reports keys held down).
 xdotool keyup Escape 2>/dev/null

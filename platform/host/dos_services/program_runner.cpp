@@ -246,7 +246,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     watchdog::watchGroup(0);
     takeTerminalBack();
     sigaction(SIGINT, &savedInterrupt, nullptr);
-    signals::takeInterrupt();
+    signals::dropInterrupt();
     return end;
 }
 

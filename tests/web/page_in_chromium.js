@@ -154,6 +154,13 @@ async function loudness(page) {
         const heard = await loudness(page);
         await page.screenshot({path: path.join(output, 'player.page.png')});
         check(heard > 0.001, 'a play reached the audio graph (RMS ' + heard.toFixed(4) + ')');
+        // quorvista-play's keys: the channel cursor, mute, loop and the texts view.
+        await type(page, ['.', 'm', 'l', 't']);
+        await waitForText(page, 'of them named');
+        const keyed = await screenText(page);
+        await page.screenshot({path: path.join(output, 'player-keys.page.png')});
+        check(/>2 \[ *muted *\]/.test(keyed) && keyed.includes('looping'),
+              'the player\'s keys: channel 2 muted from the cursor, the loop on, the texts shown');
         await type(page, ['Escape']);
         await page.waitForFunction(() => !window.quorvistaPage.playing(), {timeout: 5000});
         await pause(800);

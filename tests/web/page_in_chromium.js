@@ -221,7 +221,7 @@ async function loudness(page) {
         await folderInput.uploadFile(folder);
         await page.waitForFunction(() => document.getElementById('discs').value.split('\n').length === 4, {timeout: 10000});
         const found = await page.evaluate(() => document.getElementById('collection-found').textContent);
-        check(found.startsWith('6 files, 4 discs') && !found.includes('demo'), 'the folder picked: ' + found);
+        check(found.startsWith('7 files, 4 discs') && !found.includes('demo'), 'the folder picked: ' + found);
         await page.click('#start-collection');
         await waitForText(page, 'Mods Quorvista Data Manager');
         await page.focus('.xterm-helper-textarea');
@@ -270,6 +270,9 @@ async function loudness(page) {
         check(findings.length === 4 && findings.join('\n') === linuxFindings.join('\n'),
               '--check of the picked images finds what Linux finds (' + findings.length + ' discs, ' +
               checked.milliseconds.toFixed(0) + ' ms)');
+        const checkText = await screenText(page);
+        check(checkText.includes('the player PLAY.SH is not started here') && !checkText.includes('PROBLEM'),
+              '--check on the page does not judge the player it never runs');
 
         const catalogue = fs.readFileSync(path.join(folder, 'VORLANDA.DAT')).toString('base64');
         const module = fs.readFileSync(path.join(linuxPictures, 'demo', 'DISC4', 'MODULES', 'MISC', 'TECHNO.N-Z',

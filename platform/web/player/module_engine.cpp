@@ -56,12 +56,8 @@ void obey(const player::Command& command) {
             // Never past the end: an arrow does not end the module.
             if (position + player::seekSeconds < seconds) decoder.seekTo(position + player::seekSeconds);
             break;
-        case Action::louder:
-            decoder.setGain(std::min(decoder.gain() + player::gainStep, player::highestGain));
-            break;
-        case Action::softer:
-            decoder.setGain(std::max(decoder.gain() - player::gainStep, player::lowestGain));
-            break;
+        case Action::louder: decoder.setGain(std::min(decoder.gain() + player::gainStep, player::highestGain)); break;
+        case Action::softer: decoder.setGain(std::max(decoder.gain() - player::gainStep, player::lowestGain)); break;
         case Action::mute: decoder.setMuted(command.channel, !decoder.muted(command.channel)); break;
         case Action::cursorBefore: play->cursor = std::max(play->cursor - 1, 0); break;
         case Action::cursorAfter: play->cursor = std::min(play->cursor + 1, std::max(channels - 1, 0)); break;
@@ -145,8 +141,8 @@ EMSCRIPTEN_KEEPALIVE const char* engineScreen(bool whole) {
     const bool finished = play->finished;
     state.seconds = decoder.info().seconds;
     state.position = finished ? state.seconds : decoder.positionSeconds();
-    state.levels = finished || play->paused ? std::vector<float>(static_cast<size_t>(channels), 0.0f)
-                                            : decoder.channelLevels();
+    state.levels =
+        finished || play->paused ? std::vector<float>(static_cast<size_t>(channels), 0.0f) : decoder.channelLevels();
     for (int channel = 0; channel < channels; ++channel) state.muted.push_back(decoder.muted(channel));
     // Once ended, libopenmpt stands at the start again: the screen keeps where the play stopped.
     state.at = finished ? decoder.lastPlayed() : decoder.patternPosition();

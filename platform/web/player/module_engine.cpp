@@ -141,8 +141,7 @@ EMSCRIPTEN_KEEPALIVE const char* engineScreen(bool whole) {
     const bool finished = play->finished;
     state.seconds = decoder.info().seconds;
     state.position = finished ? state.seconds : decoder.positionSeconds();
-    state.levels =
-        finished || play->paused ? std::vector<float>(static_cast<size_t>(channels), 0.0f) : decoder.channelLevels();
+    state.levels = finished ? std::vector<float>(static_cast<size_t>(channels), 0.0f) : decoder.channelLevels();
     for (int channel = 0; channel < channels; ++channel) state.muted.push_back(decoder.muted(channel));
     // Once ended, libopenmpt stands at the start again: the screen keeps where the play stopped.
     state.at = finished ? decoder.lastPlayed() : decoder.patternPosition();

@@ -13,6 +13,7 @@
 #include "platform/host/cdrom/disc_changer.h"
 #include "platform/host/cdrom/disc_image.h"
 #include "platform/host/cdrom/optical_drive.h"
+#include "platform/host/dos_services/program_runner.h"
 #include "platform/host/text/regular_file.h"
 #include "platform/host/text/words.h"
 #include "terminal/cp437_text.h"
@@ -326,6 +327,11 @@ void checkConfiguration(Report& report, Pc& machine, const fs::path& folder) {
     if (incomplete) {
         report.problem("VORLANDA.CFG holds one line only: the system stops with \"Le fichier CFG est incomplet\"",
                        "add the player's options as line 2 (it may be empty), ended by CR LF");
+        return;
+    }
+    if (!startsPrograms() && !lineOf(program).empty()) {
+        report.fine("VORLANDA.CFG: the player " + shownName(lineOf(program)) +
+                    " is not started here: the page plays the modules itself");
         return;
     }
     const std::string fault = playerFault(machine, lineOf(program), folder);

@@ -26,6 +26,8 @@ void showFailure(Pc& machine, const std::string& failure) {
 
 }  // namespace
 
+bool startsPrograms() { return false; }
+
 void runProgram(Pc& machine, const std::string&, const std::string& commandTail) {
     std::string failure;
     const std::vector<std::string> arguments = playerArguments(machine, commandTail, failure);

@@ -154,6 +154,13 @@ async function loudness(page) {
         const heard = await loudness(page);
         await page.screenshot({path: path.join(output, 'player.page.png')});
         check(heard > 0.001, 'a play reached the audio graph (RMS ' + heard.toFixed(4) + ')');
+        // quorvista-play's keys: the channel cursor, mute, loop and the texts view.
+        await type(page, ['.', 'm', 'l', 't']);
+        await waitForText(page, 'of them named');
+        const keyed = await screenText(page);
+        await page.screenshot({path: path.join(output, 'player-keys.page.png')});
+        check(/>2 \[ *muted *\]/.test(keyed) && keyed.includes('looping'),
+              'the player\'s keys: channel 2 muted from the cursor, the loop on, the texts shown');
         await type(page, ['Escape']);
         await page.waitForFunction(() => !window.quorvistaPage.playing(), {timeout: 5000});
         await pause(800);
@@ -214,7 +221,7 @@ async function loudness(page) {
         await folderInput.uploadFile(folder);
         await page.waitForFunction(() => document.getElementById('discs').value.split('\n').length === 4, {timeout: 10000});
         const found = await page.evaluate(() => document.getElementById('collection-found').textContent);
-        check(found.startsWith('6 files, 4 discs') && !found.includes('demo'), 'the folder picked: ' + found);
+        check(found.startsWith('7 files, 4 discs') && !found.includes('demo'), 'the folder picked: ' + found);
         await page.click('#start-collection');
         await waitForText(page, 'Mods Quorvista Data Manager');
         await page.focus('.xterm-helper-textarea');
@@ -263,6 +270,9 @@ async function loudness(page) {
         check(findings.length === 4 && findings.join('\n') === linuxFindings.join('\n'),
               '--check of the picked images finds what Linux finds (' + findings.length + ' discs, ' +
               checked.milliseconds.toFixed(0) + ' ms)');
+        const checkText = await screenText(page);
+        check(checkText.includes('the player PLAY.SH is not started here') && !checkText.includes('PROBLEM'),
+              '--check on the page does not judge the player it never runs');
 
         const catalogue = fs.readFileSync(path.join(folder, 'VORLANDA.DAT')).toString('base64');
         const module = fs.readFileSync(path.join(linuxPictures, 'demo', 'DISC4', 'MODULES', 'MISC', 'TECHNO.N-Z',

@@ -29,7 +29,9 @@ for disc in 1 2 3 4; do
 done
 mkdir "$work/folder"
 cp "$work/demo/VORLANDA.DAT" "$work"/disc{1,2,3,4}.iso "$work/folder/"
-printf 'PLAYER.EXE\r\n\r\n' > "$work/folder/VORLANDA.CFG"
+# The player a Linux owner configures, a script for /bin/sh: the page never runs it.
+printf 'PLAY.SH\r\n\r\n' > "$work/folder/VORLANDA.CFG"
+cp "$work/program/PLAY.SH" "$work/folder/"
 # What --check finds on the four images, for the page's --check over the same files picked.
 "$linux" --check --cdrom "D=$work/disc1.iso,$work/disc2.iso,$work/disc3.iso,$work/disc4.iso" "$work/folder" \
     2> /dev/null | grep 'is disc' | sed "s|$work/||" > "$work/check.txt" || true

@@ -260,6 +260,8 @@ void showFailure(Pc& machine, const std::string& failure) {
 
 }  // namespace
 
+bool startsPrograms() { return true; }
+
 void runProgram(Pc& machine, const std::string& programPath, const std::string& commandTail) {
     ResolvedPath program;
     std::string failure;

@@ -14,4 +14,7 @@ struct Pc;
 // failed start, reported to nobody.
 void runProgram(Pc& machine, const std::string& programPath, const std::string& commandTail);
 
+// False where runProgram starts no program at all and plays the module itself.
+bool startsPrograms();
+
 }  // namespace host

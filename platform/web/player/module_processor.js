@@ -39,7 +39,7 @@ class ModuleProcessor extends AudioWorkletProcessor {
         engine._free(text);
         this.screen(true);
         if (!opened) return this.finish();
-        this.frames = engine._malloc(2 * 2 * 128);
+        this.frames = engine._malloc(2 * 4 * 128);
     }
 
     screen(whole) {
@@ -68,10 +68,10 @@ class ModuleProcessor extends AudioWorkletProcessor {
         if (!engine || !this.frames) return true;
         const [left, right] = outputs[0];
         const got = engine._engineRender(left.length, this.frames);
-        const samples = engine.HEAP16.subarray(this.frames / 2, this.frames / 2 + 2 * got);
+        const samples = engine.HEAPF32.subarray(this.frames / 4, this.frames / 4 + 2 * got);
         for (let frame = 0; frame < got; ++frame) {
-            left[frame] = samples[2 * frame] / 32768;
-            right[frame] = samples[2 * frame + 1] / 32768;
+            left[frame] = samples[2 * frame];
+            right[frame] = samples[2 * frame + 1];
         }
         this.sinceScreen += left.length;
         if (engine._engineEnd() === 2) {

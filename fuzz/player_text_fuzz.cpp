@@ -1,5 +1,5 @@
-// Any bytes as a module's title, sample names and path: what the player prints of them is
-// well-formed UTF-8 with no control character in it.
+// Any bytes as a module's title, names, message, format and path: what the player prints of
+// them, in its header and its texts view, is well-formed UTF-8 with no control character in it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -31,7 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     player::ModuleInfo info;
     info.title = bytes;
-    info.sampleNames = {bytes.substr(size / 2), bytes.substr(0, size / 3)};
-    for (const std::string& line : player::headerLines(info, bytes.substr(size / 4), bytes)) checkPrintable(line);
+    info.format = bytes.substr(size / 5);
+    info.tracker = bytes.substr(0, size / 5);
+    info.message = bytes.substr(size / 3);
+    info.slots = 3;
+    info.names = {{1, bytes.substr(size / 2)}, {3, bytes.substr(0, size / 3)}};
+    info.sampleSlots = 2;
+    info.sampleNames = {{2, bytes.substr(size / 6)}};
+    player::HeaderFacts facts;
+    facts.path = bytes.substr(size / 4);
+    facts.notice = bytes;
+    for (const std::string& line : player::headerLines(info, facts)) checkPrintable(line);
+    for (const std::string& line : player::moduleTexts(info)) checkPrintable(line);
     return 0;
 }

@@ -24,8 +24,14 @@ std::string bar(double fraction, int width, char filled, char empty) {
     return std::string(static_cast<size_t>(count), filled) + std::string(static_cast<size_t>(width - count), empty);
 }
 
+// Cut to the width in characters, never inside one: a module's names may be UTF-8.
 std::string fitted(std::string line, int width) {
-    if (static_cast<int>(line.size()) > width) line.resize(static_cast<size_t>(std::max(width, 0)));
+    size_t end = 0;
+    for (int cells = 0; end < line.size() && cells < width; ++cells) {
+        ++end;
+        while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+    }
+    line.resize(end);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
 }

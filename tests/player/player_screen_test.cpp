@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <libopenmpt/libopenmpt.hpp>
 
@@ -378,6 +379,41 @@ TEST(PlayerScreen, HeaderShowsTheModuleWithoutItsControlCharacters) {
               "  Length:  2:05   Channels: 4\n"
               "  No audio device\n"
               "\n");
+}
+
+// A line wider than the terminal is cut between characters, never inside one, and counted in
+// characters: "é" is two bytes and one cell.
+TEST(PlayerScreen, ALongLineIsCutBetweenCharacters) {
+    player::ModuleInfo info;
+    info.format = "ProTracker";
+    info.tracker = std::string(20, 'x');
+    for (int i = 0; i < 20; ++i) info.tracker += "\xc3\xa9";
+    info.channels = 4;
+    const auto formatLine = [&info](int width) {
+        player::HeaderFacts facts;
+        facts.width = width;
+        for (const std::string& line : player::headerLines(info, facts))
+            if (line.find("Format:") != std::string::npos) return line;
+        return std::string();
+    };
+    const auto characters = [](const std::string& line) {
+        return static_cast<size_t>(std::count_if(
+            line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    };
+    const std::string whole = formatLine(200);
+    ASSERT_EQ(characters(whole), std::string("  Format:  ProTracker   Tracker: ").size() + 40);
+    size_t shortest = whole.size(), longest = 0;
+    for (int width = 40; width <= 70; ++width) {
+        const std::string line = formatLine(width);
+        SCOPED_TRACE(width);
+        ASSERT_FALSE(line.empty());
+        ASSERT_EQ(whole.compare(0, line.size(), line), 0) << "not a cut of the whole line";
+        EXPECT_TRUE(line.size() == whole.size() || (static_cast<unsigned char>(whole[line.size()]) & 0xC0) != 0x80)
+            << "cut inside a character";
+        shortest = std::min(shortest, characters(line));
+        longest = std::max(longest, characters(line));
+    }
+    EXPECT_EQ(longest - shortest, 30u) << "one character more for each column more";
 }
 
 TEST(PlayerScreen, TheNoDeviceNoticeFitsOnOneLine) {

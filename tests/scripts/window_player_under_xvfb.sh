@@ -74,6 +74,7 @@ fi
 if start_folder_window failing; then
   play_from_list failing
   wait_file "$work/failed" || fail "the failing player did not run"
+  # Still in sight a while after the end, not only at it.
   sleep 0.3
   xwd -silent -id "$window" > "$work/shot.xwd" 2>/dev/null
   "$shot_tool" cells "$work/shot.xwd" "$work/menu.png" 4 27 53 ||

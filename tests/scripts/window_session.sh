@@ -1,8 +1,7 @@
 # Shared by the tests that run the program in its window under Xvfb: sourced, not run. Before
 # sourcing, set program (the quorvista to run) and, to see pictures, shot_tool (window_shot).
-# Sets work, a folder of the test's own, removed at the end; the settings and caches of the
-# program and the window manager live in it (XDG_CONFIG_HOME, XDG_CACHE_HOME), so that a test
-# neither reads nor writes those of whoever runs it.
+# Sets work, a folder of the test's own, removed at the end; the program's settings live in
+# it (XDG_CONFIG_HOME), so that a test neither reads nor writes those of whoever runs it.
 # The test starts its own display (start_xvfb), of the size it needs.
 work=$(mktemp -d)
 . "$(dirname "${BASH_SOURCE[0]}")/x_display.sh"
@@ -10,7 +9,7 @@ work=$(mktemp -d)
 trap '[ -n "${xvfb_pid:-}" ] && xdotool keyup Escape 2>/dev/null; stop_window_and_xvfb; rm -rf "$work"' EXIT
 # SDL's video and D-Bus libraries keep memory to the end; under LeakSanitizer that is theirs.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export XDG_CONFIG_HOME=$work/config
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

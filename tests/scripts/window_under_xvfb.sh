@@ -32,9 +32,11 @@ sleep 1
 echo end >> '$work/played'"
 start_window "random play" --no-config --cdrom "D=$work/demo/DISC1" "$work/program" || exit 1
 xdotool key --window "$window" Down 2>/dev/null
+# Keys a person's gap apart.
 sleep 0.3
 xdotool key --window "$window" Return 2>/dev/null
 for _ in $(seq 200); do grep -q end "$work/played" 2>/dev/null && break; sleep 0.02; done
+# The gap under test, from the player's end to the Esc.
 sleep 0.2
 xdotool key --window "$window" Escape 2>/dev/null
 # A second Esc ends the run only at the menu: once it has, every player has started.

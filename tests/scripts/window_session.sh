@@ -5,8 +5,10 @@
 # The test starts its own display (start_xvfb), of the size it needs.
 work=$(mktemp -d)
 . "$(dirname "${BASH_SOURCE[0]}")/x_display.sh"
-# Esc let go, should a test end while it holds it down.
-trap '[ -n "${xvfb_pid:-}" ] && xdotool keyup Escape 2>/dev/null; stop_window_and_xvfb; rm -rf "$work"' EXIT
+# Esc let go, should a test end while it holds it down; not once its display has been
+# killed, since another test's may have taken its number.
+trap '[ -n "${xvfb_pid:-}" ] && kill -0 "$xvfb_pid" 2>/dev/null && xdotool keyup Escape 2>/dev/null
+  stop_window_and_xvfb; rm -rf "$work"' EXIT
 # SDL's video and D-Bus libraries keep memory to the end; under LeakSanitizer that is theirs.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export XDG_CONFIG_HOME=$work/config

@@ -6,13 +6,10 @@
 # runs (seconds), and the peak memory of one (MB).
 #   bash bench/crafted_images.sh BUILD_FOLDER
 set -eu
-build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-command -v genisoimage > /dev/null || { echo "needs genisoimage" >&2; exit 2; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
 . "$here/check_timing.sh"
+start_with_images "${1:-}"
+cd "$work"
 quiet_player .
 
 # files N FOLDER: N empty files named like modules.

@@ -4,11 +4,9 @@
 # folders: the best of five runs of each, and its ratio to the folders'.
 #   bash bench/image_forms.sh BUILD_FOLDER
 set -eu
-build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-command -v genisoimage > /dev/null || { echo "needs genisoimage" >&2; exit 2; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/check_timing.sh"
+start_with_images "${1:-}"
 . "$here/demo_with_marking_player.sh"
 make_demo_with_marking_player
 
@@ -42,15 +40,12 @@ make_form() {
 
 # The best wall time of five runs of the command, in milliseconds.
 best_ms() {
-  local best="" run start end ms
+  local best="" run us
   for run in 1 2 3 4 5; do
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1 || true
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    us=$(elapsed "$@")
+    if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
   done
-  echo "$best"
+  echo $((best / 1000))
 }
 
 printf '%-12s %12s %8s %16s %8s\n' form "--check ms" ratio "search+play ms" ratio

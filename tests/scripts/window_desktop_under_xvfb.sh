@@ -15,13 +15,7 @@ set -u
 program=$1
 shot_tool=$2
 source_dir=$3
-work=$(mktemp -d)
-. "$(dirname "$0")/x_display.sh"
-trap 'xdotool keyup Escape 2>/dev/null; stop_window_and_xvfb; rm -rf "$work"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-export XDG_CONFIG_HOME=$work/config
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/window_session.sh"
 
 if command -v desktop-file-validate > /dev/null; then
   desktop-file-validate "$source_dir/desktop/quorvista.desktop" || fail "the desktop entry is not valid"
@@ -35,27 +29,6 @@ fi
 start_xvfb 1600x1000 || exit 1
 start_window_manager || exit 1
 
-# Sets window once the window shows a picture.
-wait_for_picture() {
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name Quorvista 2>/dev/null | tail -1)
-    if [ -n "$window" ] && xwd -silent -id "$window" > "$work/shot.xwd" 2>/dev/null &&
-      "$shot_tool" picture "$work/shot.xwd" "$work/shot.png" 2>/dev/null; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-# Waits up to ten seconds for the window to show the picture $1.
-shows() {
-  for _ in $(seq 500); do
-    xwd -silent -id "$window" > "$work/shot.xwd" 2>/dev/null && "$shot_tool" same "$work/shot.xwd" "$1" 2>/dev/null &&
-      return 0
-    sleep 0.02
-  done
-  return 1
-}
 # Waits up to ten seconds for the window's size to be $1 (WIDTHxHEIGHT).
 sized() {
   for _ in $(seq 500); do
@@ -64,32 +37,20 @@ sized() {
   done
   return 1
 }
-start_window() {
-  rm -f "$work/exit"
-  ( "$program" --no-config --demo "$work/demo" --ui window "$@" > "$work/out" 2>&1
-    echo "$?" > "$work/exit" ) &
-  runner=$!
-  wait_for_picture || { fail "no window"; cat "$work/out"; return 1; }
-}
-quit_window() {
-  for _ in $(seq 50); do
-    [ -s "$work/exit" ] && break
-    xdotool key --window "$window" Escape 2>/dev/null
-    sleep 0.2
-  done
-  xdotool keyup Escape 2>/dev/null
-  [ "$(cat "$work/exit" 2>/dev/null)" = 0 ] || fail "$1: exit $(cat "$work/exit" 2>/dev/null), want 0"
-  wait "$runner" 2>/dev/null
-  runner=""
+# The window of the demo, with the options given after the case's name.
+start_demo_window() {
+  local name=$1
+  shift
+  start_window "$name" --no-config --demo "$work/demo" "$@"
 }
 
 # Esc held down (the X server repeats it) as the window opens and takes the focus.
 xdotool keydown Escape
-if start_window; then
+if start_demo_window "held Esc"; then
   # Down, typed into the focused window while Esc is still held, is taken; the held Esc is
   # repeated before it.
   xdotool key Down
-  shows "$work/down.png" || fail "a key typed while Esc was held at the start was not taken"
+  shows same "$work/down.png" || fail "a key typed while Esc was held at the start was not taken"
   [ -s "$work/exit" ] && fail "Esc held at the start ended the program"
   xdotool keyup Escape
   quit_window "held Esc"
@@ -97,41 +58,34 @@ fi
 xdotool keyup Escape
 
 # Full screen and back; a larger window, kept.
-if start_window; then
+if start_demo_window "full screen"; then
   sized 720x400 || fail "the window opens at $(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}'), want 720x400"
   xdotool key --window "$window" alt+Return
   sized 1600x1000 || fail "Alt+Enter: the window does not fill the screen"
-  shows "$work/menu.png" || fail "full screen: not the picture at two steps, centred"
+  shows same "$work/menu.png" || fail "full screen: not the picture at two steps, centred"
   xdotool key --window "$window" alt+Return
   sized 720x400 || fail "Alt+Enter again: the window is not back at 720x400"
   xdotool windowsize "$window" 1500 850
   sized 1500x850 || fail "the window could not be made larger"
-  shows "$work/menu.png" || fail "a window of 1500x850: not the picture at two steps, centred"
+  shows same "$work/menu.png" || fail "a window of 1500x850: not the picture at two steps, centred"
   quit_window "full screen"
 fi
-if start_window; then
+if start_demo_window "the size kept"; then
   sized 1500x850 || fail "the next window is not at the size kept"
   quit_window "the size kept"
 fi
 
 rm -rf "$XDG_CONFIG_HOME"
-if start_window --aspect 4:3; then
+if start_demo_window 4:3 --aspect 4:3; then
   sized 720x540 || fail "--aspect 4:3: the window opens at another size than 720x540"
   quit_window "4:3"
 fi
 
 # The window closed (Alt+F4, the window manager's) while a player runs: the program ends as on
 # a hang-up, and the player with it.
-mkdir "$work/closing"
-cp "$work/demo/VORLANDA.DAT" "$work/closing/"
-printf 'PLAYER.SH\r\n\r\n' > "$work/closing/VORLANDA.CFG"
-printf '#!/bin/sh\necho $$ > "%s"\nexec sleep 1000\n' "$work/group" > "$work/closing/PLAYER.SH"
-chmod +x "$work/closing/PLAYER.SH"
-rm -f "$work/exit"
-( "$program" --no-config --ui window --cdrom "D=$work/demo/DISC1" "$work/closing" > "$work/out" 2>&1
-  echo "$?" > "$work/exit" ) &
-runner=$!
-if wait_for_picture; then
+program_folder closing "echo \$\$ > '$work/group'
+exec sleep 1000"
+if start_window closing --no-config --cdrom "D=$work/demo/DISC1" "$work/closing"; then
   xdotool key --window "$window" Return
   xdotool type --window "$window" aadul
   xdotool key --window "$window" Return
@@ -143,14 +97,12 @@ if wait_for_picture; then
   if [ -s "$work/group" ]; then
     xdotool windowactivate --sync "$window"
     xdotool key alt+F4
-    for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
-    [ "$(cat "$work/exit" 2>/dev/null)" = 129 ] || fail "closed during a play: exit $(cat "$work/exit" 2>/dev/null), want 129 (SIGHUP)"
+    wait_exit 5
+    [ "$code" = 129 ] || fail "closed during a play: exit ${code:-none}, want 129 (SIGHUP)"
     pgrep -g "$(cat "$work/group")" > /dev/null && { fail "closed during a play: the player outlived us"; pkill -KILL -g "$(cat "$work/group")"; }
   else
     fail "closing: the player did not start"
   fi
-else
-  fail "closing: no window"
 fi
 wait "$runner" 2>/dev/null
 runner=""
@@ -160,12 +112,9 @@ runner=""
 # Run as the desktop entry runs it: quorvista-window itself, since quorvista reads the options
 # before it hands the window over.
 in_a_box() {
-  local name=$1 code=$2 text=$3 written=$4
+  local name=$1 want=$2 text=$3 written=$4
   shift 4
-  rm -f "$work/exit" "$work/out" "$work/err"
-  ( "$(dirname "$program")/quorvista-window" --ui window "$@" > "$work/out" 2> "$work/err"
-    echo "$?" > "$work/exit" ) &
-  runner=$!
+  start_program "$(dirname "$program")/quorvista-window" --ui window "$@"
   # The text is written before the box opens (and the system's window, if any, has closed).
   for _ in $(seq 100); do grep -q -- "$text" "$work/$written" 2>/dev/null && break; sleep 0.1; done
   grep -q -- "$text" "$work/$written" || fail "$name: \"$text\" not written"
@@ -180,8 +129,8 @@ in_a_box() {
   done
   if [ -n "$box" ]; then
     xdotool key --window "$box" Return
-    for _ in $(seq 50); do [ -s "$work/exit" ] && break; sleep 0.1; done
-    [ "$(cat "$work/exit" 2>/dev/null)" = "$code" ] || fail "$name: exit $(cat "$work/exit" 2>/dev/null), want $code"
+    wait_exit 5
+    [ "$code" = "$want" ] || fail "$name: exit ${code:-none}, want $want"
   else
     fail "$name: no box"
   fi
@@ -193,5 +142,4 @@ in_a_box "no catalogue" 1 "VORLANDA.DAT" out --no-config "$work/empty"
 printf -- '--cdrom D=/discs\nnot an option\n' > "$work/bad-config"
 in_a_box "a bad configuration line" 2 "bad-config, line 2" err --config "$work/bad-config" "$work/empty"
 
-[ "$failures" -eq 0 ] || exit 1
-echo "window: a valid desktop entry; a held Esc passed over; full screen and back; sizes kept; 4:3; closed during a play; a box for a start-up message and a bad configuration line"
+finish "window: a valid desktop entry; a held Esc passed over; full screen and back; sizes kept; 4:3; closed during a play; a box for a start-up message and a bad configuration line"

@@ -7,15 +7,7 @@
 set -u
 program=$1
 folder=$2
-work=$(mktemp -d)
-. "$(dirname "$0")/x_display.sh"
-trap 'stop_window_and_xvfb; rm -rf "$work"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# The window's size file and anything else kept for a user go into a home of the test's own.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-mkdir -p "$HOME"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/window_session.sh"
 
 . "$(dirname "$0")/one_module_disc.sh"
 make_one_module_disc "$folder" ""
@@ -38,12 +30,9 @@ code=$?
 # Runs the program under a fresh Xvfb up to the moment the case names, then kills the server.
 display_case() {
   local name=$1 moment=$2
-  rm -f "$work/exit" "$work/group" "$work/playing"
+  rm -f "$work/group" "$work/playing"
   start_xvfb || { fail "$name: no display"; return; }
-  ( XDG_RUNTIME_DIR=$runtime "$program" --ui window --cdrom "D=$work/disc.iso" "$play" > "$work/out" 2> "$work/err"
-    echo "$?" > "$work/exit" ) &
-  runner=$!
-  wait_for_picture || { fail "$name: no window"; kill -KILL "$xvfb_pid"; return; }
+  XDG_RUNTIME_DIR=$runtime start_window "$name" --cdrom "D=$work/disc.iso" "$play" || { kill -KILL "$xvfb_pid"; return; }
   if [ "$moment" = play ]; then
     # Keys a person's gap apart.
     xdotool key --window "$window" Return
@@ -52,14 +41,11 @@ display_case() {
     xdotool key --window "$window" Return
     sleep 0.5
     xdotool key --window "$window" Return
-    for _ in $(seq 100); do [ -s "$work/playing" ] && break; sleep 0.1; done
-    [ -s "$work/playing" ] || fail "$name: the player did not start"
+    wait_file "$work/playing" || fail "$name: the player did not start"
   fi
   kill -KILL "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null
-  for _ in $(seq 20); do [ -s "$work/exit" ] && break; sleep 0.1; done
-  local code
-  code=$(cat "$work/exit" 2>/dev/null)
+  wait_exit 2
   if [ -z "$code" ]; then
     fail "$name: still running two seconds after the display went"
     pkill -KILL -P "$runner"
@@ -78,5 +64,4 @@ display_case() {
 display_case "the display killed at the menu" menu
 display_case "the display killed during a play" play
 
-[ "$failures" -eq 0 ] || exit 1
-echo "window: a dead display at the menu and during a play ends the program at once, nothing left"
+finish "window: a dead display at the menu and during a play ends the program at once, nothing left"

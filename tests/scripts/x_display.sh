@@ -71,17 +71,3 @@ wait_for_window() {
   done
   return 1
 }
-
-# Keys are typed once the window shows a picture, as a person would type them, not a set
-# time after it was found: SDL shows the window, hides it and shows it again before it draws.
-# Sets window.
-wait_for_picture() {
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name Quorvista 2>/dev/null | tail -1)
-    if [ -n "$window" ] && [ "$(xwd -silent -id "$window" 2>/dev/null | tail -c 100000 | tr -d '\0' | wc -c)" -gt 0 ]; then
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}

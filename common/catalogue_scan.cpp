@@ -25,18 +25,6 @@ uint16_t placesHolding(const ScanText& text, uint16_t offset, uint16_t count, co
     return places;
 }
 
-// How many places of the sample hold the text's bytes at first and at second.
-uint16_t placesHoldingBoth(const ScanText& text, uint16_t first, uint16_t second, const uint8_t* sample,
-                           ByteCount size) {
-    const uint16_t low = first < second ? first : second, high = first < second ? second : first;
-    uint16_t places = 0;
-    for (ByteCount at = 0; at + (high - low) < size; ++at)
-        if ((sample[at] | text.folds[low]) == text.folded[low] &&
-            (sample[at + high - low] | text.folds[high]) == text.folded[high])
-            ++places;
-    return places;
-}
-
 // The offset of the bytes of the text, `count` side by side, that the sample holds least
 // often, other than `besides`; and how often.
 uint16_t leastHeld(const ScanText& text, uint16_t count, uint16_t besides, const uint8_t* sample, ByteCount size,
@@ -69,14 +57,24 @@ void chooseFromSample(ScanText& text, const uint8_t* sample, ByteCount size) {
             text.rarest = at;
         }
     }
-    // The next rarest is the byte that stands least often at its distance from the rarest.
+    // The next rarest is the byte that stands least often at its distance from the rarest,
+    // counted in one pass, at the places of the rarest only.
+    uint16_t withRarest[255] = {};
+    for (ByteCount at = 0; at < size; ++at) {
+        if ((sample[at] | text.folds[text.rarest]) != text.folded[text.rarest]) continue;
+        for (uint16_t other = 0; other < text.length; ++other) {
+            const int32_t there = static_cast<int32_t>(at) + other - text.rarest;
+            if (there >= 0 && there < static_cast<int32_t>(size) &&
+                (sample[there] | text.folds[other]) == text.folded[other])
+                ++withRarest[other];
+        }
+    }
     text.nextRarest = text.rarest;
     text.pairPlaces = text.rarestPlaces;
     for (uint16_t at = 0; at < text.length; ++at) {
         if (at == text.rarest) continue;
-        const uint16_t places = placesHoldingBoth(text, text.rarest, at, sample, size);
-        if (text.nextRarest == text.rarest || places < text.pairPlaces) {
-            text.pairPlaces = places;
+        if (text.nextRarest == text.rarest || withRarest[at] < text.pairPlaces) {
+            text.pairPlaces = withRarest[at];
             text.nextRarest = at;
         }
     }

@@ -153,6 +153,8 @@ kill_case "SIGKILL during a player that made the terminal raw" "stty raw -echo; 
 player "sleep 1000 &
 echo \$! > $work/child" ""
 start_play || fail "a background child: no play"
+# The list shows before the play as after it: the player's own word first.
+wait_file "$work/child" || fail "a background child: the player never ran"
 wait_for "Auteur" || fail "a background child: the list did not come back"
 child=$(cat "$work/child" 2>/dev/null)
 child_gone() { ! kill -0 "$child" 2> /dev/null; }
@@ -167,6 +169,7 @@ check_no_copies "a background child"
 player "( trap '' TERM; exec sleep 1000 ) &
 echo \$! > $work/child" ""
 start_play || fail "a stubborn background child: no play"
+wait_file "$work/child" || fail "a stubborn background child: the player never ran"
 wait_for "Auteur" || fail "a stubborn background child: the list did not come back"
 check_group_gone "a stubborn background child" 3
 list_to_end "a stubborn background child"

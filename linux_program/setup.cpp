@@ -7,8 +7,7 @@
 #include <filesystem>
 
 #include "linux_program/demo.h"
-#include "linux_program/shell_path.h"
-#include "platform/host/cdrom/disc_changer.h"
+#include "linux_program/drive_mapping.h"
 #include "platform/host/cdrom/optical_drive.h"
 #include "platform/host/frontend/headless.h"
 #include "platform/host/frontend/terminal/terminal_front_end.h"
@@ -19,72 +18,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned driveC = 2;
-
-bool folderOf(const std::string& path, fs::path& folder, std::string& error) {
-    std::error_code failure;
-    if (!fs::is_directory(path, failure)) {
-        error = "not a folder: " + path;
-        return false;
-    }
-    folder = fs::absolute(path, failure);
-    return true;
-}
-
-// A disc of a changer: a folder, or a file that holds an image (checked now, so that a bad
-// one is reported before anything runs).
-bool discOf(const std::string& path, Disc& disc, std::string& error) {
-    std::error_code failure;
-    if (fs::is_directory(path, failure)) return folderOf(path, disc.folder, error);
-    if (!fs::exists(path, failure)) {
-        error = "no such folder or disc image: " + path;
-        // What a shell would have made of it, and was not asked to.
-        if (path.find_first_of("$~") != std::string::npos)
-            error += std::string(" (of the shell's forms, a configuration file takes ") + shellPathForms + ")";
-        return false;
-    }
-    disc.image = DiscImage::openFile(path, error);
-    return disc.image != nullptr;
-}
-
 // An optical drive is named by its device node (/dev/sr0); a changer by folders.
 bool isDeviceNode(const std::string& path) {
     std::error_code failure;
     return fs::is_block_file(path, failure) || (path.rfind("/dev/", 0) == 0 && !fs::is_directory(path, failure));
 }
 
-bool mapProgramFolder(Pc& machine, const std::string& path, std::string& error) {
-    fs::path folder;
-    if (!folderOf(path, folder, error)) return false;
-    machine.drives.map(driveC, std::make_shared<FolderDrive>(folder));
-    machine.drives.setCurrentDrive(driveC);
-    return true;
-}
-
 bool mapCdrom(Pc& machine, const DriveOption& drive, ChangerOrder order, std::string& error) {
-    std::shared_ptr<CdromDevice> device;
-    if (drive.paths.size() == 1 && isDeviceNode(drive.paths.front())) {
-        std::unique_ptr<OpticalDriveControl> control = openLinuxCdrom(drive.paths.front(), error);
-        if (!control) return false;
-        device = std::make_shared<OpticalDrive>(std::move(control), drive.paths.front());
-    } else {
-        std::vector<Disc> discs;
-        for (const std::string& path : drive.paths) {
-            Disc disc;
-            if (!discOf(path, disc, error)) return false;
-            discs.push_back(disc);
-        }
-        device = std::make_shared<DiscChanger>(discs, order);
-    }
-    const unsigned number = static_cast<unsigned>(drive.letter - 'A');
-    machine.drives.map(number, device);
-    machine.cdromExtension.attach(number, device.get());
-    machine.cdromDevices.push_back(device);
+    if (drive.paths.size() != 1 || !isDeviceNode(drive.paths.front())) return mapChanger(machine, drive, order, error);
+    std::unique_ptr<OpticalDriveControl> control = openLinuxCdrom(drive.paths.front(), error);
+    if (!control) return false;
+    attachCdrom(machine, drive, std::make_shared<OpticalDrive>(std::move(control), drive.paths.front()));
     return true;
-}
-
-ChangerOrder changerOrderOf(const Options& options) {
-    return options.changerInTurn ? ChangerOrder::inTurn : ChangerOrder::asked;
 }
 
 // A file we are to write at the end: its folder must let us make it, or the file itself

@@ -285,8 +285,15 @@ TEST(TerminalFrontEnd, ASmallTerminalIsAskedToGrow) {
             ASSERT_TRUE(run.waitFor("\x1B[0m\x1B[2J")) << "painted at the new size";
         }
         run.type("y");
-        ASSERT_TRUE(run.waitFor("<typed:121>"));
+        ASSERT_TRUE(run.waitFor("<typed:"));
         EXPECT_TRUE(run.finished());
+        // The x that woke the repaint counts when the new size was seen before it was read;
+        // either way a key after the notice is taken.
+        const std::string typed = run.output.substr(run.output.rfind("<typed:"), 11);
+        if (c.request.empty())
+            EXPECT_EQ(typed, "<typed:121>");
+        else
+            EXPECT_TRUE(typed == "<typed:121>" || typed == "<typed:120>") << typed;
         EXPECT_EQ(growRequests(run.output), c.request.empty() ? 0 : 1) << "asked once only";
         EXPECT_EQ(run.count("Please enlarge it."), c.request.empty() ? 0 : 1);
     }

@@ -15,7 +15,6 @@
 #include "linux_program/setup.h"
 #include "platform/host/pc.h"
 #include "platform/host/signals.h"
-#include "platform/host/watchdog.h"
 #include "terminal/cp437_text.h"
 #ifdef QUORVISTA_WINDOW
 #include "platform/host/frontend/window/window_front_end.h"
@@ -106,7 +105,6 @@ int main(int argc, char** argv) {
     if (!warning.empty()) complain(warning + "; quorvista --check with the same options says what to mend");
     // From here on a signal is noted and acted on at a safe point, with one way out for all.
     host::signals::install();
-    host::watchdog::start();
     if (!host::openFrontEnd(machine, options, openWindow, error)) {
         complain(error + " (see --help)");
         return 2;

@@ -13,7 +13,8 @@
 
 namespace host::watchdog {
 
-// Starts it, once; without it (no fork) the rest does nothing.
+// Starts it, once, before the first thing it would undo: the terminal's screens taken, or a
+// player started. Without it (no fork) the rest does nothing.
 void start();
 
 // Our way out has run to its end (also said at exit): nothing is left for it to undo.

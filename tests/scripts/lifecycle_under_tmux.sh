@@ -149,6 +149,18 @@ kill_case "SIGKILL at the title screen" ""
 kill_case "SIGKILL during a script that did not exec its player" "sleep 1000"
 kill_case "SIGKILL during a player that made the terminal raw" "stty raw -echo; sleep 1000"
 
+# Without a terminal the watchdog starts with the first player: killed outright during the
+# play, the headless program leaves nothing of the player's group either.
+player "" "sleep 1000"
+rm -f "$work/group"
+env XDG_RUNTIME_DIR="$runtime" "$program" --ui headless --cdrom "D=$work/disc.iso" --keys '\raero\r\r' "$play" \
+  > /dev/null 2>&1 &
+headless=$!
+wait_file "$work/group" || fail "SIGKILL during a headless play: the player never ran"
+kill -KILL "$headless"
+wait "$headless" 2> /dev/null
+check_group_gone "SIGKILL during a headless play" 2
+
 # A player that leaves a child running in the background: the child goes with the play.
 player "sleep 1000 &
 echo \$! > $work/child" ""
@@ -175,4 +187,4 @@ check_group_gone "a stubborn background child" 3
 list_to_end "a stubborn background child"
 check_end "a stubborn background child" 0
 
-finish "lifecycle runs: the end by SIGTERM, SIGHUP, SIGQUIT itself; SIGTERM and SIGQUIT during a play, SIGKILL during a play and the run after, a background child, one that ignores SIGTERM"
+finish "lifecycle runs: the end by SIGTERM, SIGHUP, SIGQUIT itself; SIGTERM and SIGQUIT during a play, SIGKILL during a play and the run after, SIGKILL during a headless play, a background child, one that ignores SIGTERM"

@@ -205,6 +205,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
     const int ownTerminal = frontEnd ? frontEnd->terminalForPlayer() : -1;
     const bool handOver = ownTerminal < 0 && terminal >= 0 && tcgetpgrp(terminal) == getpgrp();
 
+    watchdog::start();
     // Ctrl-C while the player runs is the player's.
     struct sigaction ignore = {}, savedInterrupt = {};
     ignore.sa_handler = SIG_IGN;

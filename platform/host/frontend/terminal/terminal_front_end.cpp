@@ -126,6 +126,7 @@ TerminalFrontEnd::~TerminalFrontEnd() { restoreTerminal(); }
 
 void TerminalFrontEnd::take() {
     if (taken_) return;
+    watchdog::start();
     if (!modesSaved) {
         modesSaved = tcgetattr(STDIN_FILENO, &savedModes) == 0;
         if (modesSaved) watchdog::watchTerminalModes(savedModes);

@@ -9,6 +9,8 @@
 # ratios are program / other. grep and rg write their count to a file (GNU grep stops at the
 # first match when its output is /dev/null); both run in the C locale, byte by byte as the
 # program reads, rg given a text with bytes outside ASCII as a regular expression of them.
+# Each row gives the figures "less the start" as well: the program less the same program
+# quitting at its title screen, grep and wc -l less themselves over an empty file.
 # Texts are written as the program's key scripts take them (\xHH a CP437 code, \\ a backslash).
 #   bash bench/search_vs_grep.sh BUILD_FOLDER [RUNS [TEXT...]]
 set -eu
@@ -27,6 +29,7 @@ trap 'rm -rf "$work"' EXIT
 python3 "$here/few_letters.py" "$work/demo1/VORLANDA.DAT" qz 1 > "$work/qz.dat"
 python3 "$here/few_letters.py" "$work/demo1/VORLANDA.DAT" qjxz19 2 > "$work/qjxz19.dat"
 catalogues=(demo qz qjxz19)
+: > "$work/empty"
 for name in "${catalogues[@]}"; do
   one=$work/$name.dat
   [ "$name" = demo ] && one=$work/demo1/VORLANDA.DAT
@@ -59,20 +62,28 @@ compare() {
     printf '%-8s %-12s has hits, left out\n' "$name" "\"$script\""
     return
   fi
-  local p g r w f
+  local p g r w f p0 g0 w0
   {
     read -r p
     read -r g
     read -r r
     read -r w
     read -r f
+    read -r p0
+    read -r g0
+    read -r w0
   } < <("$build/interleaved_runs" "$runs" "$work/output" \
     "$build/quorvista" --ui headless --keys "\\r$script\\r" "$work/$name" -- \
     grep -c -i -F -e "$bytes" "$file" -- rg -c -i "${rg_arguments[@]}" "$file" -- wc -l "$file" \
-    -- "$build/read_and_count" "$file")
-  awk -v p="$p" -v g="$g" -v r="$r" -v w="$w" -v f="$f" -v t="$script" -v n="$name" 'BEGIN {
-    printf "%-8s %-12s program %6.2f ms  grep %6.2f (%.2fx)  rg %6.2f (%.2fx)  wc -l %6.2f (%.2fx)  read+count %6.2f (%.2fx)\n",
-      n, "\"" t "\"", p / 1000, g / 1000, p / g, r / 1000, p / r, w / 1000, p / w, f / 1000, p / f }'
+    -- "$build/read_and_count" "$file" \
+    -- "$build/quorvista" --ui headless --keys '\e' "$work/$name" \
+    -- grep -c -i -F -e "$bytes" "$work/empty" -- wc -l "$work/empty")
+  awk -v p="$p" -v g="$g" -v r="$r" -v w="$w" -v f="$f" -v p0="$p0" -v g0="$g0" -v w0="$w0" \
+    -v t="$script" -v n="$name" 'BEGIN {
+    printf "%-8s %-12s program %6.2f ms  grep %6.2f (%.2fx)  rg %6.2f (%.2fx)  wc -l %6.2f (%.2fx)  read+count %6.2f (%.2fx)",
+      n, "\"" t "\"", p / 1000, g / 1000, p / g, r / 1000, p / r, w / 1000, p / w, f / 1000, p / f
+    printf "  | less the start: program %5.2f  grep %5.2f (%.2fx)  wc -l %5.2f (%.2fx)\n",
+      (p - p0) / 1000, (g - g0) / 1000, (p - p0) / (g - g0), (w - w0) / 1000, (p - p0) / (w - w0) }'
 }
 
 echo "$(wc -l < "$work/demo/VORLANDA.DAT") lines a catalogue; medians of $runs runs"

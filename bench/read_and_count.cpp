@@ -1,7 +1,8 @@
 // The floor of a search over a file: read it in pieces of 128 KB and count its CRs, as the
-// search must to know its line numbers, by a plain loop; prints the count. With --mapped it
-// maps the file and counts in place, copying nothing: the floor of a reader that maps what it
-// searches (rg does, for a file), which no reader into a buffer of its own can go below.
+// search must to know its line numbers, 16 bytes at a time as the search does; prints the
+// count. With --mapped it maps the file and counts in place, copying nothing: the floor of a
+// reader that maps what it searches (rg does, for a file), which no reader into a buffer of
+// its own can go below.
 //   read_and_count [--mapped] FILE
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -14,9 +15,25 @@
 
 namespace {
 
+typedef unsigned char Block __attribute__((vector_size(16)));
+
+// 16 bytes at a time in the compiler's generic vectors, as the search's scan counts them:
+// each lane counts up to 255 before the lanes are added up.
 unsigned long countLineEnds(const unsigned char* bytes, size_t count) {
     unsigned long found = 0;
-    for (size_t at = 0; at < count; ++at) found += bytes[at] == '\r';
+    size_t at = 0;
+    while (at + sizeof(Block) <= count) {
+        Block lanes = {};
+        for (int blocks = 0; blocks < 255 && at + sizeof(Block) <= count; ++blocks, at += sizeof(Block)) {
+            Block block;
+            std::memcpy(&block, bytes + at, sizeof block);
+            lanes -= static_cast<Block>(block == '\r');
+        }
+        unsigned char counts[sizeof(Block)];
+        std::memcpy(counts, &lanes, sizeof counts);
+        for (unsigned char lane : counts) found += lane;
+    }
+    for (; at < count; ++at) found += bytes[at] == '\r';
     return found;
 }
 

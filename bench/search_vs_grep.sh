@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole headless program doing one search without hits, beside grep -c -i -F, rg -c -i,
-# wc -l and a plain read with a CR count (read_and_count, the floor), over the same file:
+# wc -l and a read with a CR count (read_and_count, the floor), over the same file:
 # the demo catalogue 20 times (244,760 lines), and catalogues of its layout whose letters and
 # digits are drawn from q and z, and from qjxz19 (bench/few_letters.py). The texts are those
 # given, or a table of ordinary ones; each catalogue adds the three that bench/worst_texts.py
@@ -10,7 +10,7 @@
 # first match when its output is /dev/null); both run in the C locale, byte by byte as the
 # program reads, rg given a text with bytes outside ASCII as a regular expression of them.
 # Each row gives the figures "less the start" as well: the program less the same program
-# quitting at its title screen, grep and wc -l less themselves over an empty file.
+# quitting at its title screen, grep, wc -l and the floor less themselves over an empty file.
 # Texts are written as the program's key scripts take them (\xHH a CP437 code, \\ a backslash).
 #   bash bench/search_vs_grep.sh BUILD_FOLDER [RUNS [TEXT...]]
 set -eu
@@ -62,7 +62,7 @@ compare() {
     printf '%-8s %-12s has hits, left out\n' "$name" "\"$script\""
     return
   fi
-  local p g r w f p0 g0 w0
+  local p g r w f p0 g0 w0 f0
   {
     read -r p
     read -r g
@@ -72,18 +72,20 @@ compare() {
     read -r p0
     read -r g0
     read -r w0
+    read -r f0
   } < <("$build/interleaved_runs" "$runs" "$work/output" \
     "$build/quorvista" --ui headless --keys "\\r$script\\r" "$work/$name" -- \
     grep -c -i -F -e "$bytes" "$file" -- rg -c -i "${rg_arguments[@]}" "$file" -- wc -l "$file" \
     -- "$build/read_and_count" "$file" \
     -- "$build/quorvista" --ui headless --keys '\e' "$work/$name" \
-    -- grep -c -i -F -e "$bytes" "$work/empty" -- wc -l "$work/empty")
-  awk -v p="$p" -v g="$g" -v r="$r" -v w="$w" -v f="$f" -v p0="$p0" -v g0="$g0" -v w0="$w0" \
+    -- grep -c -i -F -e "$bytes" "$work/empty" -- wc -l "$work/empty" -- "$build/read_and_count" "$work/empty")
+  awk -v p="$p" -v g="$g" -v r="$r" -v w="$w" -v f="$f" -v p0="$p0" -v g0="$g0" -v w0="$w0" -v f0="$f0" \
     -v t="$script" -v n="$name" 'BEGIN {
     printf "%-8s %-12s program %6.2f ms  grep %6.2f (%.2fx)  rg %6.2f (%.2fx)  wc -l %6.2f (%.2fx)  read+count %6.2f (%.2fx)",
       n, "\"" t "\"", p / 1000, g / 1000, p / g, r / 1000, p / r, w / 1000, p / w, f / 1000, p / f
-    printf "  | less the start: program %5.2f  grep %5.2f (%.2fx)  wc -l %5.2f (%.2fx)\n",
-      (p - p0) / 1000, (g - g0) / 1000, (p - p0) / (g - g0), (w - w0) / 1000, (p - p0) / (w - w0) }'
+    printf "  | less the start: program %5.2f  grep %5.2f (%.2fx)  wc -l %5.2f (%.2fx)  read+count %5.2f (%.2fx)\n",
+      (p - p0) / 1000, (g - g0) / 1000, (p - p0) / (g - g0), (w - w0) / 1000, (p - p0) / (w - w0),
+      (f - f0) / 1000, (p - p0) / (f - f0) }'
 }
 
 echo "$(wc -l < "$work/demo/VORLANDA.DAT") lines a catalogue; medians of $runs runs"

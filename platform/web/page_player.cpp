@@ -18,10 +18,7 @@ bool isFile(const std::string& path) {
 }
 
 void showFailure(Pc& machine, const std::string& failure) {
-    if (!machine.frontEnd) return;
-    machine.frontEnd->stepAside();
-    machine.frontEnd->playerFailed(failure);
-    machine.frontEnd->comeBack();
+    if (machine.frontEnd) machine.frontEnd->playerNotStarted(failure);
 }
 
 }  // namespace

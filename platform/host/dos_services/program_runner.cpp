@@ -253,10 +253,7 @@ PlayerEnd runInItsOwnGroup(const std::string& executable, std::vector<char*>& ar
 
 // A player that is not started: the user sees why, as a failing player is shown.
 void showFailure(Pc& machine, const std::string& failure) {
-    if (!machine.frontEnd) return;
-    machine.frontEnd->stepAside();
-    machine.frontEnd->playerFailed(failure);
-    machine.frontEnd->comeBack();
+    if (machine.frontEnd) machine.frontEnd->playerNotStarted(failure);
 }
 
 }  // namespace

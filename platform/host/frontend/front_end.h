@@ -36,6 +36,12 @@ public:
     // Between the two: the player could not start or failed at once. The line (what ran, how
     // it ended) is shown below the player's output, which stays in sight for a while.
     virtual void playerFailed(const std::string& utf8Line);
+    // A player that could not be started at all: the line shown as after a failed run.
+    void playerNotStarted(const std::string& utf8Line) {
+        stepAside();
+        playerFailed(utf8Line);
+        comeBack();
+    }
     // The run ends: show the last screen, give the terminal back. False when a file asked
     // for could not be written.
     virtual bool finish() { return true; }

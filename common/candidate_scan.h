@@ -18,6 +18,8 @@ struct ScanText {
     uint16_t runOffset;
     uint16_t rarest, nextRarest;  // the same for a text of one
     uint16_t sampleSize;
+    uint16_t runPlaces;
+    uint16_t runPairPlaces;  // places of the run's first two bytes and of its last two
     uint16_t rarestPlaces;
     uint16_t pairPlaces;  // places of the rarest byte with the next rarest at its distance
 };

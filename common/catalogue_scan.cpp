@@ -14,13 +14,25 @@ constexpr ByteCount sampleSize = textFileBufferSize / 4 < 2048 ? textFileBufferS
 // the byte, every other character as itself.
 uint8_t foldOf(char upper) { return upper >= 'A' && upper <= 'Z' ? 0x20 : 0; }
 
+// How many places of the sample hold the count bytes of the text from `offset` on.
+uint16_t placesHolding(const ScanText& text, uint16_t offset, uint16_t count, const uint8_t* sample, ByteCount size) {
+    uint16_t places = 0;
+    for (ByteCount at = 0; at + count <= size; ++at) {
+        uint16_t i = 0;
+        while (i < count && (sample[at + i] | text.folds[offset + i]) == text.folded[offset + i]) ++i;
+        if (i == count) ++places;
+    }
+    return places;
+}
+
 // The offset of the bytes of the text, `count` side by side, that the sample holds least
-// often. The sample is gone through once for every 30 offsets: a byte's bits tell which of the
-// text's next 32 bytes it may stand for, and the count bytes stand where each one's bit stands
-// at its distance.
-uint16_t leastHeld(const ScanText& text, uint16_t count, const uint8_t* sample, ByteCount size) {
+// often, and how often. The sample is gone through once for every 30 offsets: a byte's bits
+// tell which of the text's next 32 bytes it may stand for, and the count bytes stand where
+// each one's bit stands at its distance.
+uint16_t leastHeld(const ScanText& text, uint16_t count, const uint8_t* sample, ByteCount size, uint16_t& fewest) {
     constexpr uint16_t offsetsAPass = 30;
-    uint16_t chosen = 0, fewest = 0xFFFF;
+    uint16_t chosen = 0;
+    fewest = 0xFFFF;
     for (uint16_t first = 0; first + count <= text.length; first = static_cast<uint16_t>(first + offsetsAPass)) {
         uint32_t bitsOf[256] = {};
         for (uint16_t i = 0; i < 32 && first + i < text.length; ++i) {
@@ -47,7 +59,8 @@ uint16_t leastHeld(const ScanText& text, uint16_t count, const uint8_t* sample, 
 }
 
 void chooseFromSample(ScanText& text, const uint8_t* sample, ByteCount size) {
-    text.runOffset = leastHeld(text, text.length < 3 ? text.length : 3, sample, size);
+    const uint16_t runLength = text.length < 3 ? text.length : 3;
+    text.runOffset = leastHeld(text, runLength, sample, size, text.runPlaces);
     uint16_t histogram[256] = {};
     for (ByteCount at = 0; at < size; ++at) ++histogram[sample[at]];
     text.rarestPlaces = 0xFFFF;
@@ -81,6 +94,11 @@ void chooseFromSample(ScanText& text, const uint8_t* sample, ByteCount size) {
         }
     }
     text.sampleSize = static_cast<uint16_t>(size);
+    text.runPairPlaces = 0;
+    if (runLength == 3)
+        text.runPairPlaces =
+            static_cast<uint16_t>(placesHolding(text, text.runOffset, 2, sample, size) +
+                                  placesHolding(text, static_cast<uint16_t>(text.runOffset + 1), 2, sample, size));
 }
 
 bool lineHolds(const Text& line, const SoughtText& text) {

@@ -118,20 +118,22 @@ void markEntry(uint16_t word, uint8_t what) {
 void markByte(uint8_t byte, uint8_t what) {
     uint16_t word = byte;
     uint32_t count = 256;
-    asm volatile("pushw %%fs\n\tmovw %w[segment], %%fs\n"
-                 "1:\n\torb %b[what], %%fs:(%%bx)\n\tincb %%bh\n\tloop 1b\n\t"
-                 "popw %%fs"
-                 : "+b"(word), "+c"(count)
-                 : [segment] "r"(tableSegment), [what] "q"(what)
-                 : "memory", "cc");
+    asm volatile(
+        "pushw %%fs\n\tmovw %w[segment], %%fs\n"
+        "1:\n\torb %b[what], %%fs:(%%bx)\n\tincb %%bh\n\tloop 1b\n\t"
+        "popw %%fs"
+        : "+b"(word), "+c"(count)
+        : [segment] "r"(tableSegment), [what] "q"(what)
+        : "memory", "cc");
     word = static_cast<uint16_t>(byte << 8);
     count = 256;
-    asm volatile("pushw %%fs\n\tmovw %w[segment], %%fs\n"
-                 "1:\n\torb %b[what], %%fs:(%%bx)\n\tincb %%bl\n\tloop 1b\n\t"
-                 "popw %%fs"
-                 : "+b"(word), "+c"(count)
-                 : [segment] "r"(tableSegment), [what] "q"(static_cast<uint8_t>(what << secondShift))
-                 : "memory", "cc");
+    asm volatile(
+        "pushw %%fs\n\tmovw %w[segment], %%fs\n"
+        "1:\n\torb %b[what], %%fs:(%%bx)\n\tincb %%bl\n\tloop 1b\n\t"
+        "popw %%fs"
+        : "+b"(word), "+c"(count)
+        : [segment] "r"(tableSegment), [what] "q"(static_cast<uint8_t>(what << secondShift))
+        : "memory", "cc");
 }
 
 // A character as the bytes it may stand as: itself, and for a letter its capital too.

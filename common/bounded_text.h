@@ -39,9 +39,8 @@ struct BoundedText {
     void appendBytes(const char* text, platform::ByteCount count) {
         platform::ByteCount room = N - length;
         if (count > room) count = room;
-        char* __restrict out = chars + length;
-        const char* __restrict in = text;
-        for (platform::ByteCount i = 0; i < count; ++i) out[i] = in[i];
+        // The builtin is the compiler's memcpy: a string instruction on DOS.
+        __builtin_memcpy(chars + length, text, count);
         length = static_cast<uint8_t>(length + count);
         terminate();
     }

@@ -26,26 +26,41 @@ uint16_t placesHolding(const ScanText& text, uint16_t offset, uint16_t count, co
 }
 
 // The offset of the bytes of the text, `count` side by side, that the sample holds least
-// often, other than `besides`; and how often.
-uint16_t leastHeld(const ScanText& text, uint16_t count, uint16_t besides, const uint8_t* sample, ByteCount size,
-                   uint16_t& places) {
-    uint16_t chosen = besides;
-    places = 0xFFFF;
-    for (uint16_t at = 0; at + count <= text.length; ++at) {
-        if (at == besides) continue;
-        const uint16_t held = placesHolding(text, at, count, sample, size);
-        if (held < places || chosen == besides) {
-            places = held;
-            chosen = at;
+// often, and how often. The sample is gone through once for every 30 offsets: a byte's bits
+// tell which of the text's next 32 bytes it may stand for, and the count bytes stand where
+// each one's bit stands at its distance.
+uint16_t leastHeld(const ScanText& text, uint16_t count, const uint8_t* sample, ByteCount size, uint16_t& fewest) {
+    constexpr uint16_t offsetsAPass = 30;
+    uint16_t chosen = 0;
+    fewest = 0xFFFF;
+    for (uint16_t first = 0; first + count <= text.length; first = static_cast<uint16_t>(first + offsetsAPass)) {
+        uint32_t bitsOf[256] = {};
+        for (uint16_t i = 0; i < 32 && first + i < text.length; ++i) {
+            const uint8_t folded = text.folded[first + i];
+            bitsOf[folded] |= uint32_t{1} << i;
+            bitsOf[folded & ~text.folds[first + i]] |= uint32_t{1} << i;
         }
+        const uint16_t offsets = text.length - count + 1 - first < offsetsAPass
+                                     ? static_cast<uint16_t>(text.length - count + 1 - first)
+                                     : offsetsAPass;
+        uint16_t places[offsetsAPass] = {};
+        for (ByteCount at = 0; at + count <= size; ++at) {
+            uint32_t held = bitsOf[sample[at]] & ((uint32_t{1} << offsets) - 1);
+            for (uint16_t i = 1; i < count && held != 0; ++i) held &= bitsOf[sample[at + i]] >> i;
+            for (uint16_t offset = 0; held != 0; ++offset, held >>= 1) places[offset] += held & 1;
+        }
+        for (uint16_t offset = 0; offset < offsets; ++offset)
+            if (places[offset] < fewest) {
+                fewest = places[offset];
+                chosen = static_cast<uint16_t>(first + offset);
+            }
     }
     return chosen;
 }
 
 void chooseFromSample(ScanText& text, const uint8_t* sample, ByteCount size) {
-    constexpr uint16_t none = 0xFFFF;
     const uint16_t runLength = text.length < 3 ? text.length : 3;
-    text.runOffset = leastHeld(text, runLength, none, sample, size, text.runPlaces);
+    text.runOffset = leastHeld(text, runLength, sample, size, text.runPlaces);
     uint16_t histogram[256] = {};
     for (ByteCount at = 0; at < size; ++at) ++histogram[sample[at]];
     text.rarestPlaces = 0xFFFF;

@@ -113,11 +113,27 @@ void markEntry(uint16_t word, uint8_t what) {
                  : "memory");
 }
 
+// The entries of every word whose first byte is `byte` (every 256th from it), and of every
+// word whose second byte it is (the 256 from byte << 8).
 void markByte(uint8_t byte, uint8_t what) {
-    for (uint16_t other = 0; other < 256; ++other) {
-        markEntry(static_cast<uint16_t>(byte | other << 8), what);
-        markEntry(static_cast<uint16_t>(other | byte << 8), static_cast<uint8_t>(what << secondShift));
-    }
+    uint16_t word = byte;
+    uint32_t count = 256;
+    asm volatile(
+        "pushw %%fs\n\tmovw %w[segment], %%fs\n"
+        "1:\n\torb %b[what], %%fs:(%%bx)\n\tincb %%bh\n\tloop 1b\n\t"
+        "popw %%fs"
+        : "+b"(word), "+c"(count)
+        : [segment] "r"(tableSegment), [what] "q"(what)
+        : "memory", "cc");
+    word = static_cast<uint16_t>(byte << 8);
+    count = 256;
+    asm volatile(
+        "pushw %%fs\n\tmovw %w[segment], %%fs\n"
+        "1:\n\torb %b[what], %%fs:(%%bx)\n\tincb %%bl\n\tloop 1b\n\t"
+        "popw %%fs"
+        : "+b"(word), "+c"(count)
+        : [segment] "r"(tableSegment), [what] "q"(static_cast<uint8_t>(what << secondShift))
+        : "memory", "cc");
 }
 
 // A character as the bytes it may stand as: itself, and for a letter its capital too.
@@ -260,8 +276,8 @@ bool stopsAtRun(BufferScan& scan, const uint8_t* buffer, uint16_t word, uint8_t 
     return (entry & runStart) != 0 && stopsAtRunFrom(scan, buffer, word, text, sought, range);
 }
 
-// Four words are tested by one jump, sixteen a round; the words of a group that has an entry
-// are gone through again one at a time. The loop goes on by itself past a word with one line
+// Each word is tested by a jump of its own, sixteen a round, so that a word with an entry costs
+// no test of the words around it again. The loop goes on by itself past a word with one line
 // end, and past a word of the run's characters where the run's third does not stand; every
 // other word with an entry is looked at here. A start whose bytes stand before the range or
 // behind it is one of those: its bytes may be outside the buffer, and reading them there does
@@ -302,54 +318,20 @@ BufferScan scanByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
         round%=:
             cmpw $16, %%cx
             jb oneAtATime%=
-            movw (%%si), %%bx
-            movb %%fs:(%%bx), %%al
-            movw 2(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            movw 4(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            movw 6(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            jnz oneAtATime%=
-            movw 8(%%si), %%bx
-            movb %%fs:(%%bx), %%al
-            movw 10(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            movw 12(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            movw 14(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            jnz group1%=
-            movw 16(%%si), %%bx
-            movb %%fs:(%%bx), %%al
-            movw 18(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            movw 20(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            movw 22(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            jnz group2%=
-            movw 24(%%si), %%bx
-            movb %%fs:(%%bx), %%al
-            movw 26(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            movw 28(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            movw 30(%%si), %%bx
-            orb %%fs:(%%bx), %%al
-            jnz group3%=
+            .irp k,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15
+            movw 2*\k(%%si), %%bx
+            cmpb $0, %%fs:(%%bx)
+            jne word\k\()_%=
+            .endr
             addw $32, %%si
             subw $16, %%cx
             jmp round%=
-        group3%=:
-            addw $8, %%si
-            subw $4, %%cx
-        group2%=:
-            addw $8, %%si
-            subw $4, %%cx
-        group1%=:
-            addw $8, %%si
-            subw $4, %%cx
+            .irp k,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15
+        word\k\()_%=:
+            addw $2*(\k+1), %%si
+            subw $(\k+1), %%cx
+            jmp entry%=
+            .endr
         oneAtATime%=:
             jcxz none%=
         nextWord%=:
@@ -358,6 +340,7 @@ BufferScan scanByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
             cmpb $0, %%fs:(%%bx)
             loope nextWord%=
             jz none%=
+        entry%=:
             movb %%fs:(%%bx), %%al
             cmpb %[lowEnd], %%al
             je lowEnd%=
@@ -394,8 +377,7 @@ BufferScan scanByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
             incw %%dx
             leaw -2(%%si), %%di
         goOn%=:
-            testw %%cx, %%cx
-            jnz round%=
+            jmp round%=
         none%=:
             xorb %%al, %%al
         leave%=:

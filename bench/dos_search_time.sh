@@ -2,10 +2,12 @@
 # The DOS program under DOSBox at a fixed speed (default cycles=fixed 3000, a 386-class
 # machine): for each text, the time from the Enter that starts a search without hits until
 # the title screen is back, on the demo catalogue and on catalogues of its layout whose letters
-# and digits are drawn from q and z, and from qjxz19 (bench/few_letters.py), one DOSBox session
-# a catalogue. The texts are those given, or a table of ordinary ones; each catalogue adds the
-# three that bench/worst_texts.py finds hardest for the search on it. ROUNDS rounds (default
-# 11) go through the texts in turn; each row gives a text's median and its least and most.
+# and digits are drawn from q and z, and from qjxz19 (bench/few_letters.py), and on the demo
+# catalogue whose lines after its first 4 KB mislead a search for "qxjwvzkb" chosen from
+# those (bench/misleading_sample.py), one DOSBox session a catalogue. The texts are those
+# given, or a table of ordinary ones; each catalogue adds the three that bench/worst_texts.py
+# finds hardest for the search on it. ROUNDS rounds (default 11) go through the texts in
+# turn; each row gives a text's median and its least and most.
 # Once DOSBox's capture (Ctrl-F5) of its screen is the host's picture of the title screen,
 # its window is grabbed (xwd) as the title's picture; after the Enter the window is grabbed
 # over and over until it shows the title again. A capture would stop DOSBox while it writes
@@ -22,7 +24,7 @@ shift $(($# < 3 ? $# : 3))
 here=$(cd "$(dirname "$0")" && pwd)
 ordinary=("$@")
 [ ${#ordinary[@]} -gt 0 ] || ordinary=(zzqqxx ' qzx' '  zq' eqzx aqzx '\x82\x8a\x90' 'e e e' 'oe  ' dome qj 'e  e'
-  '   u' 'a ' 'mod e' .mode moe 'mod    e' qzqzqzqx qjqjqjqx 'q-z*.1')
+  '   u' 'a ' 'mod e' .mode moe 'mod    e' qzqzqzqx qjqjqjqx 'q-z*.1' qxjwvzkb)
 # DOSBox takes a fixed count from 1 to 2,000,000 and falls back to 3000 for anything else.
 if ! [[ $cycles =~ ^[1-9][0-9]{0,6}$ ]] || [ "$cycles" -gt 2000000 ]; then
   echo "cycles must be a whole number from 1 to 2000000 (DOSBox's cycles=fixed), not \"$cycles\"" >&2
@@ -44,6 +46,7 @@ done
 "$build/make_demo_collection" "$work/demo" > /dev/null || exit 1
 python3 "$here/few_letters.py" "$work/demo/VORLANDA.DAT" qz 1 > "$work/qz.dat"
 python3 "$here/few_letters.py" "$work/demo/VORLANDA.DAT" qjxz19 2 > "$work/qjxz19.dat"
+python3 "$here/misleading_sample.py" "$work/demo/VORLANDA.DAT" qxjwvzkb > "$work/misled.dat"
 cp "$work/demo/VORLANDA.DAT" "$work/demo.dat"
 mkdir -p "$work/c" "$work/captures"
 cp "$build/dos/QUORVIST.EXE" "$work/c/"
@@ -138,7 +141,7 @@ time_search() {
   echo $((asked - start))
 }
 
-for name in demo qz qjxz19; do
+for name in demo qz qjxz19 misled; do
   cp "$work/$name.dat" "$work/c/VORLANDA.DAT"
   mapfile -t worst < <(python3 "$here/worst_texts.py" "$work/$name.dat" 3)
   texts=()

@@ -2,9 +2,10 @@
 # The whole headless program doing one search without hits, beside grep -c -i -F, rg -c -i,
 # wc -l and a read with a CR count (read_and_count, the floor), over the same file:
 # the demo catalogue 20 times (244,760 lines), and catalogues of its layout whose letters and
-# digits are drawn from q and z, and from qjxz19 (bench/few_letters.py). The texts are those
-# given, or a table of ordinary ones; each catalogue adds the three that bench/worst_texts.py
-# finds hardest for the search on it. The commands take turns, each started straight by
+# digits are drawn from q and z, and from qjxz19 (bench/few_letters.py), and the demo's whose
+# lines after its first 4 KB mislead a search for "qxjwvzkb" (bench/misleading_sample.py),
+# each 20 times. The texts are those given, or a table of ordinary ones; each catalogue adds
+# the three that bench/worst_texts.py finds hardest for the search on it. The commands take turns, each started straight by
 # interleaved_runs; each figure is the median of RUNS runs (default 11), in milliseconds; the
 # ratios are program / other. grep and rg write their count to a file (GNU grep stops at the
 # first match when its output is /dev/null); both run in the C locale, byte by byte as the
@@ -28,7 +29,8 @@ trap 'rm -rf "$work"' EXIT
 "$build/make_demo_collection" "$work/demo1" > /dev/null
 python3 "$here/few_letters.py" "$work/demo1/VORLANDA.DAT" qz 1 > "$work/qz.dat"
 python3 "$here/few_letters.py" "$work/demo1/VORLANDA.DAT" qjxz19 2 > "$work/qjxz19.dat"
-catalogues=(demo qz qjxz19)
+python3 "$here/misleading_sample.py" "$work/demo1/VORLANDA.DAT" qxjwvzkb > "$work/misled.dat"
+catalogues=(demo qz qjxz19 misled)
 : > "$work/empty"
 for name in "${catalogues[@]}"; do
   one=$work/$name.dat
@@ -43,7 +45,7 @@ for name in "${catalogues[@]}"; do
 done
 
 ordinary=(zzqqxx ' qzx' '  zq' eqzx aqzx '\x82\x8a\x90' 'e e e' 'oe  ' dome qj 'e  e' '   u' 'a ' 'mod e' .mode moe
-  'mod    e' qzqzqzqx qjqjqjqx 'q-z*.1')
+  'mod    e' qzqzqzqx qjqjqjqx 'q-z*.1' qxjwvzkb)
 [ $# -gt 0 ] && ordinary=("$@")
 
 # The text's bytes as a regular expression for rg.

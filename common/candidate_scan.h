@@ -22,6 +22,9 @@ struct ScanText {
     uint16_t runPairPlaces;  // places of the run's first two bytes and of its last two
     uint16_t rarestPlaces;
     uint16_t pairPlaces;  // places of the rarest byte with the next rarest at its distance
+    // The catalogue made the scan stop more often than the sample foretold: a scan with ways
+    // of different costs takes the one whose cost does not depend on the bytes.
+    bool sampleMisled;
 };
 
 inline bool textAt(const uint8_t* at, const ScanText& text) {
@@ -36,6 +39,7 @@ struct BufferScan {
     bool endOfFileMarker;             // the stop is a Ctrl-Z
     platform::ByteCount lineEnds;     // the CRs from the scan's start up to the stop
     platform::ByteCount lastLineEnd;  // the offset of the last of them, when there is one
+    platform::ByteCount misses = 0;   // the places looked at in vain, by a scan that counts them
 };
 
 // Scans the bytes from `from` up to `to` for the first end-of-file marker, or the first start

@@ -10,6 +10,11 @@ namespace {
 // dozen lines, few enough to cost nothing beside the scan (a quarter of a small buffer).
 constexpr ByteCount sampleSize = textFileBufferSize / 4 < 2048 ? textFileBufferSize / 4 : 2048;
 
+// A place looked at in vain costs a scan as much as some hundred bytes of its dearer way
+// that looks at none: past one such place in that many bytes of the catalogue so far, and
+// past a few dozen of them, the sample has misled it.
+constexpr uint32_t bytesForAMiss = 100, fewMisses = 64;
+
 // A letter is looked for as its small letter with the bit that tells the cases (20h) set in
 // the byte, every other character as itself.
 uint8_t foldOf(char upper) { return upper >= 'A' && upper <= 'Z' ? 0x20 : 0; }
@@ -124,7 +129,7 @@ void passLines(const TextFile& file, const BufferScan& scan, ByteCount& lineStar
 // stands at the first line not tested, and the lines before it are counted: all that the
 // buffer holds whole (the last line of the data too), or those before a line that holds the
 // text but goes on in the next read.
-bool findInBuffer(TextFile& file, const SoughtText& text, ByteCount& linesPassed, Text& line) {
+bool findInBuffer(TextFile& file, SoughtText& text, ByteCount& linesPassed, Text& line) {
     const uint16_t length = text.scan.length;
     const ByteCount startsEnd =
         text.onNoLine || file.filled < length ? 0 : static_cast<ByteCount>(file.filled - length + 1);
@@ -134,6 +139,9 @@ bool findInBuffer(TextFile& file, const SoughtText& text, ByteCount& linesPassed
     ByteCount lineStart = file.position;
     for (ByteCount next = lineStart; next < scanEnd;) {
         const BufferScan scan = scanBuffer(file.buffer, next, scanEnd, startsEnd, text.scan);
+        text.bytesScanned += static_cast<ByteCount>(scan.stop - next);
+        text.misses += scan.misses;
+        if (text.misses > fewMisses && text.misses > text.bytesScanned / bytesForAMiss) text.scan.sampleMisled = true;
         if (file.markFree >= next && scan.stop > file.markFree) file.markFree = scan.stop;
         if (scan.endOfFileMarker) {
             file.filled = scan.stop;

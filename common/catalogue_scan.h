@@ -13,6 +13,8 @@ struct SoughtText {
     ScanText scan;
     bool onNoLine;  // it holds a line end or an end-of-file marker, which no line does
     bool chosen;    // the catalogue's first bytes have told what to look for first
+    // What the scans so far went through, and the places they looked at in vain.
+    uint32_t bytesScanned, misses;
 };
 SoughtText soughtTextOf(const Text& upperText);
 

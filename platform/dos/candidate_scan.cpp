@@ -77,8 +77,11 @@ Sought bytesFrom(Way way, uint16_t offset, uint16_t count, const ScanText& text)
 
 // The way that costs least on the sample, counted in instructions: a word of the table's
 // loop that it goes on from costs a dozen, a trip out of the loop some two hundred; the
-// Shift-And costs some two a byte more than the table's loop without stops.
+// Shift-And costs some two a byte more than the table's loop without stops. Once the
+// catalogue has made the table's loop leave more often than that, the Shift-And.
 Sought soughtOf(const ScanText& text) {
+    if (text.sampleMisled)
+        return bytesFrom(Way::byShiftAnd, 0, text.length < longestPrefix ? text.length : longestPrefix, text);
     const uint32_t byRun =
         text.length < 3 ? 0xFFFFFFFF
                         : static_cast<uint32_t>(text.runPairPlaces) * 6 + static_cast<uint32_t>(text.runPlaces) * 200;
@@ -400,6 +403,7 @@ BufferScan scanByTable(const uint8_t* buffer, uint16_t from, uint16_t to, const 
                         range))
             return scan;
         if (scan.lineEnds > 0) lastLineEnd = buffer + scan.lastLineEnd;
+        ++scan.misses;
     }
     if (lastLineEnd != nullptr) scan.lastLineEnd = static_cast<uint16_t>(lastLineEnd - buffer);
     if (((to - from) & 1) != 0) {
@@ -432,7 +436,8 @@ bool stopsAtShiftAndByte(BufferScan& scan, const uint8_t* buffer, uint16_t offse
 
 // A word at a time, each step ((states << 2) | 3) & entry, with the eighth bit set too so
 // that the entry's mark of a line end or an end-of-file marker stays. The loop counts the
-// line ends of a word itself and leaves for a word where the prefix ends or a marker stands.
+// line ends of a word itself and leaves for a word where a marker stands, or where the prefix
+// ends and the text's next two bytes follow (a prefix ending at both bytes of a word leaves).
 BufferScan scanByShiftAnd(const uint8_t* buffer, uint16_t from, uint16_t to, uint16_t startsEnd, const ScanText& text,
                           const Sought& sought) {
     BufferScan scan{to, false, 0, 0};
@@ -442,7 +447,18 @@ BufferScan scanByShiftAnd(const uint8_t* buffer, uint16_t from, uint16_t to, uin
     // In memory: the loop has every register busy.
     const uint16_t segment = tableSegment;
     const uint8_t prefixEnds = static_cast<uint8_t>(3 << (sought.count - 1));
+    const uint8_t atFirst = static_cast<uint8_t>(1 << sought.count),
+                  atSecond = static_cast<uint8_t>(1 << (sought.count - 1));
     const uint8_t stops = static_cast<uint8_t>(prefixEnds | isLineEndOrMarker);
+    // The text's two bytes behind the prefix, looked at in the loop where the prefix ends, so
+    // that a text of up to eight makes it leave only where the text stands; a byte the text
+    // does not have matches anything (FFh with every bit folded).
+    uint8_t behind[2], behindFolds[2];
+    for (uint16_t i = 0; i < 2; ++i) {
+        const bool has = sought.count + i < text.length;
+        behind[i] = has ? text.folded[sought.count + i] : 0xFF;
+        behindFolds[i] = has ? text.folds[sought.count + i] : 0xFF;
+    }
     uint16_t states = 0;  // in the high byte; the low one tells a stop
     while (at < wordsEnd) {
         uint32_t words = static_cast<uint16_t>(wordsEnd - at) / 2;
@@ -464,7 +480,24 @@ BufferScan scanByShiftAnd(const uint8_t* buffer, uint16_t from, uint16_t to, uin
             jmp leave%=
         flagged%=:
             testb %[prefixEnds], %%ah
+            jz marks%=
+            movw %%si, %%bx
+            testb %[atFirst], %%ah
+            jz behind%=
+            testb %[atSecond], %%ah
             jnz stop%=
+            decw %%bx
+        behind%=:
+            movw (%%bx), %%bx
+            orb %[fold0], %%bl
+            cmpb %[behind0], %%bl
+            jne noText%=
+            orb %[fold1], %%bh
+            cmpb %[behind1], %%bh
+            je stop%=
+        noText%=:
+            movw -2(%%si), %%bx
+        marks%=:
             cmpb $0x1A, %%bl
             je stop%=
             cmpb $0x1A, %%bh
@@ -485,7 +518,9 @@ BufferScan scanByShiftAnd(const uint8_t* buffer, uint16_t from, uint16_t to, uin
             popw %%fs
             )"
             : "+S"(at), "+c"(words), "+a"(states), "+d"(scan.lineEnds), "+D"(lastLineEnd)
-            : [segment] "m"(segment), [stops] "m"(stops), [prefixEnds] "m"(prefixEnds)
+            : [segment] "m"(segment), [stops] "m"(stops), [prefixEnds] "m"(prefixEnds), [atFirst] "m"(atFirst),
+              [atSecond] "m"(atSecond), [behind0] "m"(behind[0]), [fold0] "m"(behindFolds[0]), [behind1] "m"(behind[1]),
+              [fold1] "m"(behindFolds[1])
             : "bx", "memory", "cc");
         if (lastLineEnd != nullptr) scan.lastLineEnd = static_cast<uint16_t>(lastLineEnd - buffer);
         if ((states & 0xFF) == 0) break;

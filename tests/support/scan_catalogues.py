@@ -5,7 +5,9 @@
 
 writes into FOLDER the catalogues (DEMO.DAT, a copy of the demo's; EVERY.DAT, a character
 on every line; ENDS.DAT, every kind of line end across the 4 KB reads; MARK.DAT, a Ctrl-Z
-behind a hit; QZ.DAT, the demo's layout in the letters q and z; NOISE.DAT, random bytes), FILES.TXT and TEXTS.TXT as SCANTEST.EXE reads them,
+behind a hit; QZ.DAT, the demo's layout in the letters q and z; MISLED.DAT, the demo's first
+4 KB and then lines that mislead the way chosen from them; NOISE.DAT, random bytes),
+FILES.TXT and TEXTS.TXT as SCANTEST.EXE reads them,
 and EXPECTED.TXT, the lines it must write, found here one line at a time: a line ends at CR,
 an LF right after it belongs to the line end, Ctrl-Z ends the data, a line keeps its first
 255 characters, and only a-z match their capitals.
@@ -17,7 +19,7 @@ import sys
 TEXTS = [b"zzqqxx", b" qzx", b"  zq", b"eqzx", b"aqzx", b"\x82\x8a\x90", b"e e e", b"oe  ", b"dome", b"qj",
          b"kivel", b"mod", b"e", b"ee", b"eee", b"e e", b"E", b"q", b"\x82", b" ", b"  ", b"\\", b"ab",
          b"e\x1ae", b"qq", b"zq", b"e  e", b"   u", b"a ", b"qzqzqzqx", b"zqzqzq", b"qqzzqqz", b"zqzqzqzq",
-         b"\\zz q"]
+         b"\\zz q", b"qxjwvzkb", b"qxjwvzk", b"xjwvzkb", b"qxjwv"]
 
 
 def lines_of(data):
@@ -78,6 +80,26 @@ def line_ends(rng):
     return b"".join(parts)
 
 
+def misled(data, rng):
+    """The demo's lines up to 4 KB, the bytes a scan chooses its way from; after them, lines
+    whose every place holds runs and pairs of the bytes of "qxjwvzkb" (but not the text), in
+    either case, and now and then the text itself at any offset: the way chosen from the first
+    bytes stops at every place, and must give way to one that does not."""
+    pattern = b"QXJWVZK XJWVZKB Q#JWVZKB qxjwvzk Xjwvzkb "
+    lines, size = [], 0
+    for line in data.split(b"\r\n"):
+        if size >= 4096 and len(line) > 38:
+            rest = len(line) - 38
+            body = (pattern * (rest // len(pattern) + 1))[:rest]
+            if rng.random() < 0.02:
+                at = rng.randint(0, max(0, rest - 8))
+                body = body[:at] + rng.choice([b"qxjwvzkb", b"QxJwVzKb", b"qXjWvZkB"]) + body[at + 8:]
+            line = line[:38] + body
+        lines.append(line)
+        size += len(line) + 2
+    return b"\r\n".join(lines)
+
+
 def few_letters(data, rng):
     """The catalogue's layout with every letter and digit but those of ".MOD" drawn from q and
     z: texts of those letters stand on most lines, and their bytes on every other one."""
@@ -96,6 +118,7 @@ def main():
         "ENDS.DAT": line_ends(rng),
         "MARK.DAT": b"kivel one\r\nkivel two, then the mark\x1akivel hidden\r\nkivel after\r\n",
         "QZ.DAT": few_letters(open(demo, "rb").read(), rng),
+        "MISLED.DAT": misled(open(demo, "rb").read(), rng),
         "NOISE.DAT": bytes(rng.choice(b"eEqQzZ \r\n\x82abd\x90\x8a") for _ in range(200_000)) + b"\x1a" + b"e\r\n" * 9,
     }
     for name, data in catalogues.items():

@@ -71,7 +71,9 @@ TEST_F(PlayerTerminalTest, DrawsWithTheAdaptersFontAndColours) {
         // A full block is all ink, which this reading takes for its paper.
         EXPECT_EQ(cell.rows, c.code == 0xDB ? std::vector<uint8_t>(16) : glyph(c.code)) << "column " << c.column;
         EXPECT_EQ(cell.paper, host::rgbOfTextColour(vga, c.paper)) << "column " << c.column;
-        if (c.code != 0xDB) EXPECT_EQ(cell.ink, host::rgbOfTextColour(vga, c.ink)) << "column " << c.column;
+        if (c.code != 0xDB) {
+            EXPECT_EQ(cell.ink, host::rgbOfTextColour(vga, c.ink)) << "column " << c.column;
+        }
     }
 }
 

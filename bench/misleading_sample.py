@@ -24,4 +24,5 @@ for line in data.split(b"\r\n"):
         rest = len(line) - 38
         line = line[:38] + (pattern * (rest // len(pattern) + 1))[:rest]
     out += line + b"\r\n"
-sys.stdout.buffer.write(bytes(out[:-2]))  # the line end after the last part was never there
+# The last part is what follows the last line end (often nothing): it had no line end.
+sys.stdout.buffer.write(bytes(out[:-2]))
